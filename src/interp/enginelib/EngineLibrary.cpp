@@ -1,0 +1,1 @@
+extern "C" int _nbSendCommand(const char*) { return -1; }

@@ -1,0 +1,53 @@
+#pragma once
+// A record of named values: a head word and ordered (keyword, record) fields.
+// A plain value is a record whose head is the value's text and that has no fields.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nimbrel {
+
+class TKQstructure {
+public:
+    TKQstructure();
+    explicit TKQstructure(std::string head);
+    TKQstructure(const TKQstructure& other);
+    TKQstructure& operator=(const TKQstructure& other);
+    TKQstructure(TKQstructure&&) noexcept = default;
+    TKQstructure& operator=(TKQstructure&&) noexcept = default;
+    ~TKQstructure();
+
+    const std::string& Head() const { return head; }
+    int Count() const { return static_cast<int>(fields.size()); }
+    const std::string& KeywordAt(int i) const { return fields[i].first; }
+    const TKQstructure& ValueAt(int i) const { return *fields[i].second; }
+
+    // Replaces the value of an existing keyword (keeping its first spelling and
+    // place) or appends a new field. Keywords compare without regard to case.
+    void SetStructure(const std::string& keyword, std::unique_ptr<TKQstructure> value);
+    void SetString(const std::string& keyword, const std::string& text);
+    void SetLong(const std::string& keyword, long value);     // "%ld"
+    void SetDouble(const std::string& keyword, double value); // "%f": six decimals
+    void SetBool(const std::string& keyword, bool value);     // "true" / "false"
+
+    TKQstructure* Find(const std::string& keyword) const;         // null when absent
+    TKQstructure& Deref(const std::string& keyword) const;        // must be present
+    TKQstructure& DerefThrow(const std::string& keyword) const;   // throws when absent
+    bool DerefBoolThrow(const std::string& keyword) const;
+    void Remove(const std::string& keyword);
+    void CheckMessage(const std::string& keyword, const std::string& expected) const;
+
+private:
+    std::string head;
+    std::vector<std::pair<std::string, std::unique_ptr<TKQstructure>>> fields;
+};
+
+std::unique_ptr<TKQstructure> MakeError(const std::string& type);
+
+// A text read as a decimal long or double, taking the longest numeric prefix
+// after leading white space; text that does not start a number throws.
+long str2longThrow(const std::string& text);
+double str2doubleThrow(const std::string& text);
+
+} // namespace nimbrel

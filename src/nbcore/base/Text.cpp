@@ -1,0 +1,12 @@
+#include "nbcore/base/Text.h"
+
+namespace nimbrel {
+
+std::string TrimSpaces(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return std::string();
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+} // namespace nimbrel

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "nbcore/base/NumText.h"
+#include "nbcore/base/Random.h"
+#include "nbcore/base/StrCase.h"
+#include "nbcore/base/TException.h"
+#include "nbcore/base/TKQstructure.h"
+#include "nbcore/base/Text.h"
+
+using namespace nimbrel;
+
+TEST(StrCase, OrdersAsUpperCaseBytes) {
+    struct Case { const char* a; const char* b; int sign; } cases[] = {
+        {"quit", "QUIT", 0}, {"Data", "DataStats", -1}, {"", "", 0}, {"b", "A", 1},
+        {"a1", "A1", 0}, {"x_", "X[", 1}, {"a_b", "A[B", 1},
+    };
+    for (const auto& c : cases) {
+        int r = nimbrel::strcasecmp(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(TExceptionTest, CopyOwnsItsOwnRecord) {
+    try {
+        auto rec = MakeError("invalid-message");
+        throw TException("d", "k", "W::f", rec.release());
+    } catch (TException e) {
+        TException copy = e;
+        ASSERT_TRUE(copy.record);
+        EXPECT_NE(copy.record.get(), e.record.get());
+        EXPECT_EQ(copy.record->Find("type")->Head(), "invalid-message");
+        EXPECT_EQ(copy.Report(), "d k W::f");
+    }
+}
+
+TEST(TKQstructureTest, ReplacingKeepsFirstSpellingAndPlace) {
+    TKQstructure p("Params");
+    p.SetDouble("LEARNINGRATE", 0.8);
+    p.SetLong("EPOCHS", 3);
+    p.SetDouble("learningrate", 0.5);
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_EQ(p.KeywordAt(0), "LEARNINGRATE");
+    EXPECT_EQ(p.ValueAt(0).Head(), "0.500000");
+    p.SetDouble("tiny", 1e-7);
+    EXPECT_EQ(p.Find("TINY")->Head(), "0.000000");
+    EXPECT_EQ(str2doubleThrow(p.Find("tiny")->Head()), 0.0);
+}
+
+TEST(TKQstructureTest, ManyFieldsKeepOrderAndRemoveMovesLast) {
+    TKQstructure r;
+    EXPECT_EQ(r.Head(), "unknown");
+    for (int i = 0; i < 17; ++i) r.SetLong("k" + std::to_string(i), i);
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(r.KeywordAt(i), "k" + std::to_string(i));
+    TKQstructure three;
+    three.SetString("a", "1");
+    three.SetString("b", "2");
+    three.SetString("c", "3");
+    three.Remove("b");
+    ASSERT_EQ(three.Count(), 2);
+    EXPECT_EQ(three.KeywordAt(1), "c");
+    three.Remove("nothing");
+    EXPECT_EQ(three.Count(), 2);
+}
+
+TEST(TKQstructureTest, ThrowingLookups) {
+    TKQstructure r;
+    r.SetString("flag", "True");
+    r.SetString("other", "yes");
+    EXPECT_EQ(r.Find("absent"), nullptr);
+    EXPECT_TRUE(r.DerefBoolThrow("FLAG"));
+    try {
+        r.DerefThrow("absent");
+        FAIL();
+    } catch (const TException& e) {
+        EXPECT_EQ(e.detail, "cannot find keyword absent");
+        EXPECT_EQ(e.where, "TKQstructure::DerefThrow");
+        EXPECT_EQ(e.record->Find("expected")->Head(), "absent");
+    }
+    try {
+        r.DerefBoolThrow("other");
+        FAIL();
+    } catch (const TException& e) {
+        EXPECT_EQ(e.detail, "boolean field expected");
+    }
+    EXPECT_NO_THROW(r.CheckMessage("flag", "TRUE"));
+    try {
+        r.CheckMessage("flag", "false");
+        FAIL();
+    } catch (const TException& e) {
+        EXPECT_EQ(e.detail, "invalid message: expected value false");
+    }
+    try {
+        r.CheckMessage("gone", "");
+        FAIL();
+    } catch (const TException& e) {
+        EXPECT_EQ(e.detail, "invalid message: expected gone");
+    }
+}
+
+TEST(NumTextTest, ParsingTakesTheLongestDecimalPrefix) {
+    EXPECT_EQ(str2doubleThrow("12abc"), 12.0);
+    EXPECT_EQ(str2doubleThrow("  -1.5e2"), -150.0);
+    EXPECT_EQ(str2longThrow("+42x"), 42);
+    for (const char* bad : {"abc", "", "inf", "nan", "-", "+-1"}) {
+        try {
+            str2doubleThrow(bad);
+            FAIL() << bad;
+        } catch (const TException& e) {
+            EXPECT_EQ(e.detail, std::string(bad) + " is not a double");
+        }
+    }
+    EXPECT_THROW(str2longThrow("x1"), TException);
+    EXPECT_THROW(str2longThrow("99999999999999999999"), TException);
+}
+
+TEST(NumTextTest, FormatsMatchPrintf) {
+    const double values[] = {0.0, 0.1, 2.0, 1e-20, -123.456789012345678, 1e300, 5e-324, 0.5};
+    for (double v : values) {
+        for (int prec : {6, 8, 12, 15}) {
+            char g[512], f[512];
+            snprintf(g, sizeof g, "%.*g", prec, v);
+            snprintf(f, sizeof f, "%.*f", prec, v);
+            EXPECT_EQ(FormatG(v, prec), g);
+            EXPECT_EQ(FormatFixed(v, prec), f);
+        }
+    }
+    EXPECT_EQ(FormatInteger(-7), "-7");
+}
+
+TEST(RandomTest, RangeSeedAndScriptedSource) {
+    SRand(1);
+    int first = Rand();
+    SRand(1);
+    EXPECT_EQ(Rand(), first);
+    for (int i = 0; i < 100000; ++i) {
+        int r = Rand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, 32767);
+    }
+    int next = 5;
+    SetRandSource([&] { return next++; });
+    EXPECT_EQ(Rand(), 5);
+    EXPECT_EQ(Rand(), 6);
+    SetRandSource(nullptr);
+}
+
+TEST(TextTest, TrimSpacesKeepsTabs) {
+    EXPECT_EQ(TrimSpaces("  a b  "), "a b");
+    EXPECT_EQ(TrimSpaces("\tx "), "\tx");
+    EXPECT_EQ(TrimSpaces("   "), "");
+}
+
+TEST(CheckTest, InternalCheckThrows) {
+    EXPECT_THROW(NB_CHECK(1 == 2), TInternalError);
+}
