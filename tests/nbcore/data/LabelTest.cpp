@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "nbcore/base/TException.h"
+#include "nbcore/data/TLabel.h"
+
+using namespace nimbrel;
+
+TEST(LabelTest, AppendAddsWeightsOfTheSameExactName) {
+    TLabelList l;
+    l.AppendLabel("A", 1.0);
+    l.AppendLabel("B", 0.5);
+    l.AppendLabel("A", 2.0);
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.Label(0).name, "A");
+    EXPECT_EQ(l.Label(0).value, 3.0);
+    EXPECT_EQ(l.Label(1).name, "B");
+    EXPECT_EQ(l.Label(1).value, 0.5);
+    l.AppendLabel("a", 1.0); // names differ by case
+    ASSERT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.Label(2).name, "a");
+    TLabelList before = l;
+    l.AppendLabel("B", 0.0);
+    EXPECT_EQ(l, before);
+}
+
+TEST(LabelTest, CopiesAreIndependent) {
+    TLabelList src("x", 1.0);
+    TLabelList copy(src);
+    src.AppendLabel("y", 1.0);
+    src.AppendLabel("x", 1.0);
+    ASSERT_EQ(copy.Count(), 1);
+    EXPECT_EQ(copy.Label(0).value, 1.0);
+    TLabelList& self = src;
+    src = self;
+    EXPECT_EQ(src.Count(), 2);
+    src = TLabelList();
+    EXPECT_TRUE(src.Empty());
+}
+
+TEST(LabelTest, NamesTheFileCannotHoldAreRefused) {
+    const std::string bad[] = {
+        "", "a b", "a,b", "[a", "a]", "a/b", "a*", "a=b", "<a", "a>", "a\tb", "a\nb", "\x7f",
+        "caf\xc3\xa9", std::string("a\0b", 3), std::string(LABEL_NAME_MAX + 1, 'x'),
+    };
+    for (const auto& name : bad) {
+        EXPECT_FALSE(IsValidLabelName(name)) << name;
+        TLabelList l("ok", 1.0);
+        try {
+            l.AppendLabel(name, 1.0);
+            ADD_FAILURE() << "accepted " << name;
+        } catch (const TException& e) {
+            EXPECT_EQ(e.detail, "Invalid label name");
+            EXPECT_EQ(e.kind, "Bad Parameter");
+            EXPECT_EQ(e.where, "TLabelList::AppendLabel");
+        }
+        EXPECT_EQ(l.Count(), 1);
+    }
+    for (const char* good : {"a", "class_1", "x-y.z", "~tilde", "!#$%&'()+-.:;?@\\^_`{|}~", "12"})
+        EXPECT_TRUE(IsValidLabelName(good)) << good;
+    EXPECT_TRUE(IsValidLabelName(std::string(LABEL_NAME_MAX, 'x')));
+}
+
+TEST(LabelTest, WeightsMustStayFinite) {
+    TLabelList l("a", std::numeric_limits<double>::max());
+    EXPECT_THROW(l.AppendLabel("a", std::numeric_limits<double>::max()), TException);
+    EXPECT_THROW(l.AppendLabel("b", std::nan("")), TException);
+    EXPECT_THROW(l.AppendLabel("b", INFINITY), TException);
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_EQ(l.Label(0).value, std::numeric_limits<double>::max());
+}
