@@ -1,1 +1,41 @@
-extern "C" int _nbSendCommand(const char*) { return -1; }
+// The engine library: one interpreter for the library's lifetime behind three
+// C entry points. No exception crosses them and nothing is written anywhere.
+#include <memory>
+
+#include "interp/core/TInterpreter.h"
+
+#define NB_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Made on first use, deleted when the library is unloaded.
+nimbrel::TInterpreter* Engine() {
+    static std::unique_ptr<nimbrel::TInterpreter> engine = std::make_unique<nimbrel::TInterpreter>();
+    return engine.get();
+}
+
+} // namespace
+
+NB_EXPORT int _nbSendCommand(const char* command) {
+    try {
+        return Engine()->ExecuteCommand(command ? command : "");
+    } catch (...) {
+        return -1;
+    }
+}
+
+NB_EXPORT const char* _nbGetResultString() {
+    try {
+        return Engine()->GetResultString();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+NB_EXPORT const char* _nbGetErrorString() {
+    try {
+        return Engine()->GetErrorString();
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,183 @@
+#include "interp/core/TInterpreter.h"
+
+#include <array>
+#include <utility>
+
+#include "nbcore/base/NumText.h"
+#include "nbcore/base/StrCase.h"
+
+namespace nimbrel {
+
+namespace {
+
+using Handler = int (TInterpreter::*)(std::string_view);
+
+struct Entry {
+    std::string_view word;
+    Handler handler; // null for the words dispatched on their second word
+};
+
+} // namespace
+
+TInterpreter::TInterpreter() = default;
+
+TInterpreter::~TInterpreter() {
+    // Objects first (as "purge"), then the log closes with the members.
+    Clear();
+}
+
+void TInterpreter::SetResultFixed(float value) { SetResultText(FormatFixed(value, 8)); }
+
+void TInterpreter::SetResultReal(double value) { SetResultText(FormatG(value, 8)); }
+
+void TInterpreter::SetResultBool(bool value) { SetResultText(value ? "true" : "false"); }
+
+int TInterpreter::Fail(std::string text) {
+    SetErrorText(std::move(text));
+    return -1;
+}
+
+int TInterpreter::Pending(const char* what) {
+    return Fail(std::string(what) + " is not available yet");
+}
+
+int TInterpreter::ExecuteCommand(std::string_view line) {
+    int result = -1;
+    std::string word;
+    try {
+        word = GetCommandWord(line);
+        result = Dispatch(line, word);
+    } catch (...) {
+        try {
+            result = ReportException(std::current_exception());
+        } catch (...) {
+            result = -1; // no memory even for the text
+        }
+    }
+    try {
+        WriteLog(line, word, result);
+    } catch (...) {
+        // A log that cannot be written must not turn the command's reply into a failure.
+    }
+    return result;
+}
+
+int TInterpreter::Dispatch(std::string_view line, const std::string& word) {
+    // The order of comparison is the command table's.
+    static constexpr std::array<Entry, 23> kCommands = {{
+        {"create", nullptr},
+        {"save", nullptr},
+        {"load", nullptr},
+        {"recall", &TInterpreter::Recall},
+        {"map", &TInterpreter::Map},
+        {"label", &TInterpreter::Label},
+        {"purge", &TInterpreter::Purge},
+        {"train", &TInterpreter::Train},
+        {"gettrained", &TInterpreter::GetTrained},
+        {"destroy", &TInterpreter::Destroy},
+        {"copy", &TInterpreter::Copy},
+        {"log", &TInterpreter::Log},
+        {"run", &TInterpreter::Run},
+        {"query", nullptr},
+        {"append", &TInterpreter::Append},
+        {"resetdata", &TInterpreter::ResetData},
+        {"purgedata", &TInterpreter::PurgeData},
+        {"shuffle", &TInterpreter::Shuffle},
+        {"normalise", &TInterpreter::Normalise},
+        {"denormalise", &TInterpreter::Denormalise},
+        {"labelnerix", &TInterpreter::LabelNerix},
+        {"renerix", &TInterpreter::ExtractRules},
+        {"rinerix", &TInterpreter::InsertRules},
+    }};
+    for (const Entry& e : kCommands) {
+        if (!EqualsNoCase(word, e.word)) continue;
+        if (e.handler) return (this->*e.handler)(line);
+        if (e.word == "create") return DispatchCreate(line);
+        if (e.word == "save") return DispatchSave(line);
+        if (e.word == "load") return DispatchLoad(line);
+        return DispatchQuery(line);
+    }
+    return Fail("Unknown command");
+}
+
+int TInterpreter::DispatchCreate(std::string_view line) {
+    static constexpr std::array<Entry, 9> kKinds = {{
+        {"MLP", &TInterpreter::CreateMLP},
+        {"Nerix", &TInterpreter::CreateNerix},
+        {"Kohonen", &TInterpreter::CreateKohonen},
+        {"BPTrainer", &TInterpreter::CreateBPTrainer},
+        {"LWFTrainer", &TInterpreter::CreateLWFTrainer},
+        {"GATrainer", &TInterpreter::CreateGATrainer},
+        {"KohonenTrainer", &TInterpreter::CreateKohonenTrainer},
+        {"Data", &TInterpreter::CreateData},
+        {"DataStats", &TInterpreter::CreateDataStats},
+    }};
+    std::string kind = GetWord(line, 1);
+    for (const Entry& e : kKinds)
+        if (EqualsNoCase(kind, e.word)) return (this->*e.handler)(line);
+    return Fail("unknown argument to create");
+}
+
+int TInterpreter::DispatchSave(std::string_view line) {
+    static constexpr std::array<Entry, 6> kKinds = {{
+        {"MLP", &TInterpreter::SaveNetwork},
+        {"Nerix", &TInterpreter::SaveNetwork},
+        {"Kohonen", &TInterpreter::SaveNetwork},
+        {"Data", &TInterpreter::SaveData},
+        {"NerixLabels", &TInterpreter::SaveNerixLabels},
+        {"FuzzyRules", &TInterpreter::SaveFuzzyRules},
+    }};
+    std::string kind = GetWord(line, 1);
+    for (const Entry& e : kKinds)
+        if (EqualsNoCase(kind, e.word)) return (this->*e.handler)(line);
+    return Fail("unknown object type");
+}
+
+int TInterpreter::DispatchLoad(std::string_view line) {
+    static constexpr std::array<Entry, 6> kKinds = {{
+        {"MLP", &TInterpreter::LoadNetwork},
+        {"Nerix", &TInterpreter::LoadNetwork},
+        {"Kohonen", &TInterpreter::LoadNetwork},
+        {"Data", &TInterpreter::LoadData},
+        {"NerixLabels", &TInterpreter::LoadNerixLabels},
+        {"FuzzyRules", &TInterpreter::LoadFuzzyRules},
+    }};
+    std::string kind = GetWord(line, 1);
+    for (const Entry& e : kKinds)
+        if (EqualsNoCase(kind, e.word)) return (this->*e.handler)(line);
+    return Fail("unknown object type");
+}
+
+int TInterpreter::DispatchQuery(std::string_view line) {
+    static constexpr std::array<Entry, 5> kQuestions = {{
+        {"aliasexists", &TInterpreter::QueryAliasExists},
+        {"classof", &TInterpreter::QueryClassOf},
+        {"structureof", &TInterpreter::QueryStructureOf},
+        {"getnextrow", &TInterpreter::QueryGetNextRow},
+        {"getstats", &TInterpreter::QueryGetStats},
+    }};
+    std::string question = GetWord(line, 1);
+    for (const Entry& e : kQuestions)
+        if (EqualsNoCase(question, e.word)) return (this->*e.handler)(line);
+    return Fail("unknown query");
+}
+
+bool TInterpreter::RefuseReserved(const std::string& alias) {
+    if (!IsReservedWord(alias)) return false;
+    SetErrorText(alias + " is a reserved word");
+    return true;
+}
+
+bool TInterpreter::RefuseMissing(const std::string& alias) {
+    if (Seek(alias)) return false;
+    SetErrorText(alias + " does not exist");
+    return true;
+}
+
+bool TInterpreter::RefuseExisting(const std::string& alias) {
+    if (!Seek(alias)) return false;
+    SetErrorText(alias + " already exists");
+    return true;
+}
+
+} // namespace nimbrel

@@ -1,0 +1,75 @@
+#pragma once
+// Word-level parsing of command lines. A line is the command word followed by
+// tag/value pairs in any order; every lookup searches the whole line for the
+// tag as a blank-delimited word (case-sensitive), so no line is split once.
+// Only the blank (code 32) separates words; tabs are ordinary characters.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nbcore/base/Text.h"
+
+namespace nimbrel {
+
+// Codes of the line-parsing operations.
+constexpr int TOKEN_OK = 0;
+constexpr int TOKEN_TAG_NOT_FOUND = -201;
+constexpr int TOKEN_BAD_BOOLEAN = -202;
+constexpr int TOKEN_BAD_FILENAME = -203; // file-name tag without "(...)" right after it
+constexpr int TOKEN_BAD_LIST = -205;     // list tag without "{...}" right after it
+
+// Limits of a value word and of a list element; longer ones are refused with a
+// TCommandError naming the tag.
+constexpr size_t MAX_VALUE_WORD = 80;
+constexpr size_t MAX_LIST_ELEMENT = 254;
+
+// Text operations (TrimSpaces comes from nbcore/base/Text.h).
+std::string StrReverse(std::string_view s);
+std::string TrimLeftSpaces(std::string_view s);
+std::string TrimRightSpaces(std::string_view s);
+std::string PadWithSpaces(std::string_view s);
+// Plain case-sensitive substring test.
+bool ContainsText(std::string_view line, std::string_view text);
+// Whether the tag stands in the line as a word of its own.
+bool ContainsTag(std::string_view line, std::string_view tag);
+
+// First word of the line (leading blanks skipped).
+std::string GetCommandWord(std::string_view line);
+// The n-th blank-separated word of the line, 0 being the command word; empty when absent.
+std::string GetWord(std::string_view line, int n);
+
+// The word after the tag; a tag at the end of the line yields an empty word.
+int GetValueToken(std::string_view line, std::string_view tag, std::string& value);
+int GetBooleanValue(std::string_view line, std::string_view tag, bool& value);
+// Decimal integer prefix of the word (no digits give 0); beyond 32 bits is refused.
+int GetIntegerValue(std::string_view line, std::string_view tag, int& value);
+// Longest decimal number prefix of the word (none gives 0); overflow is refused.
+int GetRealValue(std::string_view line, std::string_view tag, double& value);
+// The text between "(" and the next ")"; the "(" must be the first non-blank
+// after the tag. The text is returned as it stands (callers trim it).
+int GetParenthesisedValue(std::string_view line, std::string_view tag, std::string& value);
+
+// Brace lists: "{" must be the first non-blank after the tag and a "}" must
+// follow. "{}" (or only blanks inside) is the empty list; an empty element,
+// last ones included, is an empty text (0 as a number).
+int GetValueList(std::string_view line, std::string_view tag, std::vector<std::string>& elements);
+int GetBooleanList(std::string_view line, std::string_view tag, std::vector<bool>& values);
+int GetIntegerList(std::string_view line, std::string_view tag, std::vector<int>& values);
+int GetRealList(std::string_view line, std::string_view tag, std::vector<double>& values);
+// text starts at "{". TOKEN_OK or TOKEN_BAD_LIST.
+int ParseValueList(std::string_view text, std::vector<std::string>& elements);
+
+// "on"/"true" and "off"/"false", any case, blanks around ignored.
+int ParseBoolean(std::string_view text, bool& value);
+
+// Replies: "{", elements joined by ", ", "}"; reals with 12 significant digits.
+std::string FormatRealList(const double* values, int n);
+std::string FormatRealList(const std::vector<double>& values);
+std::string FormatIntegerList(const long* values, int n);
+std::string FormatIntegerList(const std::vector<long>& values);
+std::string FormatIntegerList(const std::vector<int>& values);
+
+// One of the 80 words no alias may be (any case).
+bool IsReservedWord(std::string_view word);
+
+} // namespace nimbrel
