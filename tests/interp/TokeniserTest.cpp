@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/core/CommandError.h"
+#include "interp/core/TInterpreter.h"
+#include "interp/core/Tokeniser.h"
+
+using namespace nimbrel;
+
+namespace {
+
+struct TokenCase {
+    const char* line;
+    const char* tag;
+    int rc;
+    const char* value;
+};
+
+TEST(InterpTokeniser, ValueTokenTable) {
+    const TokenCase cases[] = {
+        {"create Data alias d1 inputs 3", "inputs", TOKEN_OK, "3"},
+        {"create Data alias d1 inputs 3", "Inputs", TOKEN_TAG_NOT_FOUND, ""},
+        {"destroy d1", "destroy", TOKEN_OK, "d1"},
+        {"destroy", "destroy", TOKEN_OK, ""},
+        // The first occurrence wins, hence the reserved words.
+        {"copy source inputs destination x", "inputs", TOKEN_OK, "destination"},
+        {"   alias    x   ", "alias", TOKEN_OK, "x"},
+        {"create x alias", "alias", TOKEN_OK, ""},
+        {"aliasx y", "alias", TOKEN_TAG_NOT_FOUND, ""},
+        {"xalias y", "alias", TOKEN_TAG_NOT_FOUND, ""},
+        {"a alias\tb", "alias", TOKEN_TAG_NOT_FOUND, ""}, // a tab is no blank
+        {"a alias b\tc", "alias", TOKEN_OK, "b\tc"},
+        {"a alias b", " alias ", TOKEN_OK, "b"},           // the tag is trimmed
+        {"a alias b", "", TOKEN_TAG_NOT_FOUND, ""},
+        {"", "alias", TOKEN_TAG_NOT_FOUND, ""},
+    };
+    for (const TokenCase& c : cases) {
+        std::string value = "unset";
+        int rc = GetValueToken(c.line, c.tag, value);
+        EXPECT_EQ(rc, c.rc) << c.line << " / " << c.tag;
+        if (c.rc == TOKEN_OK) {
+            EXPECT_EQ(value, c.value) << c.line;
+        } else {
+            EXPECT_EQ(value, "unset") << "out value untouched on failure: " << c.line;
+        }
+    }
+}
+
+TEST(InterpTokeniser, ValueWordLimitIs80Characters) {
+    std::string value;
+    std::string word80(80, 'w');
+    EXPECT_EQ(GetValueToken("destroy " + word80, "destroy", value), TOKEN_OK);
+    EXPECT_EQ(value, word80);
+    try {
+        GetValueToken("destroy " + word80 + "x tail", "destroy", value);
+        FAIL() << "an 81-character word was accepted";
+    } catch (const TCommandError& e) {
+        EXPECT_STREQ(e.what(), "value of tag destroy is longer than 80 characters");
+    }
+}
+
+TEST(InterpTokeniser, IntegerAndRealConversion) {
+    struct IntCase { const char* word; int value; };
+    for (IntCase c : {IntCase{"12", 12}, {"-7", -7}, {"+5", 5}, {"3x", 3}, {"x", 0}, {"", 0},
+                      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"0012", 12}}) {
+        int v = 99;
+        EXPECT_EQ(GetIntegerValue(std::string("n ") + c.word, "n", v), TOKEN_OK) << c.word;
+        EXPECT_EQ(v, c.value) << c.word;
+    }
+    int v = 0;
+    EXPECT_EQ(GetIntegerValue("m 3", "n", v), TOKEN_TAG_NOT_FOUND);
+    for (const char* big : {"2147483648", "-2147483649", "99999999999999999999999"}) {
+        try {
+            GetIntegerValue(std::string("rows ") + big, "rows", v);
+            FAIL() << big << " was accepted";
+        } catch (const TCommandError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("value ") + big + " of tag rows is out of range");
+        }
+    }
+
+    struct RealCase { const char* word; double value; };
+    for (RealCase c : {RealCase{"1.5", 1.5}, {"-2e3", -2000.0}, {".5", 0.5}, {"1.5x", 1.5},
+                       {"abc", 0.0}, {"", 0.0}, {"1e-400", 0.0}}) {
+        double r = 99;
+        EXPECT_EQ(GetRealValue(std::string("r ") + c.word, "r", r), TOKEN_OK) << c.word;
+        EXPECT_DOUBLE_EQ(r, c.value) << c.word;
+    }
+    double r = 0;
+    EXPECT_THROW(GetRealValue("r 1e999", "r", r), TCommandError);
+    // Decimal text only.
+    EXPECT_EQ(GetRealValue("r inf", "r", r), TOKEN_OK);
+    EXPECT_EQ(r, 0.0);
+    EXPECT_EQ(GetRealValue("r 0x10", "r", r), TOKEN_OK);
+    EXPECT_EQ(r, 0.0);
+}
+
+TEST(InterpTokeniser, Booleans) {
+    struct BoolCase { const char* text; int rc; bool value; };
+    for (BoolCase c : {BoolCase{"on", TOKEN_OK, true}, {"TRUE", TOKEN_OK, true}, {"  True  ", TOKEN_OK, true},
+                       {"off", TOKEN_OK, false}, {"False", TOKEN_OK, false}, {"OFF", TOKEN_OK, false},
+                       {"yes", TOKEN_BAD_BOOLEAN, false}, {"", TOKEN_BAD_BOOLEAN, false},
+                       {"\ton", TOKEN_BAD_BOOLEAN, false}}) {
+        bool b = !c.value;
+        EXPECT_EQ(ParseBoolean(c.text, b), c.rc) << c.text;
+        if (c.rc == TOKEN_OK) {
+            EXPECT_EQ(b, c.value) << c.text;
+        }
+    }
+    bool b = false;
+    EXPECT_EQ(GetBooleanValue("create Data labels on", "labels", b), TOKEN_OK);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(GetBooleanValue("create Data labels maybe", "labels", b), TOKEN_BAD_BOOLEAN);
+    EXPECT_EQ(GetBooleanValue("create Data", "labels", b), TOKEN_TAG_NOT_FOUND);
+}
+
+TEST(InterpTokeniser, ParenthesisedValues) {
+    const TokenCase cases[] = {
+        {"save Data alias d filename ( my file.dat )", "filename", TOKEN_OK, " my file.dat "},
+        {"run filename (a.txt)", "filename", TOKEN_OK, "a.txt"},
+        {"run filename (a) (b)", "filename", TOKEN_OK, "a"},
+        {"run filename ()", "filename", TOKEN_OK, ""},
+        {"run filename (a", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename(x)", "filename", TOKEN_TAG_NOT_FOUND, ""},
+        // The "(" must follow the tag: a later parenthesis is not its value.
+        {"log start filename x (y)", "filename", TOKEN_BAD_FILENAME, ""},
+    };
+    for (const TokenCase& c : cases) {
+        std::string value;
+        EXPECT_EQ(GetParenthesisedValue(c.line, c.tag, value), c.rc) << c.line;
+        if (c.rc == TOKEN_OK) {
+            EXPECT_EQ(value, c.value) << c.line;
+        }
+    }
+}
+
+TEST(InterpTokeniser, RealLists) {
+    struct ListCase { const char* line; int rc; std::vector<double> values; };
+    const ListCase cases[] = {
+        {"append inputs {1.5, -2, 3e2}", TOKEN_OK, {1.5, -2.0, 300.0}},
+        {"append inputs {1,,2}", TOKEN_OK, {1.0, 0.0, 2.0}},
+        {"append inputs {1,}", TOKEN_OK, {1.0, 0.0}},
+        {"append inputs {}", TOKEN_OK, {}},
+        {"append inputs {   }", TOKEN_OK, {}},
+        {"append inputs   {7} outputs {8}", TOKEN_OK, {7.0}},
+        {"append inputs {1, 2", TOKEN_BAD_LIST, {}},
+        {"append inputs 1, 2}", TOKEN_BAD_LIST, {}},
+        {"append inputs", TOKEN_BAD_LIST, {}},
+        // Another tag's list is never taken for this one.
+        {"append inputs outputs {1}", TOKEN_BAD_LIST, {}},
+        {"append outputs {1}", TOKEN_TAG_NOT_FOUND, {}},
+        {"append inputs{1}", TOKEN_TAG_NOT_FOUND, {}},
+    };
+    for (const ListCase& c : cases) {
+        std::vector<double> values{42.0};
+        EXPECT_EQ(GetRealList(c.line, "inputs", values), c.rc) << c.line;
+        if (c.rc == TOKEN_OK) {
+            EXPECT_EQ(values, c.values) << c.line;
+        } else {
+            EXPECT_EQ(values, std::vector<double>{42.0}) << c.line;
+        }
+    }
+}
+
+TEST(InterpTokeniser, OtherLists) {
+    std::vector<std::string> texts;
+    ASSERT_EQ(GetValueList("append labels {a, b c,d}", "labels", texts), TOKEN_OK);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", " b c", "d"})); // elements as they stand
+
+    std::vector<int> ints;
+    ASSERT_EQ(GetIntegerList("create Nerix condition {3, -1, 2x}", "condition", ints), TOKEN_OK);
+    EXPECT_EQ(ints, (std::vector<int>{3, -1, 2}));
+    EXPECT_THROW(GetIntegerList("create Kohonen mapdim {3, 5000000000}", "mapdim", ints), TCommandError);
+
+    std::vector<bool> flags;
+    ASSERT_EQ(GetBooleanList("x f {on, OFF , true}", "f", flags), TOKEN_OK);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(GetBooleanList("x f {on, maybe}", "f", flags), TOKEN_BAD_BOOLEAN);
+
+    std::vector<std::string> parsed;
+    ASSERT_EQ(ParseValueList("{x,y} tail", parsed), TOKEN_OK);
+    EXPECT_EQ(parsed, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(ParseValueList("x,y}", parsed), TOKEN_BAD_LIST);
+}
+
+TEST(InterpTokeniser, ListElementLimitIs254Characters) {
+    std::vector<std::string> texts;
+    std::string e254(254, 'e');
+    ASSERT_EQ(GetValueList("append labels {" + e254 + ", b}", "labels", texts), TOKEN_OK);
+    EXPECT_EQ(texts[0], e254);
+    try {
+        GetValueList("append labels {a, " + std::string(255, 'e') + "}", "labels", texts);
+        FAIL() << "a 255-character element was accepted";
+    } catch (const TCommandError& e) {
+        EXPECT_STREQ(e.what(), "list element of tag labels is longer than 254 characters");
+    }
+}
+
+TEST(InterpTokeniser, ListFormats) {
+    EXPECT_EQ(FormatRealList(std::vector<double>{0.1, 2.0, 1e-20}), "{0.1, 2, 1e-20}");
+    EXPECT_EQ(FormatRealList(std::vector<double>{1.0 / 3.0, -1234567.891}), "{0.333333333333, -1234567.891}");
+    EXPECT_EQ(FormatRealList(std::vector<double>{}), "{}");
+    EXPECT_EQ(FormatIntegerList(std::vector<long>{3, -1}), "{3, -1}");
+    EXPECT_EQ(FormatIntegerList(std::vector<int>{10}), "{10}");
+    EXPECT_EQ(FormatIntegerList(std::vector<int>{}), "{}");
+}
+
+TEST(InterpTokeniser, TextOperations) {
+    EXPECT_EQ(TrimSpaces("\tx  "), "\tx");
+    EXPECT_EQ(TrimLeftSpaces("  a b  "), "a b  ");
+    EXPECT_EQ(TrimRightSpaces("  a b  "), "  a b");
+    EXPECT_EQ(TrimRightSpaces("   "), "");
+    EXPECT_EQ(StrReverse("abc"), "cba");
+    EXPECT_EQ(PadWithSpaces("x"), " x ");
+    EXPECT_TRUE(ContainsText("log restart", "start"));
+    EXPECT_FALSE(ContainsText("log Start", "start"));
+    EXPECT_TRUE(ContainsTag("train decay 0.1", "decay"));
+    EXPECT_FALSE(ContainsTag("train nodecay 0.1", "decay"));
+    EXPECT_EQ(GetCommandWord("   Create Data alias d"), "Create");
+    EXPECT_EQ(GetCommandWord("   "), "");
+    EXPECT_EQ(GetWord("query   classof  x", 1), "classof");
+    EXPECT_EQ(GetWord("query classof x", 2), "x");
+    EXPECT_EQ(GetWord("query classof x", 3), "");
+}
+
+TEST(InterpTokeniser, ReservedWords) {
+    const char* reserved[] = {
+        "action", "alias", "aliasexists", "bias", "BPTrainer", "classof", "condition", "coord",
+        "copy", "create", "Data", "DataStats", "decay", "destination", "denormalise", "destroy",
+        "dimensions", "elitism", "epochs", "filename", "Nerix", "NerixLabels", "layers", "GATrainer",
+        "generations", "getnextrow", "getstats", "gettrained", "hidden", "input", "inputs",
+        "inputcmaxs", "inputcmins", "inputgmax", "inputgmin", "Kohonen", "KohonenTrainer", "label",
+        "labels", "labelnerix", "labelweights", "load", "LWFTrainer", "map", "mapdim", "maxweight",
+        "method", "minweight", "MLP", "mode", "mutation", "Neighbourhood", "network", "normalise",
+        "normalisation", "output", "outputs", "outputcmaxs", "outputcmins", "outputgmax",
+        "outputgmin", "population", "purge", "purgedata", "query", "recall", "renerix", "resetdata",
+        "rows", "rules", "run", "save", "selection", "shuffle", "source", "structureof",
+        "terminating", "ThresholdIn", "ThresholdOut", "train"};
+    EXPECT_EQ(std::size(reserved), 80u);
+    for (const char* w : reserved) EXPECT_TRUE(TInterpreter::IsReservedWord(w)) << w;
+    for (const char* w : {"data", "NERIX", "neighbourhood", "THRESHOLDIN"})
+        EXPECT_TRUE(TInterpreter::IsReservedWord(w)) << w;
+    for (const char* w : {"append", "log", "rinerix", "crossover", "LearningRate", "Momentum",
+                          "FuzzyRules", "NerixBP", "", "datas", "dat"})
+        EXPECT_FALSE(TInterpreter::IsReservedWord(w)) << w;
+}
+
+} // namespace
