@@ -199,6 +199,14 @@ TEST_F(InterpLog, SecondStartReplacesTheLog) {
     EXPECT_EQ(interp.ExecuteCommand("log stop"), 0);
     EXPECT_EQ(ReadFile(dir.File("a.log")), "purge\n");
     EXPECT_EQ(ReadFile(dir.File("b.log")), "destroy q\nError: q does not exist\n");
+
+    // Starting the same log again empties it cleanly.
+    EXPECT_EQ(interp.ExecuteCommand(Start("c.log")), 0);
+    EXPECT_EQ(interp.ExecuteCommand("query aliasexists " + std::string(70, 'q')), 1);
+    EXPECT_EQ(interp.ExecuteCommand(Start("c.log")), 0);
+    EXPECT_EQ(interp.ExecuteCommand("purge"), 0);
+    EXPECT_EQ(interp.ExecuteCommand("log stop"), 0);
+    EXPECT_EQ(ReadFile(dir.File("c.log")), "purge\n");
 }
 
 // ---- run ----

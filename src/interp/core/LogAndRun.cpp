@@ -31,6 +31,9 @@ int TInterpreter::Log(std::string_view line) {
         name = TrimSpaces(name);
         // Open the new log before closing the old one: a log that cannot be
         // created is refused and logging stays as it was.
+        // What the old log holds goes out first: the new log may be the same
+        // file, and a later flush must not land in the emptied file.
+        if (log_) log_->flush();
         auto stream = std::make_unique<std::ofstream>();
         if (!name.empty()) stream->open(name, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!stream->is_open()) return Fail("cannot create log file " + name);
