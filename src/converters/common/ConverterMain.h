@@ -1,0 +1,25 @@
+#pragma once
+// What the three converters share: refusals go to the standard error stream
+// and end the program with status 1; success ends it with 0.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nimbrel {
+
+class Data;
+
+// Writes the text and a line end to the standard error stream.
+void Refuse(std::string_view message);
+
+// Tells that the words of an incomplete last row were not converted.
+void WarnIgnoredWords(uint64_t count);
+
+// Writes the set as a one-set data-set file; false, with the reason on the
+// standard error stream, when it cannot be written.
+bool WriteDataSetFile(const std::string& fileName, const Data& set);
+
+// Runs a converter; an exception that escapes it is reported and gives status 1.
+int RunConverter(int (*convert)(int, char**), int argc, char** argv);
+
+} // namespace nimbrel
