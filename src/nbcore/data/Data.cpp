@@ -28,8 +28,8 @@ Data::Data(int32_t capacity, int32_t inputs, int32_t outputs, bool labelled) {
     const int64_t bytes = values * int64_t{sizeof(double)} +
                           (labelled ? int64_t{capacity} * int64_t{sizeof(TLabelList)} : 0);
     if (bytes > DATA_MAX_BYTES) Fail("Data set too large", "Data::Data");
-    MbrDyaInputs.assign(static_cast<size_t>(capacity) * static_cast<size_t>(inputs), 0.0);
-    MbrDyaOutputs.assign(static_cast<size_t>(capacity) * static_cast<size_t>(outputs), 0.0);
+    MbrDyaInputs = ValueArray(static_cast<size_t>(capacity) * static_cast<size_t>(inputs));
+    MbrDyaOutputs = ValueArray(static_cast<size_t>(capacity) * static_cast<size_t>(outputs));
     if (labelled) MbrLabels.resize(static_cast<size_t>(capacity));
     MbrNdxRows = capacity;
     MbrIntInputs = inputs;
@@ -73,11 +73,13 @@ void Data::PurgeData() {
     MbrNdxCursor = 0;
 }
 
-void Data::MarkFull() {
-    MbrNdxDataRows = MbrNdxRows;
+void Data::MarkRowsHeld(int32_t n) {
+    NB_CHECK(n >= 0 && n <= MbrNdxRows && MbrNdxDataRows == 0);
+    MbrNdxDataRows = n;
     MbrNdxFirst = 0;
-    MbrNdxLast = MbrNdxRows > 0 ? MbrNdxRows - 1 : 0;
-    MbrLngChanges += static_cast<uint32_t>(MbrNdxRows);
+    MbrNdxLast = n > 0 ? n - 1 : 0;
+    MbrNdxCursor = 0;
+    MbrLngChanges += static_cast<uint32_t>(n);
 }
 
 void Data::WriteSlot(int32_t slot, const double* inputs, const double* outputs, const TLabelList* labels) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nbcore/data/TLabel.h"
+#include "nbcore/data/ValueArray.h"
 
 namespace nimbrel {
 
@@ -148,11 +149,12 @@ private:
     }
     void WriteSlot(int32_t slot, const double* inputs, const double* outputs, const TLabelList* labels);
     void CheckRow(int32_t row, const char* where) const;
-    // Marks a new set as holding all its slots (filled directly by the data tools).
-    void MarkFull();
+    // Marks a new set as holding its slots 0..n-1 oldest first, counting n
+    // changes (for sets the data tools fill directly).
+    void MarkRowsHeld(int32_t n);
 
-    std::vector<double> MbrDyaInputs;   // capacity x inputs, slot by slot
-    std::vector<double> MbrDyaOutputs;  // capacity x outputs
+    ValueArray MbrDyaInputs;            // capacity x inputs, slot by slot
+    ValueArray MbrDyaOutputs;           // capacity x outputs
     std::vector<TLabelList> MbrLabels;  // one per slot when labelled, else empty
     int32_t MbrNdxRows = 0;             // capacity
     int32_t MbrNdxDataRows = 0;         // rows held
