@@ -1,0 +1,474 @@
+#include "nbcore/neuralnets/MatrixConnections.h"
+
+#include <algorithm>
+#include <string>
+
+#include "nbcore/neuralnets/BasicNetwork.h"
+#include "nbcore/neuralnets/NetLimits.h"
+
+namespace nimbrel {
+
+namespace {
+// Storage of rows x cols links, checked before allocating.
+size_t CheckedLinks(int64_t rows, int64_t cols) {
+    const int64_t n = rows * cols;
+    if (rows < 0 || cols < 0 || n > kMaxPairWeights)
+        throw TException("Too many links between two layers: " + std::to_string(n),
+                         "Bad Parameter", "TMatrixConnections::TMatrixConnections", nullptr);
+    return static_cast<size_t>(n);
+}
+} // namespace
+
+// ---- TMatrixConnections
+
+TMatrixConnections::TMatrixConnections(TBasicNetwork* network, int fromLayer, int toLayer)
+    : TBasicConnections(network, fromLayer, toLayer), nFrom(GetFromLayer().Count()),
+      nTo(GetToLayer().Count()), weights(CheckedLinks(nTo, nFrom), 0.0) {}
+
+TMatrixConnections::TMatrixConnections(TBasicNetwork* network, const TMatrixConnections& source)
+    : TBasicConnections(network, source.fromLayer, source.toLayer), nFrom(source.nFrom),
+      nTo(source.nTo), weights(source.weights) {}
+
+double* TMatrixConnections::GetWeight(int from, int to) {
+    NB_CHECK(InRange(from, to));
+    return &weights[static_cast<size_t>(to) * nFrom + from];
+}
+
+TMatrixConnections& TMatrixConnections::MatrixPartner(TBasicNetwork& other) const {
+    auto* p = dynamic_cast<TMatrixConnections*>(&Partner(other));
+    NB_CHECK(p != nullptr);
+    NB_CHECK(p->nFrom == nFrom && p->nTo == nTo);
+    return *p;
+}
+
+void TMatrixConnections::CheckShape() const {
+    NB_CHECK(GetFromLayer().Count() == nFrom && GetToLayer().Count() == nTo);
+}
+
+// ---- TConnectedConnections
+
+TConnectedConnections::TConnectedConnections(TBasicNetwork* network, int fromLayer, int toLayer)
+    : TMatrixConnections(network, fromLayer, toLayer) {}
+
+int TConnectedConnections::GetNumWeights(int) { return nTo * nFrom; }
+
+int TConnectedConnections::GetWeights(double* destination, int) {
+    for (int f = 0; f < nFrom; ++f)
+        for (int t = 0; t < nTo; ++t) *destination++ = weights[static_cast<size_t>(t) * nFrom + f];
+    return nTo * nFrom;
+}
+
+int TConnectedConnections::SetWeights(const double* source, int) {
+    for (int f = 0; f < nFrom; ++f)
+        for (int t = 0; t < nTo; ++t) weights[static_cast<size_t>(t) * nFrom + f] = *source++;
+    return nTo * nFrom;
+}
+
+void TConnectedConnections::RandomizeWeights(double low, double high) {
+    if (low == high) {
+        std::fill(weights.begin(), weights.end(), low);
+        return;
+    }
+    for (double& w : weights) w = RandomWeight(low, high);
+}
+
+void TConnectedConnections::Aggregate(double* netInputs) {
+    CheckShape();
+    const double* x = GetFromLayer().Values();
+    const double* w = weights.data();
+    for (int t = 0; t < nTo; ++t, w += nFrom) {
+        double sum = 0.0;
+        for (int f = 0; f < nFrom; ++f) sum += x[f] * w[f];
+        netInputs[t] += sum;
+    }
+}
+
+void TConnectedConnections::IterateInto(TIterateObj& v, int to, int) {
+    NB_CHECK(to >= 0 && to < nTo);
+    Bind(v);
+    v.trainable = true;
+    v.toNeuron = to;
+    double* w = Row(to);
+    for (int f = 0; f < nFrom; ++f) {
+        v.fromNeuron = f;
+        v.weight = w + f;
+        v.Visit();
+    }
+}
+
+void TConnectedConnections::IterateFrom(TIterateObj& v, int from, int) {
+    NB_CHECK(from >= 0 && from < nFrom);
+    Bind(v);
+    v.trainable = true;
+    v.fromNeuron = from;
+    for (int t = 0; t < nTo; ++t) {
+        v.toNeuron = t;
+        v.weight = Row(t) + from;
+        v.Visit();
+    }
+}
+
+void TConnectedConnections::Iterate(TIterateObj& v, int) {
+    Bind(v);
+    v.trainable = true;
+    double* w = weights.data();
+    for (int t = 0; t < nTo; ++t) {
+        v.toNeuron = t;
+        for (int f = 0; f < nFrom; ++f) {
+            v.fromNeuron = f;
+            v.weight = w++;
+            v.Visit();
+        }
+    }
+}
+
+void TConnectedConnections::Iterate2(TIterateObj2& v, TBasicNetwork& second, int) {
+    TMatrixConnections& p2 = MatrixPartner(second);
+    Bind2(v, p2);
+    v.trainable = true;
+    double* w1 = weights.data();
+    double* w2 = p2.WeightData();
+    for (int t = 0; t < nTo; ++t) {
+        v.toNeuron = t;
+        for (int f = 0; f < nFrom; ++f) {
+            v.fromNeuron = f;
+            v.weight1 = w1++;
+            v.weight2 = w2++;
+            v.Visit();
+        }
+    }
+}
+
+void TConnectedConnections::Iterate3(TIterateObj3& v, TBasicNetwork& second, TBasicNetwork& third,
+                                     int) {
+    TMatrixConnections& p2 = MatrixPartner(second);
+    TMatrixConnections& p3 = MatrixPartner(third);
+    Bind3(v, p2, p3);
+    v.trainable = true;
+    double* w1 = weights.data();
+    double* w2 = p2.WeightData();
+    double* w3 = p3.WeightData();
+    for (int t = 0; t < nTo; ++t) {
+        v.toNeuron = t;
+        for (int f = 0; f < nFrom; ++f) {
+            v.fromNeuron = f;
+            v.weight1 = w1++;
+            v.weight2 = w2++;
+            v.weight3 = w3++;
+            v.Visit();
+        }
+    }
+}
+
+std::unique_ptr<TBasicConnections> TConnectedConnections::Clone(TBasicNetwork& net) const {
+    return std::unique_ptr<TBasicConnections>(new TConnectedConnections(&net, *this));
+}
+
+void TConnectedConnections::RemoveFromNeuron(int k) {
+    NB_CHECK(k >= 0 && k < nFrom);
+    const int newFrom = nFrom - 1;
+    std::vector<double> w(static_cast<size_t>(nTo) * newFrom);
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < newFrom; ++f)
+            w[static_cast<size_t>(t) * newFrom + f] = weights[static_cast<size_t>(t) * nFrom + (f < k ? f : f + 1)];
+    weights.swap(w);
+    nFrom = newFrom;
+}
+
+void TConnectedConnections::RemoveToNeuron(int k) {
+    NB_CHECK(k >= 0 && k < nTo);
+    const auto first = weights.begin() + static_cast<std::ptrdiff_t>(k) * nFrom;
+    weights.erase(first, first + nFrom);
+    --nTo;
+}
+
+void TConnectedConnections::InsertFromNeuron(int k, double low, double high, bool attached) {
+    NB_CHECK(attached);
+    NB_CHECK(k >= 0 && k <= nFrom);
+    const int newFrom = nFrom + 1;
+    std::vector<double> w(CheckedLinks(nTo, newFrom));
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < newFrom; ++f) {
+            double& d = w[static_cast<size_t>(t) * newFrom + f];
+            if (f == k)
+                d = RandomWeight(low, high);
+            else
+                d = weights[static_cast<size_t>(t) * nFrom + (f < k ? f : f - 1)];
+        }
+    weights.swap(w);
+    nFrom = newFrom;
+}
+
+void TConnectedConnections::InsertToNeuron(int k, double low, double high, bool attached) {
+    NB_CHECK(attached);
+    NB_CHECK(k >= 0 && k <= nTo);
+    CheckedLinks(nTo + 1, nFrom);
+    std::vector<double> row(static_cast<size_t>(nFrom));
+    for (double& d : row) d = RandomWeight(low, high);
+    weights.insert(weights.begin() + static_cast<std::ptrdiff_t>(k) * nFrom, row.begin(), row.end());
+    ++nTo;
+}
+
+// ---- TPrunedConnections
+
+TPrunedConnections::TPrunedConnections(TBasicNetwork* network, int fromLayer, int toLayer)
+    : TMatrixConnections(network, fromLayer, toLayer), masks(weights.size(), FMaskAll) {}
+
+TPrunedConnections::TPrunedConnections(TBasicNetwork* network, const TPrunedConnections& source)
+    : TMatrixConnections(network, source), masks(source.masks),
+      missingLinks(source.missingLinks) {}
+
+bool TPrunedConnections::HasMissingLinks() const {
+    if (missingLinks < 0) {
+        missingLinks = 0;
+        for (std::uint8_t m : masks)
+            if (!(m & FMaskExists)) ++missingLinks;
+    }
+    return missingLinks > 0;
+}
+
+int TPrunedConnections::GetNumWeights(int flag) {
+    int n = 0;
+    for (std::uint8_t m : masks)
+        if (FlagSelects(m, flag)) ++n;
+    return n;
+}
+
+int TPrunedConnections::GetWeights(double* destination, int flag) {
+    int n = 0;
+    for (size_t i = 0; i < masks.size(); ++i)
+        if (FlagSelects(masks[i], flag)) destination[n++] = weights[i];
+    return n;
+}
+
+int TPrunedConnections::SetWeights(const double* source, int flag) {
+    int n = 0;
+    for (size_t i = 0; i < masks.size(); ++i)
+        if (FlagSelects(masks[i], flag)) weights[i] = source[n++];
+    return n;
+}
+
+void TPrunedConnections::RandomizeWeights(double low, double high) {
+    for (size_t i = 0; i < masks.size(); ++i)
+        if (masks[i] & FMaskTrainable) weights[i] = low == high ? low : RandomWeight(low, high);
+}
+
+void TPrunedConnections::Aggregate(double* netInputs) {
+    CheckShape();
+    const double* x = GetFromLayer().Values();
+    const double* w = weights.data();
+    if (!HasMissingLinks()) {
+        for (int t = 0; t < nTo; ++t, w += nFrom) {
+            double sum = 0.0;
+            for (int f = 0; f < nFrom; ++f) sum += x[f] * w[f];
+            netInputs[t] += sum;
+        }
+        return;
+    }
+    const std::uint8_t* m = masks.data();
+    for (int t = 0; t < nTo; ++t, w += nFrom, m += nFrom) {
+        double sum = 0.0;
+        for (int f = 0; f < nFrom; ++f)
+            if (m[f] & FMaskExists) sum += x[f] * w[f];
+        netInputs[t] += sum;
+    }
+}
+
+bool TPrunedConnections::IsValid(int from, int to) const {
+    return InRange(from, to) && (masks[At(from, to)] & FMaskExists) != 0;
+}
+
+bool TPrunedConnections::IsTrainable(int from, int to) const {
+    return InRange(from, to) && (masks[At(from, to)] & FMaskTrainable) != 0;
+}
+
+void TPrunedConnections::RemoveWeight(int from, int to) {
+    NB_CHECK(InRange(from, to));
+    masks[At(from, to)] = 0;
+    weights[At(from, to)] = 0.0;
+    missingLinks = -1;
+}
+
+void TPrunedConnections::AddWeight(int from, int to) {
+    NB_CHECK(InRange(from, to));
+    if (masks[At(from, to)] & FMaskExists) return;
+    masks[At(from, to)] = FMaskAll;
+    weights[At(from, to)] = 0.0;
+    missingLinks = -1;
+}
+
+void TPrunedConnections::UnfreezeWeight(int from, int to) {
+    NB_CHECK(InRange(from, to));
+    std::uint8_t& m = masks[At(from, to)];
+    if (m & FMaskExists) m |= FMaskTrainable;
+}
+
+void TPrunedConnections::FreezeWeight(int from, int to) {
+    NB_CHECK(InRange(from, to));
+    masks[At(from, to)] &= static_cast<std::uint8_t>(~FMaskTrainable);
+}
+
+std::uint8_t TPrunedConnections::GetFlags(int from, int to) const {
+    NB_CHECK(InRange(from, to));
+    return masks[At(from, to)];
+}
+
+void TPrunedConnections::SetFlags(int from, int to, std::uint8_t value) {
+    NB_CHECK(InRange(from, to));
+    masks[At(from, to)] = value;
+    missingLinks = -1;
+}
+
+void TPrunedConnections::IterateInto(TIterateObj& v, int to, int flag) {
+    NB_CHECK(to >= 0 && to < nTo);
+    Bind(v);
+    v.toNeuron = to;
+    for (int f = 0; f < nFrom; ++f) {
+        const std::uint8_t m = masks[At(f, to)];
+        if (!FlagSelects(m, flag)) continue;
+        v.fromNeuron = f;
+        v.weight = &weights[At(f, to)];
+        v.trainable = (m & FMaskTrainable) != 0;
+        v.Visit();
+    }
+}
+
+void TPrunedConnections::IterateFrom(TIterateObj& v, int from, int flag) {
+    NB_CHECK(from >= 0 && from < nFrom);
+    Bind(v);
+    v.fromNeuron = from;
+    for (int t = 0; t < nTo; ++t) {
+        const std::uint8_t m = masks[At(from, t)];
+        if (!FlagSelects(m, flag)) continue;
+        v.toNeuron = t;
+        v.weight = &weights[At(from, t)];
+        v.trainable = (m & FMaskTrainable) != 0;
+        v.Visit();
+    }
+}
+
+void TPrunedConnections::Iterate(TIterateObj& v, int flag) {
+    Bind(v);
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < nFrom; ++f) {
+            const size_t i = At(f, t);
+            const std::uint8_t m = masks[i];
+            if (!FlagSelects(m, flag)) continue;
+            v.fromNeuron = f;
+            v.toNeuron = t;
+            v.weight = &weights[i];
+            v.trainable = (m & FMaskTrainable) != 0;
+            v.Visit();
+        }
+}
+
+void TPrunedConnections::Iterate2(TIterateObj2& v, TBasicNetwork& second, int flag) {
+    TMatrixConnections& p2 = MatrixPartner(second);
+    Bind2(v, p2);
+    double* w2 = p2.WeightData();
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < nFrom; ++f) {
+            const size_t i = At(f, t);
+            const std::uint8_t m = masks[i];
+            if (!FlagSelects(m, flag)) continue;
+            v.fromNeuron = f;
+            v.toNeuron = t;
+            v.weight1 = &weights[i];
+            v.weight2 = w2 + i;
+            v.trainable = (m & FMaskTrainable) != 0;
+            v.Visit();
+        }
+}
+
+void TPrunedConnections::Iterate3(TIterateObj3& v, TBasicNetwork& second, TBasicNetwork& third,
+                                  int flag) {
+    TMatrixConnections& p2 = MatrixPartner(second);
+    TMatrixConnections& p3 = MatrixPartner(third);
+    Bind3(v, p2, p3);
+    double* w2 = p2.WeightData();
+    double* w3 = p3.WeightData();
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < nFrom; ++f) {
+            const size_t i = At(f, t);
+            const std::uint8_t m = masks[i];
+            if (!FlagSelects(m, flag)) continue;
+            v.fromNeuron = f;
+            v.toNeuron = t;
+            v.weight1 = &weights[i];
+            v.weight2 = w2 + i;
+            v.weight3 = w3 + i;
+            v.trainable = (m & FMaskTrainable) != 0;
+            v.Visit();
+        }
+}
+
+std::unique_ptr<TBasicConnections> TPrunedConnections::Clone(TBasicNetwork& net) const {
+    return std::unique_ptr<TBasicConnections>(new TPrunedConnections(&net, *this));
+}
+
+void TPrunedConnections::RemoveFromNeuron(int k) {
+    NB_CHECK(k >= 0 && k < nFrom);
+    const int newFrom = nFrom - 1;
+    const size_t n = static_cast<size_t>(nTo) * newFrom;
+    std::vector<double> w(n);
+    std::vector<std::uint8_t> m(n);
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < newFrom; ++f) {
+            const size_t src = static_cast<size_t>(t) * nFrom + (f < k ? f : f + 1);
+            w[static_cast<size_t>(t) * newFrom + f] = weights[src];
+            m[static_cast<size_t>(t) * newFrom + f] = masks[src];
+        }
+    weights.swap(w);
+    masks.swap(m);
+    nFrom = newFrom;
+    missingLinks = -1;
+}
+
+void TPrunedConnections::RemoveToNeuron(int k) {
+    NB_CHECK(k >= 0 && k < nTo);
+    const auto offset = static_cast<std::ptrdiff_t>(k) * nFrom;
+    weights.erase(weights.begin() + offset, weights.begin() + offset + nFrom);
+    masks.erase(masks.begin() + offset, masks.begin() + offset + nFrom);
+    --nTo;
+    missingLinks = -1;
+}
+
+void TPrunedConnections::InsertFromNeuron(int k, double low, double high, bool attached) {
+    NB_CHECK(k >= 0 && k <= nFrom);
+    const int newFrom = nFrom + 1;
+    const size_t n = CheckedLinks(nTo, newFrom);
+    std::vector<double> w(n);
+    std::vector<std::uint8_t> m(n);
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < newFrom; ++f) {
+            const size_t dst = static_cast<size_t>(t) * newFrom + f;
+            if (f == k) {
+                w[dst] = attached ? RandomWeight(low, high) : 0.0;
+                m[dst] = attached ? FMaskAll : 0;
+            } else {
+                const size_t src = static_cast<size_t>(t) * nFrom + (f < k ? f : f - 1);
+                w[dst] = weights[src];
+                m[dst] = masks[src];
+            }
+        }
+    weights.swap(w);
+    masks.swap(m);
+    nFrom = newFrom;
+    missingLinks = -1;
+}
+
+void TPrunedConnections::InsertToNeuron(int k, double low, double high, bool attached) {
+    NB_CHECK(k >= 0 && k <= nTo);
+    CheckedLinks(nTo + 1, nFrom);
+    std::vector<double> row(static_cast<size_t>(nFrom), 0.0);
+    if (attached)
+        for (double& d : row) d = RandomWeight(low, high);
+    const auto offset = static_cast<std::ptrdiff_t>(k) * nFrom;
+    weights.insert(weights.begin() + offset, row.begin(), row.end());
+    masks.insert(masks.begin() + offset, static_cast<size_t>(nFrom),
+                 attached ? FMaskAll : std::uint8_t{0});
+    ++nTo;
+    missingLinks = -1;
+}
+
+} // namespace nimbrel
