@@ -13,7 +13,6 @@ int TInterpreter::CreateLWFTrainer(std::string_view) { return Pending("create LW
 int TInterpreter::CreateGATrainer(std::string_view) { return Pending("create GATrainer"); }
 int TInterpreter::CreateKohonenTrainer(std::string_view) { return Pending("create KohonenTrainer"); }
 int TInterpreter::CreateData(std::string_view) { return Pending("create Data"); }
-int TInterpreter::CreateDataStats(std::string_view) { return Pending("create DataStats"); }
 
 int TInterpreter::SaveNetwork(std::string_view) { return Pending("save of a network"); }
 int TInterpreter::SaveData(std::string_view) { return Pending("save Data"); }
@@ -32,15 +31,10 @@ int TInterpreter::Train(std::string_view) { return Pending("train"); }
 int TInterpreter::GetTrained(std::string_view) { return Pending("gettrained"); }
 
 int TInterpreter::QueryGetNextRow(std::string_view) { return Pending("query getnextrow"); }
-int TInterpreter::QueryGetStats(std::string_view) { return Pending("query getstats"); }
 
 int TInterpreter::Append(std::string_view) { return Pending("append"); }
 int TInterpreter::ResetData(std::string_view) { return Pending("resetdata"); }
 int TInterpreter::PurgeData(std::string_view) { return Pending("purgedata"); }
-
-int TInterpreter::Shuffle(std::string_view) { return Pending("shuffle"); }
-int TInterpreter::Normalise(std::string_view) { return Pending("normalise"); }
-int TInterpreter::Denormalise(std::string_view) { return Pending("denormalise"); }
 
 int TInterpreter::LabelNerix(std::string_view) { return Pending("labelnerix"); }
 int TInterpreter::ExtractRules(std::string_view) { return Pending("renerix"); }
