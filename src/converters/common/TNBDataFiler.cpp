@@ -224,7 +224,6 @@ void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& 
     if (rows > 0) {
         in.Seek(rowsStart);
         std::vector<double> row(static_cast<size_t>(inputs));
-        TLabelList labels;
         for (int32_t r = 0; r < rows; ++r) {
             const int64_t rowNumber = int64_t{r} + 1;
             for (int32_t j = 0; j < inputs; ++j) {
@@ -236,9 +235,9 @@ void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& 
                 Throw("Label \"" + std::string(w) + "\" in row " + FormatInteger(rowNumber) +
                           " cannot be held by a data-set file",
                       "File Error", kLoad);
-            labels.Clear();
-            labels.AppendLabel(w, 1.0);
-            set->AddRow(row.data(), nullptr, &labels);
+            // Straight into the row's own (new, empty) list: no list is copied.
+            set->AddRow(row.data(), nullptr, nullptr);
+            set->AppendLabel(r, 1.0, w);
         }
     }
     data = std::move(set);
