@@ -327,3 +327,21 @@ TEST(DataTest, AddRowsTakesRowsEndToEnd) {
     EXPECT_EQ(d.InputsOf(1)[0], 3);
     EXPECT_EQ(d.OutputsOf(2)[0], 9);
 }
+
+// Big sets take their values from fresh mappings rather than the heap.
+TEST(DataTest, BigSetsStartAtZeroAndCopyExactly) {
+    const int32_t rows = 700000; // 5.6 MB per kind of column
+    Data d(rows, 1, 1, false);
+    EXPECT_EQ(d.InputsOf(rows - 1)[0], 0.0);
+    EXPECT_EQ(d.OutputsOf(rows / 2)[0], 0.0);
+    for (int32_t r = 0; r < rows; ++r) {
+        const double in = r, out = -r;
+        d.AddRow(&in, &out, nullptr);
+    }
+    auto c = d.Clone();
+    d.SetInputDatum(rows - 1, 0, 0.5);
+    EXPECT_EQ(c->GetInputDatum(rows - 1, 0), rows - 1);
+    EXPECT_EQ(c->GetOutputDatum(12345, 0), -12345);
+    c.reset();
+    EXPECT_EQ(d.GetInputDatum(rows - 1, 0), 0.5);
+}
