@@ -12,14 +12,11 @@ int TInterpreter::CreateBPTrainer(std::string_view) { return Pending("create BPT
 int TInterpreter::CreateLWFTrainer(std::string_view) { return Pending("create LWFTrainer"); }
 int TInterpreter::CreateGATrainer(std::string_view) { return Pending("create GATrainer"); }
 int TInterpreter::CreateKohonenTrainer(std::string_view) { return Pending("create KohonenTrainer"); }
-int TInterpreter::CreateData(std::string_view) { return Pending("create Data"); }
 
 int TInterpreter::SaveNetwork(std::string_view) { return Pending("save of a network"); }
-int TInterpreter::SaveData(std::string_view) { return Pending("save Data"); }
 int TInterpreter::SaveNerixLabels(std::string_view) { return Pending("save NerixLabels"); }
 int TInterpreter::SaveFuzzyRules(std::string_view) { return Pending("save FuzzyRules"); }
 int TInterpreter::LoadNetwork(std::string_view) { return Pending("load of a network"); }
-int TInterpreter::LoadData(std::string_view) { return Pending("load Data"); }
 int TInterpreter::LoadNerixLabels(std::string_view) { return Pending("load NerixLabels"); }
 int TInterpreter::LoadFuzzyRules(std::string_view) { return Pending("load FuzzyRules"); }
 
@@ -30,22 +27,14 @@ int TInterpreter::Label(std::string_view) { return Pending("label"); }
 int TInterpreter::Train(std::string_view) { return Pending("train"); }
 int TInterpreter::GetTrained(std::string_view) { return Pending("gettrained"); }
 
-int TInterpreter::QueryGetNextRow(std::string_view) { return Pending("query getnextrow"); }
-
-int TInterpreter::Append(std::string_view) { return Pending("append"); }
-int TInterpreter::ResetData(std::string_view) { return Pending("resetdata"); }
-int TInterpreter::PurgeData(std::string_view) { return Pending("purgedata"); }
-
 int TInterpreter::LabelNerix(std::string_view) { return Pending("labelnerix"); }
 int TInterpreter::ExtractRules(std::string_view) { return Pending("renerix"); }
 int TInterpreter::InsertRules(std::string_view) { return Pending("rinerix"); }
 
-int TInterpreter::StructureOfData(const TRegistryNode&) { return Pending("query structureof of a data set"); }
 int TInterpreter::StructureOfNerix(const TRegistryNode&) { return Pending("query structureof of a Nerix network"); }
 int TInterpreter::StructureOfMLP(const TRegistryNode&) { return Pending("query structureof of an MLP"); }
 int TInterpreter::StructureOfKohonen(const TRegistryNode&) { return Pending("query structureof of a Kohonen network"); }
 
-int TInterpreter::CopyData(const TRegistryNode&, const std::string&) { return Pending("copy of a data set"); }
 int TInterpreter::CopyNerix(const TRegistryNode&, const std::string&) { return Pending("copy of a Nerix network"); }
 int TInterpreter::CopyMLP(const TRegistryNode&, const std::string&) { return Pending("copy of an MLP"); }
 

@@ -1,13 +1,9 @@
 // How a command reports an exception that reached the interpreter.
 #include <new>
 
-#if __has_include("nbcore/filehandler/FileTools.h")
-#include "nbcore/filehandler/FileTools.h"
-#define NIMBREL_HAS_FILETOOLS 1
-#endif
-
 #include "interp/core/CommandError.h"
 #include "interp/core/TInterpreter.h"
+#include "nbcore/filehandler/FileTools.h"
 
 namespace nimbrel {
 
@@ -16,11 +12,9 @@ int TInterpreter::ReportException(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const TException& e) {
         return Fail(e.Report());
-#ifdef NIMBREL_HAS_FILETOOLS
     } catch (const FileTools::Error& e) {
         // The tag-file reader's failures are reported as their message.
         return Fail(e.message);
-#endif
     } catch (const TCommandError& e) {
         return Fail(e.what());
     } catch (const TInternalError& e) {
