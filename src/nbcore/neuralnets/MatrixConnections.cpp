@@ -19,6 +19,44 @@ size_t CheckedLinks(int64_t rows, int64_t cols) {
 }
 } // namespace
 
+void AggregateRows(const double* x, const double* w, int nFrom, int nTo, double* net) {
+    const size_t stride = static_cast<size_t>(nFrom);
+    int t = 0;
+    for (; t + 4 <= nTo; t += 4, w += 4 * stride) {
+        const double* w0 = w;
+        const double* w1 = w + stride;
+        const double* w2 = w + 2 * stride;
+        const double* w3 = w + 3 * stride;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int f = 0; f < nFrom; ++f) {
+            const double xf = x[f];
+            s0 += xf * w0[f];
+            s1 += xf * w1[f];
+            s2 += xf * w2[f];
+            s3 += xf * w3[f];
+        }
+        net[t] += s0;
+        net[t + 1] += s1;
+        net[t + 2] += s2;
+        net[t + 3] += s3;
+    }
+    for (; t < nTo; ++t, w += stride) {
+        double sum = 0.0;
+        for (int f = 0; f < nFrom; ++f) sum += x[f] * w[f];
+        net[t] += sum;
+    }
+}
+
+void AggregateRowsMasked(const double* x, const double* w, const std::uint8_t* m, int nFrom, int nTo,
+                         double* net) {
+    for (int t = 0; t < nTo; ++t, w += nFrom, m += nFrom) {
+        double sum = 0.0;
+        for (int f = 0; f < nFrom; ++f)
+            if (m[f] & FMaskExists) sum += x[f] * w[f];
+        net[t] += sum;
+    }
+}
+
 // ---- TMatrixConnections
 
 TMatrixConnections::TMatrixConnections(TBasicNetwork* network, int fromLayer, int toLayer)
@@ -74,13 +112,7 @@ void TConnectedConnections::RandomizeWeights(double low, double high) {
 
 void TConnectedConnections::Aggregate(double* netInputs) {
     CheckShape();
-    const double* x = GetFromLayer().Values();
-    const double* w = weights.data();
-    for (int t = 0; t < nTo; ++t, w += nFrom) {
-        double sum = 0.0;
-        for (int f = 0; f < nFrom; ++f) sum += x[f] * w[f];
-        netInputs[t] += sum;
-    }
+    AggregateRows(GetFromLayer().Values(), weights.data(), nFrom, nTo, netInputs);
 }
 
 void TConnectedConnections::IterateInto(TIterateObj& v, int to, int) {
@@ -255,23 +287,10 @@ void TPrunedConnections::RandomizeWeights(double low, double high) {
 
 void TPrunedConnections::Aggregate(double* netInputs) {
     CheckShape();
-    const double* x = GetFromLayer().Values();
-    const double* w = weights.data();
-    if (!HasMissingLinks()) {
-        for (int t = 0; t < nTo; ++t, w += nFrom) {
-            double sum = 0.0;
-            for (int f = 0; f < nFrom; ++f) sum += x[f] * w[f];
-            netInputs[t] += sum;
-        }
-        return;
-    }
-    const std::uint8_t* m = masks.data();
-    for (int t = 0; t < nTo; ++t, w += nFrom, m += nFrom) {
-        double sum = 0.0;
-        for (int f = 0; f < nFrom; ++f)
-            if (m[f] & FMaskExists) sum += x[f] * w[f];
-        netInputs[t] += sum;
-    }
+    if (HasMissingLinks())
+        AggregateRowsMasked(GetFromLayer().Values(), weights.data(), masks.data(), nFrom, nTo, netInputs);
+    else
+        AggregateRows(GetFromLayer().Values(), weights.data(), nFrom, nTo, netInputs);
 }
 
 bool TPrunedConnections::IsValid(int from, int to) const {

@@ -10,6 +10,14 @@
 
 namespace nimbrel {
 
+// net[t] += sum over f of x[f] * w[t * nFrom + f], each sum taken f = 0, 1, ...
+// from 0.0 and added after its row. Four rows run side by side (independent
+// sums, so the result is the same as row by row, only faster).
+void AggregateRows(const double* x, const double* w, int nFrom, int nTo, double* net);
+// The same over the links whose mask has FMaskExists.
+void AggregateRowsMasked(const double* x, const double* w, const std::uint8_t* m, int nFrom, int nTo,
+                         double* net);
+
 // Storage shared by the dense and pruned kinds.
 class TMatrixConnections : public TBasicConnections {
 public:
