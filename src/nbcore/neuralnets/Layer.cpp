@@ -56,6 +56,7 @@ void TBasicLayer::StoreCommon(TActivationFn fn) {
 }
 
 void TBasicLayer::SetActivation(TActivationFn fn) {
+    NB_CHECK(fn != nullptr);
     StoreCommon(fn);
     for (int i = 0; i < count; ++i) GetNeuron(i).activation = fn;
 }

@@ -5,7 +5,7 @@
 
 namespace nimbrel {
 
-constexpr int kMaxLayers = 1000;               // layer slots of one network
+constexpr int kMaxLayers = 256;                // layer slots of one network
 constexpr int kMaxLayerNeurons = 10000000;     // neurons of one layer
 constexpr int64_t kMaxPairWeights = 67108864;  // links of one layer pair (512 MB of weights)
 

@@ -11,6 +11,7 @@ std::string TBasicNeuron::GetParameterName(int) const {
 }
 
 void TBasicNeuron::SetActivation(TActivationFn fn) {
+    NB_CHECK(fn != nullptr);
     activation = fn;
     if (owner) owner->ClearCommonActivation();
 }
