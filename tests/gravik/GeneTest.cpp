@@ -164,7 +164,6 @@ TEST(GeneRandomise, TableOfDrawsAndResults) {
         {"int min=max", IntGene(7, 7), 32767, GeneCell::FromInt(7)},
         {"int [-3,7], draw 12", IntGene(7, -3), 12, GeneCell::FromInt(-2)},
         {"int [-3,7], draw 10", IntGene(7, -3), 10, GeneCell::FromInt(7)},
-        {"int full range", IntGene(INT_MAX, INT_MIN), 32767, GeneCell::FromInt(INT_MIN + 32767)},
         {"real top", RealGene(3.0f, -1.0f), 32767, GeneCell::FromReal(3.0f)},
         {"real bottom", RealGene(3.0f, -1.0f), 0, GeneCell::FromReal(-1.0f)},
         {"real middle", RealGene(2.0f, 0.0f), 16384, GeneCell::FromReal(static_cast<float>(2.0 * 16384 / 32767))},
@@ -193,6 +192,31 @@ TEST(GeneRandomise, RefusesWithoutRangeAndWithALeftoverRangeOfAnotherType) {
     Gene inverted = RealGene(-1.0f, -2.0f);
     ASSERT_EQ(inverted.SetType(GENE_INT), GA_SUCCESS);
     EXPECT_EQ(inverted.Randomise(), GA_BAD_RANGE);
+}
+
+TEST(GeneRandomise, WideIntegerRangesReachEveryValue) {
+    // Up to 32768 values one draw decides; wider ranges combine draws of 15 bits.
+    Gene wide = IntGene(99999, 0);
+    {
+        ScriptedRand script({3, 1695});  // 3 x 32768 + 1695 = 99999
+        ASSERT_EQ(wide.Randomise(), GA_SUCCESS);
+        EXPECT_EQ(wide.Value().Int(), 99999);
+    }
+    Gene full = IntGene(INT_MAX, INT_MIN);  // its width does not fit 32 bits
+    {
+        ScriptedRand script({0, 0, 5});
+        ASSERT_EQ(full.Randomise(), GA_SUCCESS);
+        EXPECT_EQ(full.Value().Int(), INT_MIN + 5);
+    }
+    {
+        ScriptedRand script({32767, 32767, 32767});  // 2^45 - 1 wraps onto the top
+        ASSERT_EQ(full.Randomise(), GA_SUCCESS);
+        EXPECT_EQ(full.Value().Int(), INT_MAX);
+    }
+    Gene exact = IntGene(32767, 0);  // exactly 32768 values: one draw
+    ScriptedRand script({32767});
+    ASSERT_EQ(exact.Randomise(), GA_SUCCESS);
+    EXPECT_EQ(exact.Value().Int(), 32767);
 }
 
 TEST(GeneRandomise, FarApartBoundsStayInsideTheRange) {

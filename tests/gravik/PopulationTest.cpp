@@ -119,6 +119,26 @@ TEST(IndividualMate, CrossoverTable) {
     }
 }
 
+TEST(IndividualMate, CutsReachPast32767OnLongChromosomes) {
+    const int32_t L = 40000;
+    Individual a(L), b(L);
+    for (int32_t i = 1; i <= L; ++i) {
+        ASSERT_EQ(a.TheChromosome().SetGeneType(i, GENE_BOOL), GA_SUCCESS);
+        ASSERT_EQ(a.TheChromosome().SetBoolProbability(i, 1.0f), GA_SUCCESS);
+        ASSERT_EQ(a.TheChromosome().SetBoolValue(i, 1), GA_SUCCESS);
+        ASSERT_EQ(b.TheChromosome().SetGeneType(i, GENE_BOOL), GA_SUCCESS);
+        ASSERT_EQ(b.TheChromosome().SetBoolProbability(i, 1.0f), GA_SUCCESS);
+        ASSERT_EQ(b.TheChromosome().SetBoolValue(i, 0), GA_SUCCESS);
+    }
+    ScriptedRand script({0, 1, 0});  // A = a; cut at 1 + (1 x 32768 + 0)
+    auto child = a.Mate(&b, 1);
+    ASSERT_TRUE(child);
+    const auto genes = child->TheChromosome().Genes();
+    EXPECT_EQ(genes[32767].Value().Bool(), 1);  // gene 32768
+    EXPECT_EQ(genes[32768].Value().Bool(), 0);  // gene 32769 onwards from B
+    EXPECT_EQ(genes[L - 1].Value().Bool(), 0);
+}
+
 TEST(IndividualMate, RefusesAMissingOrMismatchedMate) {
     auto self = Marked(1, 3, 0);
     auto shorter = Marked(2, 2, 0);
@@ -341,6 +361,16 @@ TEST(PopulationSelect, SelectClonesCopiesTheChosen) {
     EXPECT_EQ(Ids(*chosen), (std::vector<int32_t>{3, 1, 2}));
     EXPECT_EQ(chosen->Generation(), 0);
     EXPECT_EQ(pop->SelectClones(3, 99)->Count(), 0);
+}
+
+TEST(PopulationSelect, LargeWheelsAreReachedToTheEnd) {
+    Population pop(0, 4000, 0, nullptr);
+    for (int32_t i = 1; i <= pop.Count(); ++i) ASSERT_EQ(pop.SetFitness(i, 1.0f), GA_SUCCESS);
+    ScriptedRand script({1, 7231});  // entry 32768 + 7231 = 39999 of 40000
+    auto chosen = pop.SelectClones(1, SELECT_ROULETTE);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(pop.WheelSize(), 40000);
+    EXPECT_EQ(chosen->At(1)->GetId(), 4000);
 }
 
 TEST(PopulationBreed, ChildrenAreNumberedAndParented) {

@@ -1,6 +1,6 @@
 #include "gravik/ga/Chromosome.h"
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 #include "gravik/ga/MetaChrom.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/base/TException.h"

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 
 namespace nimbrel {
 
@@ -50,8 +51,10 @@ int DeathCap::Evaluate(Eval* evaluator, Population* population, RecordSet& recor
     if (fitness.size() != static_cast<size_t>(count)) return GA_EVALUATOR;
     for (int32_t i = 0; i < count; ++i) {
         float f = fitness[static_cast<size_t>(i)];
-        // An unusable fitness must neither end the run nor poison the statistics.
-        if (!(f >= 0.0f) || !std::isfinite(f)) f = GA_WORST_FITNESS;
+        // An unusable fitness must neither end the run nor poison the statistics:
+        // NaN and negative values count as the worst, +inf as the best expressible.
+        if (!(f >= 0.0f)) f = GA_WORST_FITNESS;
+        else if (std::isinf(f)) f = std::numeric_limits<float>::max();
         if (int rc = population->SetFitness(i + 1, f)) return rc;
         records[i].fitness = f;
     }

@@ -36,7 +36,8 @@ public:
             float mutationRate, int32_t selectionMethod, bool normalise) noexcept;
 
     // Scores the population through the evaluator; the records must be the
-    // population's. Unusable fitness values become GA_WORST_FITNESS.
+    // population's. A NaN or negative fitness becomes GA_WORST_FITNESS, +inf the
+    // largest finite single-precision value.
     int Evaluate(Eval* evaluator, Population* population, RecordSet& records) noexcept;
     int Report(Population* population, const RecordSet& records) noexcept;
 

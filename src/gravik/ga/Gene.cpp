@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 #include "nbcore/base/Random.h"
 
 namespace nimbrel {
@@ -133,7 +133,7 @@ int Gene::Randomise() noexcept {
         int64_t min = MbrMin.Int();
         int64_t width = int64_t{MbrMax.Int()} + 1 - min;
         if (width <= 0) return GA_BAD_RANGE;
-        MbrValue = GeneCell::FromInt(static_cast<int32_t>(min + Rand() % width));
+        MbrValue = GeneCell::FromInt(static_cast<int32_t>(min + gaguard::RandBelow(width)));
         break;
     }
     case GENE_REAL: {

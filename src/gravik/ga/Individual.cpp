@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 #include "nbcore/base/Random.h"
 
 namespace nimbrel {
@@ -51,14 +51,14 @@ std::unique_ptr<Individual> Individual::Mate(const Individual* mate, int32_t poi
 
         if (points == 1) {
             // L >= 1 here unless the chromosome is empty, where nothing is copied.
-            int32_t c = L > 0 ? 1 + Rand() % L : 1;
+            int32_t c = L > 0 ? 1 + static_cast<int32_t>(gaguard::RandBelow(L)) : 1;
             take(*A, 1, c - 1);
             take(*B, c, L);
         } else if (points >= 0 && points < L - 1) {
             std::vector<int32_t> b(static_cast<size_t>(points) + 2);
             b[0] = 1;
             b[static_cast<size_t>(points) + 1] = L + 1;
-            for (int32_t k = 1; k <= points; ++k) b[static_cast<size_t>(k)] = 1 + Rand() % (L - points);
+            for (int32_t k = 1; k <= points; ++k) b[static_cast<size_t>(k)] = 1 + static_cast<int32_t>(gaguard::RandBelow(L - points));
             std::sort(b.begin(), b.begin() + points + 1);
             for (int32_t k = 1; k <= points; ++k) b[static_cast<size_t>(k)] += k;
             for (int32_t k = 0; k <= points; ++k)

@@ -1,6 +1,6 @@
 #include "gravik/ga/MetaChrom.h"
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 
 namespace nimbrel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 
 namespace nimbrel {
 

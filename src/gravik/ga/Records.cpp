@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 #include "gravik/ga/MetaChrom.h"
 #include "gravik/ga/Population.h"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gravik/ga/Guard.h"
+#include "gravik/ga/GaSupport.h"
 #include "gravik/ga/Population.h"
 #include "nbcore/base/Random.h"
 
@@ -123,15 +123,15 @@ const Individual* Population::WheelAt(int32_t k) const noexcept {
 Individual* Population::TournamentSelect() noexcept {
     if (MbrWheel.empty() && BuildWheel() != GA_SUCCESS) return nullptr;
     const int32_t size = WheelSize();
-    Individual* PtrIdvOne = MbrWheel[static_cast<size_t>(Rand() % size)];
-    Individual* PtrIdvTwo = MbrWheel[static_cast<size_t>(Rand() % size)];
+    Individual* PtrIdvOne = MbrWheel[static_cast<size_t>(gaguard::RandBelow(size))];
+    Individual* PtrIdvTwo = MbrWheel[static_cast<size_t>(gaguard::RandBelow(size))];
     return PtrIdvOne->GetFitness() > PtrIdvTwo->GetFitness() ? PtrIdvOne : PtrIdvTwo;
 }
 
 Individual* Population::Select(int32_t method) noexcept {
     if (method == SELECT_TOURNAMENT) return TournamentSelect();
     if (MbrWheel.empty() && BuildWheel() != GA_SUCCESS) return nullptr;
-    return MbrWheel[static_cast<size_t>(Rand() % WheelSize())];
+    return MbrWheel[static_cast<size_t>(gaguard::RandBelow(WheelSize()))];
 }
 
 std::unique_ptr<Population> Population::SelectClones(int32_t n, int32_t method) noexcept {

@@ -1,12 +1,13 @@
 #pragma once
-// Library boundary: turns any exception of a body into a result code (or into
-// "nothing" for operations that return an object), so no exception leaves the
-// library.
+// Helpers inside the library: the boundary that turns any exception into a
+// result code (or "nothing" for operations that return an object), so that no
+// exception leaves the library, and the draws the genetic formulas share.
 #include <memory>
 #include <new>
 #include <stdexcept>
 
 #include "gravik/ga/GaCodes.h"
+#include "nbcore/base/Random.h"
 
 namespace nimbrel::gaguard {
 
@@ -39,6 +40,20 @@ inline int Per1000(float p) noexcept {
     if (!(x > -1.0f)) return -1;
     if (x > 1000.0f) return 1000;
     return static_cast<int>(x);
+}
+
+// rand() % n for n >= 1. One draw when n <= 32768, as the formulas are written;
+// a larger n takes further draws so that every value can come up (a single
+// 15-bit draw would never reach past 32767).
+inline int64_t RandBelow(int64_t n) noexcept {
+    if (n <= 32768) return Rand() % n;
+    uint64_t r = static_cast<uint64_t>(Rand());
+    uint64_t span = 32768;
+    while (span < static_cast<uint64_t>(n)) {
+        r = r * 32768 + static_cast<uint64_t>(Rand());
+        span *= 32768;
+    }
+    return static_cast<int64_t>(r % static_cast<uint64_t>(n));
 }
 
 } // namespace nimbrel::gaguard
