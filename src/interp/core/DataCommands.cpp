@@ -97,7 +97,9 @@ int TInterpreter::PurgeData(std::string_view line) {
     if (RefuseReserved(alias) || RefuseMissing(alias)) return -1;
     const TRegistryNode& node = *Find(alias);
     if (node.GetType() != TYPE_DATA) return Fail(alias + " is not of type Data");
-    DataOf(node)->PurgeData();
+    Data& data = *DataOf(node);
+    // A set without row slots holds nothing to purge.
+    if (data.Capacity() > 0) data.PurgeData();
     return SUCCESS;
 }
 
@@ -164,6 +166,8 @@ int TInterpreter::QueryGetNextRow(std::string_view line) {
     const TRegistryNode& node = *Find(alias);
     if (node.GetType() != TYPE_DATA) return Fail(alias + " is not of type Data");
     Data& data = *DataOf(node);
+    // An empty set is refused by the read itself, before any row buffer is made.
+    if (data.IsEmpty()) data.GetNextRow(nullptr, nullptr, nullptr);
     std::vector<double> inputs(static_cast<size_t>(data.ReadInputCount()));
     std::vector<double> outputs(static_cast<size_t>(data.ReadOutputCount()));
     const TLabelList* labels = nullptr;

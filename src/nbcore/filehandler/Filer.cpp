@@ -208,6 +208,8 @@ namespace {
 // or label list, set 2's first values or label list, set 2's errors.
 void ReadRows(Filer& filer, std::istream& in, std::string_view dataName, int32_t n, const Shape& s, Data* set1,
               Data* set2) {
+    // No rows, no row buffers: the column counts of an empty set are not bounded by its size.
+    if (n <= 0) return;
     std::vector<double> a(static_cast<size_t>(s.in1)), b(static_cast<size_t>(s.out1));
     std::vector<double> c(static_cast<size_t>(s.in2)), d(static_cast<size_t>(s.out2));
     auto read = [&](std::vector<double>& v) {

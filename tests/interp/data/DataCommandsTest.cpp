@@ -142,7 +142,7 @@ TEST_F(DataCommands, RingOfRowsResetAndPurge) {
 
     Ok("purgedata alias d");
     EXPECT_EQ(Structure("d"), "1: inputs 1 outputs 0 rows 3 datarows 0 labels off");
-    EXPECT_EQ(Next("d").rfind("-1: ", 0), 0u) << "an empty set has no row to give";
+    EXPECT_EQ(Next("d"), "-1: Data set holds no rows Bad Parameter Data::GetNextRow");
     Ok("append alias d inputs {9}");
     Ok("resetdata alias d");
     EXPECT_EQ(Next("d"), "1: inputs {9}");
@@ -238,6 +238,18 @@ TEST_F(DataCommands, LoadRefusals) {
         {"load Data alias e filename (" + labelsIn + ")", "-1: No labels in inputs  Filer::ReadHeader"},
     });
     EXPECT_EQ(Run("query aliasexists e"), "1: false");
+}
+
+TEST_F(DataCommands, EmptyFileSetOfHugeWidthIsReadSafely) {
+    const std::string wide = dir.File("wide.dat");
+    WriteFile(wide, "[DataSet][Rows=0][Inputs=2000000000][ExpectedOutputs=2000000000][Data][~Data][~DataSet]");
+    Ok("load Data alias w filename (" + wide + ")");
+    EXPECT_EQ(Structure("w"), "1: inputs 2000000000 outputs 2000000000 rows 0 datarows 0 labels off");
+    EXPECT_EQ(Next("w"), "-1: Data set holds no rows Bad Parameter Data::GetNextRow");
+    EXPECT_EQ(Run("append alias w outputs {}"), "-1: too few values in outputs (2000000000 needed)");
+    Ok("resetdata alias w");
+    Ok("purgedata alias w");
+    Ok("save Data alias w filename (" + wide + ")");
 }
 
 TEST_F(DataCommands, CopyMakesAnIndependentSet) {

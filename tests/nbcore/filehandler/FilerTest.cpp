@@ -348,6 +348,8 @@ TEST_F(FilerTest, ReaderOutcomes) {
         // Rows = 0: the end tag follows the block start at once
         {Header("0", "2", "1") + kFooter, "0"},
         {Header("0", "2", "1") + ok1 + kFooter, "!End Tag expected"},
+        {Header("0", "2000000000", "2000000000", "2000000000", "2000000000") + kFooter, "-82"},
+        {Header("1", "2000000000", "1") + ok1 + kFooter, "!More rows declared than the file holds"},
         {"", "![DATASET] expected"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadOutcome(c.text), c.outcome) << c.text;
