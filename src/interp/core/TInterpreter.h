@@ -16,11 +16,11 @@
 #include <string_view>
 
 #include "interp/core/TObjectRegistry.h"
+#include "nbcore/base/ResultCodes.h"
 #include "interp/core/Tokeniser.h"
 
 namespace nimbrel {
 
-constexpr int SUCCESS = 0;
 // "run" refuses scripts nested deeper than this.
 constexpr int MAX_RUN_DEPTH = 64;
 

@@ -59,6 +59,8 @@ std::unique_ptr<Data> Data::Clone() const {
 }
 
 void Data::ZeroAllRows() {
+    // A set without row slots has nothing to zero; never build a row for it.
+    if (MbrNdxRows == 0) return;
     const std::vector<double> zeroIn(static_cast<size_t>(MbrIntInputs), 0.0);
     const std::vector<double> zeroOut(static_cast<size_t>(MbrIntOutputs), 0.0);
     const TLabelList none;
