@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "nbcore/base/TException.h"
+#include "tools/common/ParamFile.h"
+
+namespace nimbrel {
+namespace {
+
+// The keywords of a Hestle-like tool, read from a text.
+struct Params {
+    int32_t inputs = 0, rules = 0;
+    std::optional<std::vector<int32_t>> mf;
+    float low = -5.0f;
+    std::string name = "new.wgt";
+    std::string batch;
+
+    void Read(const std::string& text) {
+        TParamFile p;
+        p.Integer("Inputs", inputs);
+        p.List("InputMF", inputs, mf);
+        p.Integer("Rules", rules);
+        p.Real("MinWeight", low);
+        p.Word("FileName", name);
+        p.Word("Batch", batch, 15);
+        p.Integer("#Features", rules);  // a keyword that starts with '#'
+        std::istringstream in(text);
+        p.Read(in);
+    }
+};
+
+TEST(ParamFile, ReadsKeywordsListsAndSkipsOtherWords) {
+    Params p;
+    p.Read("A network for the test.\nInputs = 2 InputMF = 3 4\n  Rules = 5 MinWeight = -1.5\nFileName = out.wgt\n");
+    EXPECT_EQ(p.inputs, 2);
+    ASSERT_TRUE(p.mf.has_value());
+    EXPECT_EQ(*p.mf, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(p.rules, 5);
+    EXPECT_EQ(p.low, -1.5f);
+    EXPECT_EQ(p.name, "out.wgt");
+}
+
+TEST(ParamFile, SeparatorAndKeywordForms) {
+    struct Case {
+        const char* text;
+        int32_t inputs;
+        int32_t rules;
+    };
+    const Case cases[] = {
+        {"Inputs = 3", 3, 0},
+        {"inputs = 3", 3, 0},             // keywords ignore letter case
+        {"INPUTS =3", 3, 0},              // the value may follow the separator directly
+        {"Inputs=3", 0, 0},               // one word: no keyword
+        {"Inputs 3 4", 4, 0},             // "3" is the separator, 4 the value
+        {"Inputs : 7", 7, 0},             // any character separates
+        {"Inputs = 3 Inputs = 6", 6, 0},  // the last value holds
+        {"Inputs = 2x Rules = 1", 2, 1},  // "x" is a skipped word after the 2; "Rules" then reads 1
+        {"Inputs = x Rules = 5", 0, 0},   // reading stops at a value that cannot be read
+        {"Inputs = 99999999999 Rules = 5", 0, 0},  // beyond 32 bits: stop
+        {"Rules = 5 Inputs", 0, 5},       // a keyword at the end reads nothing
+        {"Rules = 5 Inputs =", 0, 5},
+        {"#Features = 4", 0, 4},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Params p;
+        p.Read(c.text);
+        EXPECT_EQ(p.inputs, c.inputs) << c.text;
+        EXPECT_EQ(p.rules, c.rules) << c.text;
+    }
+}
+
+TEST(ParamFile, TrailingBlanksAndLineEndsChangeNothing) {
+    const char* base = "Inputs = 2\nInputMF = 3 3\nRules = 5\nFileName = a.wgt";
+    Params plain, padded, crlf;
+    plain.Read(base);
+    padded.Read(std::string(base) + "   \n\n\t \n");
+    crlf.Read("Inputs = 2\r\nInputMF = 3 3\r\nRules = 5\r\nFileName = a.wgt\r\n");
+    for (const Params* p : {&padded, &crlf}) {
+        EXPECT_EQ(p->inputs, plain.inputs);
+        EXPECT_EQ(p->mf, plain.mf);
+        EXPECT_EQ(p->rules, plain.rules);
+        EXPECT_EQ(p->name, plain.name);
+    }
+    EXPECT_EQ(crlf.name, "a.wgt");
+}
+
+TEST(ParamFile, ListLengthFollowsTheCountReadBeforeIt) {
+    {
+        Params p;  // list before its count: an empty list, and the numbers are skipped as words
+        p.Read("InputMF = 3 3 Inputs = 2 Rules = 4");
+        ASSERT_TRUE(p.mf.has_value());
+        EXPECT_TRUE(p.mf->empty());
+        EXPECT_EQ(p.inputs, 2);
+        EXPECT_EQ(p.rules, 4);
+    }
+    {
+        Params p;  // the file ends inside the list: what was read stays
+        p.Read("Inputs = 3 InputMF = 2 5");
+        ASSERT_TRUE(p.mf.has_value());
+        EXPECT_EQ(*p.mf, (std::vector<int32_t>{2, 5}));
+    }
+    {
+        Params p;  // a huge count makes no room in advance
+        p.Read("Inputs = 2000000000 InputMF = 2 2");
+        ASSERT_TRUE(p.mf.has_value());
+        EXPECT_EQ(p.mf->size(), 2u);
+    }
+    {
+        Params p;  // a list met again replaces the first
+        p.Read("Inputs = 2 InputMF = 2 2 Inputs = 1 InputMF = 7");
+        EXPECT_EQ(*p.mf, (std::vector<int32_t>{7}));
+    }
+    {
+        Params p;  // no list keyword: no list
+        p.Read("Inputs = 2");
+        EXPECT_FALSE(p.mf.has_value());
+    }
+}
+
+TEST(ParamFile, RealsAreSinglePrecisionDecimalsOnly) {
+    Params p;
+    p.Read("MinWeight = 0.1");
+    EXPECT_EQ(p.low, 0.1f);
+    EXPECT_NE(static_cast<double>(p.low), 0.1);
+    for (const char* text : {"MinWeight = inf Rules = 1", "MinWeight = nan Rules = 1", "MinWeight = 1e99 Rules = 1"}) {
+        Params q;
+        q.Read(text);
+        EXPECT_EQ(q.low, -5.0f) << text;
+        EXPECT_EQ(q.rules, 0) << text;
+    }
+}
+
+TEST(ParamFile, WordLengthLimits) {
+    const std::string w255(255, 'n'), w256(256, 'n');
+    {
+        Params p;
+        p.Read("FileName = " + w255);
+        EXPECT_EQ(p.name, w255);
+    }
+    {
+        Params p;  // a long word that is no keyword is skipped
+        p.Read(std::string(100000, 'z') + " Rules = 3");
+        EXPECT_EQ(p.rules, 3);
+    }
+    {
+        Params p;
+        EXPECT_THROW(p.Read("FileName = " + w256), TException);
+    }
+    {
+        Params p;
+        p.Read("Batch = " + std::string(15, 't'));
+        EXPECT_EQ(p.batch.size(), 15u);
+        EXPECT_THROW(p.Read("Batch = " + std::string(16, 't')), TException);
+    }
+}
+
+} // namespace
+} // namespace nimbrel
