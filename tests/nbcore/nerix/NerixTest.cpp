@@ -441,3 +441,14 @@ TEST(Nerix, OutputsOutsideUnitRangeAreKeptInRecall) {
     EXPECT_GT(out, 2.9);
     EXPECT_EQ(printed, FormatG(out, 6) + "\n");
 }
+
+TEST(Nerix, DefaultCentresAreEvenlySpread) {
+    const std::vector<int> in{4, 2}, out{2, 4};
+    TNerix net(2, in, 3, out, 2);
+    net.SetWeightLayer(1, std::vector<double>(6, 7.0));
+    net.SetWeightLayer(4, std::vector<double>(6, 7.0));
+    net.Initialise(0.0, 0.0);
+    const std::vector<double> four{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
+    EXPECT_EQ(net.GetWeightLayer(1), (std::vector<double>{four[0], four[1], four[2], four[3], 0.0, 1.0}));
+    EXPECT_EQ(net.GetWeightLayer(4), (std::vector<double>{0.0, 1.0, four[0], four[1], four[2], four[3]}));
+}
