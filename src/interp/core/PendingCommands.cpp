@@ -21,8 +21,6 @@ int TInterpreter::LoadNerixLabels(std::string_view) { return Pending("load Nerix
 int TInterpreter::LoadFuzzyRules(std::string_view) { return Pending("load FuzzyRules"); }
 
 int TInterpreter::Recall(std::string_view) { return Pending("recall"); }
-int TInterpreter::Map(std::string_view) { return Pending("map"); }
-int TInterpreter::Label(std::string_view) { return Pending("label"); }
 
 int TInterpreter::Train(std::string_view) { return Pending("train"); }
 int TInterpreter::GetTrained(std::string_view) { return Pending("gettrained"); }

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "nbcore/base/TKQstructure.h"
 #include "nbcore/neuralnets/BasicNetwork.h"
 
 namespace nimbrel {
 
 class Data;
-class TKQstructure;
 class TMatrixConnections;
 
 // Limits on map shapes (sizes come from commands and files).
