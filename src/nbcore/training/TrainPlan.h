@@ -1,0 +1,64 @@
+#pragma once
+// The tables a trainer's run builds once, so the pattern loops reach every
+// array directly: per connected pair its three weight arrays (matrix kinds)
+// or its three objects (other kinds), per layer its value arrays, derivative
+// and pairs. Internal to the trainers.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "nbcore/neuralnets/ActFunctions.h"
+
+namespace nimbrel {
+
+class TBasicConnections;
+class TBasicLayer;
+class TBasicNetwork;
+
+enum class TDerivative : std::uint8_t { None, Linear, LinearGain, Sigmoid, SigmoidGain, Tanh, TanhGain };
+
+// The derivative form of a function; None when it has none.
+TDerivative DerivativeOf(TActivationFn fn);
+
+struct TPairPlan {
+    int from = 0;
+    int to = 0;
+    TBasicConnections* net = nullptr;
+    TBasicConnections* grad = nullptr;
+    TBasicConnections* prev = nullptr;
+    // Matrix kinds: contiguous storage; w null for every other kind.
+    double* w = nullptr;
+    double* g = nullptr;
+    double* d = nullptr;
+    const std::uint8_t* trainMask = nullptr;  // null: every link trainable
+    const std::uint8_t* existMask = nullptr;  // null: every link exists
+    int nFrom = 0;
+    int nTo = 0;
+    std::size_t n = 0;
+};
+
+struct TLayerPlan {
+    TBasicLayer* layer = nullptr;
+    double* y = nullptr;  // the network's values (outputs of the last recall)
+    double* e = nullptr;  // the gradient copy's values (errors)
+    int count = 0;
+    TActivationFn fn = nullptr;
+    TDerivative derivative = TDerivative::None;
+    std::vector<double> gains;  // the "-gain" derivatives only
+    bool fastRecall = false;    // aggregate and activate here instead of the layer's Recall
+    bool errorsRead = false;    // back-propagation reads this layer's errors
+    std::vector<int> recallPairs;  // connected (i, L), i ascending
+    std::vector<int> lowerPairs;   // connected (i, L), i from L - 1 down to 0
+};
+
+struct TTrainPlan {
+    TBasicNetwork* network = nullptr;
+    std::vector<TLayerPlan> layers;
+    std::vector<TPairPlan> pairs;  // connected pairs, from-layer by from-layer, to-layer within
+    std::vector<int> backOrder;    // layers BackPropagate visits, in order
+    int outLayer = 0;
+    bool plainRecall = false;      // the network's recall is the layer-by-layer one
+    std::vector<double> outputs;   // the last recall's outputs
+};
+
+} // namespace nimbrel
