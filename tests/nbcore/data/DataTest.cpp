@@ -86,7 +86,8 @@ TEST(DataTest, PartlyFilledSetCursorAndRowValidity) {
 
 TEST(DataTest, ColumnAndRowChecksNameTheirPlace) {
     Data d(2, 2, 1, true);
-    Add(d, 1); // inputs beyond the first stay zero
+    const double in[] = {1, 0}, out[] = {10};
+    d.AddRow(in, out, nullptr);
     struct Case {
         std::function<void()> call;
         const char* detail;
