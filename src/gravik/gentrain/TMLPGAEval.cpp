@@ -1,6 +1,7 @@
 #include "gravik/gentrain/TMLPGAEval.h"
 
 #include "nbcore/base/TException.h"
+#include "nbcore/data/Data.h"
 #include "nbcore/neuralnets/MLPNetwork.h"
 #include "nbcore/neuralnets/NetData.h"
 
@@ -31,6 +32,7 @@ void TMLPGAEval::SetNetwork(const TBasicNetwork& network) {
     auto error = std::make_unique<TErrorRMSObj>(static_cast<TMLPNetwork&>(*copy).OutputCount());
     MbrPtrNetWorking = std::move(copy);
     MbrPtrErrRMS = std::move(error);
+    MbrOutputs.assign(static_cast<size_t>(MbrPtrErrRMS->GetOutputs()), 0.0);
     MbrGroupSizes.clear();
     MbrWeights.assign(static_cast<size_t>(weights), 0.0);
 }
@@ -71,10 +73,24 @@ double TMLPGAEval::EvaluateIndividual(const IndividualRecord& record, double& er
     double sum = 0.0;
     for (Data* data : MbrDataSets) {
         MbrPtrErrRMS->Reset();
-        sum += net.Test(data, MbrPtrErrRMS.get());
+        sum += Score(net, *data);
     }
     error = sum / static_cast<double>(MbrDataSets.size());
     return FitnessOfError(error);
+}
+
+double TMLPGAEval::Score(TMLPNetwork& net, Data& data) {
+    // A set read through column selections goes the general way.
+    if (data.HasInputSelection() || data.HasOutputSelection()) return net.Test(&data, MbrPtrErrRMS.get());
+    // Otherwise the rows are read in place, oldest first as Test reads them,
+    // so the error is the one Test gives, without the cursor's copying.
+    double* out = MbrOutputs.data();
+    TErrorRMSObj& err = *MbrPtrErrRMS;
+    data.ForEachRowOldestFirst([&](int32_t slot) {
+        net.Recall(data.InputsOf(slot), out);
+        err.AddPattern(data.OutputsOf(slot), out);
+    });
+    return err.GetError();
 }
 
 void TMLPGAEval::CheckDataSet(const Data* data, const char* where) const {

@@ -2,6 +2,7 @@
 // Genetic training of an MLP: the genes are the trainable weights in the
 // network's weight-vector order, all in [minimum weight, maximum weight].
 #include <memory>
+#include <vector>
 
 #include "gravik/gentrain/TGenTrainEval.h"
 #include "nbcore/neuralnets/ErrorObj.h"
@@ -26,9 +27,12 @@ public:
 
 private:
     TMLPNetwork& Working() const;
+    // The RMS error of the network over every row the set holds.
+    double Score(TMLPNetwork& net, Data& data);
 
     // The RMS accumulator, made for the working network's outputs.
     std::unique_ptr<TErrorRMSObj> MbrPtrErrRMS;
+    std::vector<double> MbrOutputs;
 };
 
 } // namespace nimbrel

@@ -208,6 +208,17 @@ TEST(GenTrainMLP, ReportedErrorIsTheBestNetworksError) {
         const double error = RunOnce(*t, *data, generations);
         ExpectReportedErrorIsBestOfPopulation(*t, *data, error, false);
     }
+    // A set read through a column selection, and a full set that has wrapped.
+    auto selected = MakeData(40, 5);
+    const int32_t columns[] = {4, 0, 2};
+    selected->SetInputSelection(columns);
+    auto wrapped = MakeData(25, 3);
+    auto more = MakeData(10, 3, 1, 9);
+    for (int r = 0; r < 10; ++r) wrapped->AddRow(more->InputsOf(r), more->OutputsOf(r), nullptr);
+    for (Data* set : {selected.get(), wrapped.get()}) {
+        const double error = RunOnce(*t, *set, 2);
+        ExpectReportedErrorIsBestOfPopulation(*t, *set, error, false);
+    }
 }
 
 TEST(GenTrainMLP, ElitismNeverLosesTheBest) {
