@@ -12,6 +12,7 @@
 #include "nbcore/neuralnets/ErrorObj.h"
 #include "nbcore/neuralnets/MLPNetwork.h"
 #include "nbcore/nerix/Nerix.h"
+#include "nbcore/training/TNerixBP.h"
 #include "tools/ToolTestUtil.h"
 
 namespace nimbrel {
@@ -115,20 +116,6 @@ TEST(FunctNetworkObject, ValueIsTheRmsErrorOrTheCrossEntropySum) {
     }
 }
 
-TEST(NerixBFGS, ActionTargetsFollowTheOutputMembershipFunctions) {
-    const double c[3] = {0.0, 0.5, 1.0};
-    struct Case {
-        double t, mu[3];
-    };
-    const Case cases[] = {
-        {0.75, {0.0, 0.5, 0.5}}, {0.5, {0.0, 1.0, 0.0}}, {-0.2, {1.0, 0.0, 0.0}},
-        {1.3, {0.0, 0.0, 1.0}},  {0.0, {1.0, 0.0, 0.0}}, {0.1, {0.8, 0.2, 0.0}},
-    };
-    for (const Case& k : cases)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(TNerixBFGS::OutputMembership(k.t, c, 3, j), k.mu[j], 1e-15) << k.t << " mf " << j;
-}
-
 class NerixTraining : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -176,6 +163,37 @@ TEST_F(NerixTraining, LowersTheErrorAndKeepsTheCentres) {
         EXPECT_EQ(line.rfind("Iteration " + std::to_string(++n) + ":  Error = ", 0), 0u) << line;
     EXPECT_EQ(n, iterations);
     EXPECT_EQ(record->Count(), 1) << "the record gains no fields";
+}
+
+// The gradient is the Nerix back-propagation's batch gradient, scaled to the RMS error.
+TEST_F(NerixTraining, GradientIsTheNerixBatchGradientScaled) {
+    auto copy = std::make_shared<TNerix>(*net);
+    TNerixBP bp(copy);
+    std::vector<double> batch;
+    {
+        TTrainModule::TRun run(bp, ERROR_MEANSQUARED, "test");
+        bp.ClearGradients();
+        data->ForEachRowOldestFirst([&](int32_t slot) {
+            bp.AccumulatePattern(data->InputsOf(slot), data->OutputsOf(slot), ERROR_MEANSQUARED, nullptr);
+        });
+        batch.resize(bp.Gradients().GetNumWeights(0));
+        bp.Gradients().GetWeights(batch.data(), 0);
+    }
+    TNerixBFGS trainer(net);
+    auto record = Record(nullptr);
+    TFunctNetworkObject f(trainer, *data, *record);
+    const int n = f.NumVariables();
+    ASSERT_EQ(n, static_cast<int>(batch.size()));
+    std::vector<double> x(n), g(n);
+    net->GetWeights(x.data(), 0);
+    const double e = f.Evaluate(x.data(), g.data());
+    const double scale = 1.0 / (1.0 * data->RowsHeld() * e);
+    int nonzero = 0;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(g[i], batch[i] * scale, 1e-12 * (1.0 + std::fabs(g[i]))) << i;
+        nonzero += g[i] != 0.0;
+    }
+    EXPECT_GT(nonzero, n / 2);
 }
 
 TEST_F(NerixTraining, NoIterationLeavesTheNetworkAndGivesItsError) {

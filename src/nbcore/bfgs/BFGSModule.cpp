@@ -12,6 +12,7 @@
 #include "nbcore/neuralnets/BasicNetwork.h"
 #include "nbcore/neuralnets/ErrorObj.h"
 #include "nbcore/neuralnets/NetData.h"
+#include "nbcore/training/TNerixBP.h"
 
 namespace nimbrel {
 
@@ -141,7 +142,16 @@ double TBFGSModule::TrainEpoch(Data&, TKQstructure&) {
 
 // ---- TNerixBFGS
 
-TNerixBFGS::TNerixBFGS(const std::shared_ptr<TNerix>& network) : TBFGSModule(network, "TNerixBFGS") {
+namespace {
+const std::shared_ptr<TNerix>& CheckedNerix(const std::shared_ptr<TNerix>& network) {
+    if (!network)
+        throw TException("Null network pointer", "Null Pointer Parameter", "TNerixBFGS::TNerixBFGS", nullptr);
+    network->CheckStructure("Bad Network", "TNerixBFGS::TNerixBFGS");
+    return network;
+}
+} // namespace
+
+TNerixBFGS::TNerixBFGS(const std::shared_ptr<TNerix>& network) : TBFGSModule(CheckedNerix(network), "TNerixBFGS") {
     CheckTrainable();
 }
 
@@ -154,6 +164,7 @@ void TNerixBFGS::PrepareRun(TBasicNetwork& network) {
     auto* nerix = dynamic_cast<TNerix*>(&network);
     if (!nerix)
         throw TException("Not a Nerix network", "Bad Network", "TNerixBFGS::PrepareRun", nullptr);
+    nerix->CheckStructure("Bad Network", "TNerixBFGS::Train");
     const TNerixOutputLayer& out = nerix->GetNerixOutputLayer();
     const TToOutputConnections& centres = nerix->GetOutputCentres();
     const int actions = nerix->GetLayer(TNerix::kActionLayer).Count();
@@ -167,22 +178,6 @@ void TNerixBFGS::PrepareRun(TBasicNetwork& network) {
     outputErrors_ = Gradients().GetLayer(TNerix::kOutputLayer).Values();
 }
 
-double TNerixBFGS::OutputMembership(double t, const double* c, int m, int j) {
-    if (j == 0) {
-        if (t <= c[0]) return 1.0;
-        if (t < c[1]) return 1.0 - (t - c[0]) / (c[1] - c[0]);
-        return 0.0;
-    }
-    if (j == m - 1) {
-        if (t >= c[j]) return 1.0;
-        if (c[j - 1] < t && t < c[j]) return 1.0 - (c[j] - t) / (c[j] - c[j - 1]);
-        return 0.0;
-    }
-    if (c[j] < t && t < c[j + 1]) return 1.0 - (t - c[j]) / (c[j + 1] - c[j]);
-    if (c[j - 1] < t && t < c[j]) return 1.0 - (c[j] - t) / (c[j] - c[j - 1]);
-    return t == c[j] ? 1.0 : 0.0;
-}
-
 void TNerixBFGS::BackPropagate(int kind) {
     // Each target, given back as output - error, becomes the desired value of
     // every action neuron of its output: its membership in that action's MF.
@@ -193,7 +188,7 @@ void TNerixBFGS::BackPropagate(int kind) {
         const int m = mfCounts_[o];
         const double* c = centres_ + first;
         for (int j = 0; j < m; ++j)
-            actionErrors_[first + j] = actionValues_[first + j] - OutputMembership(t, c, m, j);
+            actionErrors_[first + j] = actionValues_[first + j] - ActionTarget(t, c, m, j);
         first += m;
     }
     BackPropagateLayer(TNerix::kActionLayer, kind);

@@ -68,15 +68,14 @@ private:
 
 // BFGS training of a Nerix network: targets become action-layer errors
 // through the output membership functions, as in Nerix back-propagation.
+// Refuses a network without the fixed Nerix shape.
 class TNerixBFGS : public TBFGSModule {
 public:
     explicit TNerixBFGS(const std::shared_ptr<TNerix>& network);
 
+    // Exactly the back-propagation of TNerixBP: action targets, then the
+    // action and rule layers.
     void BackPropagate(int kind) override;
-
-    // The membership of t in MF j of an output whose m centres are c
-    // (ascending): triangles between neighbouring centres, shoulders at both ends.
-    static double OutputMembership(double t, const double* c, int m, int j);
 
 protected:
     std::vector<int> BackPropagatedLayers(const TBasicNetwork& network) const override;
