@@ -33,20 +33,18 @@ int EpochRadius(double r) {
     return static_cast<int>(std::trunc(r));
 }
 
-inline void MoveTowards(double* w, const double* x, int n, double rate) {
-    for (int i = 0; i < n; ++i) w[i] += rate * (x[i] - w[i]);
+const TKohonenNetwork& CheckedMap(const std::shared_ptr<TKohonenNetwork>& network) {
+    const char* where = "TKohonenModule::TKohonenModule";
+    if (!network) throw TException("Null network pointer", "Null Pointer Parameter", where, nullptr);
+    network->CheckMap(where);
+    return *network;
 }
 
 } // namespace
 
 TKohonenModule::TKohonenModule(const std::shared_ptr<TKohonenNetwork>& network)
-    : network_(network), progress_(&std::cerr) {
-    const char* where = "TKohonenModule::TKohonenModule";
-    if (!network) throw TException("Null network pointer", "Null Pointer Parameter", where, nullptr);
-    network->CheckMap(where);
-    nDims_ = network->GetNumDimensions();
-    nIn_ = network->InputCount();
-    nUnits_ = network->UnitCount();
+    : network_(network), nDims_(CheckedMap(network).GetNumDimensions()), nIn_(network->InputCount()),
+      nUnits_(network->UnitCount()), progress_(&std::cerr), blocks_(nIn_, nUnits_) {
     sizes_ = network->Dimensions();
     winnerCoords_.resize(static_cast<size_t>(nDims_));
     lower_.resize(static_cast<size_t>(nDims_));
@@ -73,12 +71,26 @@ void TKohonenModule::CheckData(const Data* data, const char* where) const {
     CheckDataFits(data, nIn_, -1, where);
 }
 
+template <bool kBlocked>
+void TKohonenModule::MoveUnit(double* w, int u, const double* x, double rate) {
+    double* row = w + static_cast<size_t>(u) * nIn_;
+    if constexpr (kBlocked) {
+        double* copy = blocks_.UnitWeights(u);
+        for (int i = 0; i < nIn_; ++i) {
+            row[i] += rate * (x[i] - row[i]);
+            copy[static_cast<size_t>(i) * TUnitBlocks::kStride] = row[i];
+        }
+    } else {
+        for (int i = 0; i < nIn_; ++i) row[i] += rate * (x[i] - row[i]);
+    }
+}
+
+template <bool kBlocked>
 void TKohonenModule::StepOn(double* w, const double* x, double rate, const int* radii) {
-    const size_t stride = static_cast<size_t>(nIn_);
-    const int u = NearestUnit(x, w, nIn_, nUnits_);
+    const int u = kBlocked ? blocks_.Nearest(x) : NearestUnit(x, w, nIn_, nUnits_);
     if (u < 0) Refuse("No winning unit: inputs or weights too large or not numbers", "TKohonenModule::Step");
     if (!radii) {
-        MoveTowards(w + u * stride, x, nIn_, rate);
+        MoveUnit<kBlocked>(w, u, x, rate);
         return;
     }
     TKohonenNetwork::IndexToCoords(nDims_, sizes_.data(), u, winnerCoords_.data());
@@ -94,7 +106,7 @@ void TKohonenModule::StepOn(double* w, const double* x, double rate, const int* 
     for (;;) {
         int64_t index = current_[0];
         for (int k = 1; k < nDims_; ++k) index = index * sizes_[k] + current_[k];
-        MoveTowards(w + static_cast<size_t>(index) * stride, x, nIn_, rate);
+        MoveUnit<kBlocked>(w, static_cast<int>(index), x, rate);
         int k = nDims_ - 1;
         for (; k >= 0; --k) {
             if (++current_[k] < upper_[k]) break;
@@ -105,16 +117,17 @@ void TKohonenModule::StepOn(double* w, const double* x, double rate, const int* 
 }
 
 void TKohonenModule::EpochOn(double* w, const Data& data, double rate, const int* radii) {
+    blocks_.Load(w);
     TRowReader reader(data);
     const int32_t rows = reader.Rows();
-    for (int32_t r = 0; r < rows; ++r) StepOn(w, reader.Inputs(r), rate, radii);
+    for (int32_t r = 0; r < rows; ++r) StepOn<true>(w, reader.Inputs(r), rate, radii);
 }
 
 void TKohonenModule::Step(const double* input, double rate, const int* radii) {
     const char* where = "TKohonenModule::Step";
     if (!input) throw TException("Null input pointer", "Null Pointer Parameter", where, nullptr);
     std::shared_ptr<TKohonenNetwork> net = Network(where);
-    StepOn(Weights(*net, where), input, rate, radii);
+    StepOn<false>(Weights(*net, where), input, rate, radii);
 }
 
 void TKohonenModule::Epoch(Data* data, double rate, const int* radii) {

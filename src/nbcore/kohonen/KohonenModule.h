@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nbcore/kohonen/KohonenNetwork.h"
+#include "nbcore/kohonen/UnitBlocks.h"
 
 namespace nimbrel {
 
@@ -46,7 +47,12 @@ private:
     // checking that the network is still the map the trainer was made for.
     double* Weights(TKohonenNetwork& network, const char* where) const;
     void CheckData(const Data* data, const char* where) const;
+    // One step on the weights w; kBlocked: the winner is searched in blocks_,
+    // which every change is written to as well.
+    template <bool kBlocked>
     void StepOn(double* w, const double* x, double rate, const int* radii);
+    template <bool kBlocked>
+    void MoveUnit(double* w, int u, const double* x, double rate);
     void EpochOn(double* w, const Data& data, double rate, const int* radii);
 
     std::weak_ptr<TKohonenNetwork> network_;
@@ -61,6 +67,8 @@ private:
     std::vector<int> upper_;
     std::vector<int> current_;
     std::vector<int> intRadii_;
+    // The epochs' copy of the weights for the winner search.
+    TUnitBlocks blocks_;
 };
 
 } // namespace nimbrel

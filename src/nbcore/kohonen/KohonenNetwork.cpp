@@ -57,6 +57,8 @@ int NearestUnit(const double* x, const double* w, int nIn, int nUnits) {
             d2 += e2 * e2;
             d3 += e3 * e3;
         }
+        // Mostly none of the four beats the best so far: one test for all.
+        if (!((d0 < best) | (d1 < best) | (d2 < best) | (d3 < best))) continue;
         if (d0 < best) best = d0, winner = u;
         if (d1 < best) best = d1, winner = u + 1;
         if (d2 < best) best = d2, winner = u + 2;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "nbcore/kohonen/KohonenTestUtil.h"
+#include "nbcore/base/Random.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/kohonen/KohonenModule.h"
 
@@ -132,6 +134,26 @@ TEST(KohonenModule, BoxIsClippedAtTheEdgesOfTheGrid) {
                 EXPECT_EQ(UnitWeights(*net, u)[0], 5.0);
             }
         }
+    }
+}
+
+TEST(KohonenModule, EpochsGiveExactlyTheWeightsOfSingleSteps) {
+    // Epochs search the winner in a blocked copy of the weights; it must pick
+    // the same units as the plain search, so the weights agree bit for bit.
+    // 21 units leave a part-filled last block.
+    SRand(7);
+    auto a = std::make_shared<TKohonenNetwork>(3, 2, std::vector<int>{3, 7});
+    a->RandomizeWeights(-1.0, 1.0);
+    auto b = std::make_shared<TKohonenNetwork>(*a);
+    std::vector<std::vector<double>> rows;
+    for (int r = 0; r < 200; ++r) rows.push_back({Rand() / 32767.0, Rand() / 32767.0, (r % 5) * 0.25});
+    auto data = RowsOf(rows);
+    TKohonenModule epochs(a), steps(b);
+    for (const std::vector<int>& radii : std::vector<std::vector<int>>{{1, 2}, {0, 0}, {}}) {
+        const int* r = radii.empty() ? nullptr : radii.data();
+        epochs.Epoch(data.get(), 0.3, r);
+        for (const auto& row : rows) steps.Step(row.data(), 0.3, r);
+        EXPECT_EQ(AllUnits(*a), AllUnits(*b));
     }
 }
 
