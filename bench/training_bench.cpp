@@ -1,7 +1,8 @@
 // Training speed: pattern-mode back-propagation (learning rate 0.1, momentum
 // 0.5) of a 10-16-1 sigmoid MLP with bias over 20,000 rows of 10 inputs and
-// 1 output, 20 epochs per iteration. Reports patterns per second
-// (items_per_second); the goal is at least 2,000,000.
+// 1 output, 20 epochs per iteration; and the same for a Nerix network with 10
+// inputs of 3 membership functions, 20 rules and 1 output with 3. Reports
+// patterns per second (items_per_second); the MLP goal is at least 2,000,000.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,8 @@
 #include "nbcore/base/TKQstructure.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/neuralnets/MLPNetwork.h"
+#include "nbcore/nerix/Nerix.h"
+#include "nbcore/training/TNerixBP.h"
 #include "nbcore/training/TTrainModule.h"
 
 using namespace nimbrel;
@@ -64,5 +67,25 @@ void BM_MLPBackpropPattern(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t{kRows} * kEpochs);
 }
 BENCHMARK(BM_MLPBackpropPattern)->Unit(benchmark::kMillisecond);
+
+void BM_NerixBackpropPattern(benchmark::State& state) {
+    auto data = MakeRows();
+    const std::vector<int> mfIn(kInputs, 3);
+    const int mfOut[] = {3};
+    auto net = std::make_shared<TNerix>(kInputs, mfIn, 20, mfOut, 1);
+    SRand(11);
+    net->Initialise(-1.0, 1.0);
+    TNerixBP trainer(net);
+    TKQstructure params = PatternParams();
+    double error = 0.0;
+    for (auto _ : state) {
+        int epochs = kEpochs;
+        error = trainer.Train(*data, params, epochs);
+        benchmark::DoNotOptimize(error);
+    }
+    state.counters["error"] = error;
+    state.SetItemsProcessed(state.iterations() * int64_t{kRows} * kEpochs);
+}
+BENCHMARK(BM_NerixBackpropPattern)->Unit(benchmark::kMillisecond);
 
 } // namespace

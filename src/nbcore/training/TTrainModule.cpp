@@ -11,6 +11,7 @@
 #include "nbcore/neuralnets/MLPNetwork.h"
 #include "nbcore/neuralnets/MatrixConnections.h"
 #include "nbcore/neuralnets/NetData.h"
+#include "nbcore/nerix/Nerix.h"
 #include "nbcore/training/TrainKernels.h"
 #include "nbcore/training/TrainPlan.h"
 #include "nbcore/training/TrainVisitors.h"
@@ -31,7 +32,8 @@ std::string FunctionName(const TBasicNetwork& net, TActivationFn fn) {
 // network, which the run may then do itself over the layers' arrays.
 bool HasPlainRecall(const TBasicNetwork& net) {
     const std::type_info& t = typeid(net);
-    return t == typeid(TBasicNetwork) || t == typeid(TConnectedNetwork) || t == typeid(TMLPNetwork);
+    return t == typeid(TBasicNetwork) || t == typeid(TConnectedNetwork) || t == typeid(TMLPNetwork) ||
+           t == typeid(TNerix);
 }
 
 bool IsPlainLayer(const TBasicLayer& layer) {
@@ -53,6 +55,14 @@ const std::uint8_t* MaskWhereMissing(const TMatrixConnections& m, std::uint8_t b
         if ((mask[i] & bits) != bits) return mask;
     return nullptr;
 }
+
+// Gathers the trainable links of a pair in its own walk.
+class TIterateObj3Links : public TIterateObj3 {
+public:
+    explicit TIterateObj3Links(std::vector<TLinkRef>& links) : links(links) {}
+    void Visit() override { links.push_back({weight1, weight2, weight3}); }
+    std::vector<TLinkRef>& links;
+};
 
 // The tables of one run over net and its two copies (the copies' shapes are checked).
 void BuildPlan(TTrainPlan& plan, TBasicNetwork& net, TBasicNetwork& grad, TBasicNetwork& prev,
@@ -113,6 +123,8 @@ void BuildPlan(TTrainPlan& plan, TBasicNetwork& net, TBasicNetwork& grad, TBasic
                 if (typeid(cg) != typeid(c) || typeid(cp) != typeid(c) ||
                     cg.GetNumWeights(1) != c.GetNumWeights(1) || cp.GetNumWeights(1) != c.GetNumWeights(1))
                     StructureChanged(where);
+                TIterateObj3Links v(pp.links);
+                c.Iterate3(v, grad, prev, 0);
             }
             plan.pairs.push_back(pp);
         }
@@ -157,6 +169,22 @@ void CheckLayers(TTrainPlan& plan, int kind, const std::string& where) {
         if (!lp.lowerPairs.empty()) lp.errorsRead = true;
     }
 }
+
+// Turns the pattern step on for one epoch's loop and off again, however the loop ends.
+class TStepping {
+public:
+    TStepping(TTrainPlan& plan, bool on, const TUpdateParams& up) : plan_(plan) {
+        plan.stepping = on;
+        plan.stepRate = up.rate;
+        plan.stepMomentum = up.momentum;
+    }
+    ~TStepping() { plan_.stepping = false; }
+    TStepping(const TStepping&) = delete;
+    TStepping& operator=(const TStepping&) = delete;
+
+private:
+    TTrainPlan& plan_;
+};
 
 } // namespace
 
@@ -233,6 +261,7 @@ void TTrainModule::OpenRun(int kind, const char* where) {
 
 void TTrainModule::CloseRun() {
     NB_CHECK(runDepth_ > 0);
+    SettleGradients();
     if (--runDepth_ == 0) {
         plan_.reset();
         held_.reset();
@@ -274,6 +303,7 @@ double TTrainModule::Train(Data& data, TKQstructure& parameters, int& epochs) {
 
 void TTrainModule::ApplyUpdateParams(const TKQstructure& parameters) {
     const TUpdateParams up = ReadUpdateParams(parameters);
+    TRun run(*this, ERROR_MEANSQUARED, Where(className_, "ApplyUpdateParams").c_str());
     UpdateWeights(up.rate, up.momentum);
 }
 
@@ -307,6 +337,9 @@ double TTrainModule::TrainEpoch(Data& data, TKQstructure& parameters) {
         if (ep.penalty.Active()) CalcPenalty(ep.penalty, rows, rows, ep.penaltyScale);
         UpdateWeights(up.rate, up.momentum);
     } else {
+        // Without a penalty nothing comes between a pair's gradients and its
+        // update: the pattern step applies each as soon as it is known.
+        TStepping stepping(*plan_, !ep.penalty.Active(), up);
         for (int r = 0; r < rows; ++r) {
             ClearGradients();
             data.GetNextRow(inputs.data(), targets.data(), nullptr);
@@ -338,12 +371,30 @@ void TTrainModule::ClearErrors() {
 
 void TTrainModule::ClearGradients() {
     NB_CHECK(runDepth_ > 0);
+    const bool stepping = plan_->stepping;
     for (TPairPlan& pp : plan_->pairs) {
-        if (pp.w)
+        pp.stepped = false;
+        if (stepping && pp.w && !pp.trainMask)
+            pp.clearPending = true;  // the pattern step writes them afresh
+        else if (pp.w)
             std::fill(pp.g, pp.g + pp.n, 0.0);
         else
-            pp.grad->RandomizeWeights(0.0, 0.0);
+            for (const TLinkRef& l : pp.links) *l.g = 0.0;
     }
+}
+
+void TTrainModule::SettleGradients() {
+    if (runDepth_ == 0) return;
+    for (TPairPlan& pp : plan_->pairs)
+        if (pp.clearPending) {
+            std::fill(pp.g, pp.g + pp.n, 0.0);
+            pp.clearPending = false;
+        }
+}
+
+TBasicNetwork& TTrainModule::Gradients() {
+    SettleGradients();
+    return *gradients_;
 }
 
 void TTrainModule::ComputeOutputError(const double* inputs, const double* targets, TErrorObj* err) {
@@ -423,12 +474,21 @@ void TTrainModule::BackPropagateLayer(int layer, int kind) {
         }
     }
     for (int p : lp.lowerPairs) {
-        const TPairPlan& pp = plan.pairs[p];
+        TPairPlan& pp = plan.pairs[p];
         if (pp.w) {
             // A layer whose errors nothing reads does not gather them.
             const TLayerPlan& below = plan.layers[pp.from];
-            BackPropagateMatrix(pp.w, pp.g, below.y, below.errorsRead ? below.e : nullptr, e, pp.nFrom, pp.nTo,
-                                pp.trainMask);
+            double* eFrom = below.errorsRead ? below.e : nullptr;
+            // A pair updated already would now pass errors with its new weights.
+            NB_CHECK(!pp.stepped);
+            if (pp.clearPending) {
+                BackPropagateStepMatrix(pp.w, pp.g, pp.d, below.y, eFrom, e, pp.nFrom, pp.nTo, plan.stepRate,
+                                        plan.stepMomentum);
+                pp.clearPending = false;
+                pp.stepped = true;
+            } else {
+                BackPropagateMatrix(pp.w, pp.g, below.y, eFrom, e, pp.nFrom, pp.nTo, pp.trainMask);
+            }
         } else {
             TIterateObj2ErrorsAndDeltas v;
             pp.net->Iterate2(v, *gradients_, 0);
@@ -438,17 +498,16 @@ void TTrainModule::BackPropagateLayer(int layer, int kind) {
 
 void TTrainModule::CalcPenalty(const TPenalty& penalty, int k, int n, double rate) {
     NB_CHECK(runDepth_ > 0);
+    SettleGradients();
     if (!penalty.Active()) return;
     if (penalty.kind == TPenalty::Quad) {
         const double a = static_cast<double>(k) * penalty.epsilon1 * rate / n;
         const double b = static_cast<double>(k) * penalty.epsilon2 * rate / n;
         for (TPairPlan& pp : plan_->pairs) {
-            if (pp.w) {
+            if (pp.w)
                 QuadPenaltyMatrix(pp.w, pp.g, pp.trainMask, pp.n, a, b, penalty.beta);
-            } else {
-                TIterateObj2CalcPenaltyTerm v(a, b, penalty.beta);
-                pp.net->Iterate2(v, *gradients_, 0);
-            }
+            else
+                for (const TLinkRef& l : pp.links) *l.g += QuadPenaltyTerm(*l.w, a, b, penalty.beta);
         }
         return;
     }
@@ -458,30 +517,41 @@ void TTrainModule::CalcPenalty(const TPenalty& penalty, int k, int n, double rat
     const double a = penalty.forgetting;
     const double b = penalty.forgetting / rate;
     for (TPairPlan& pp : plan_->pairs) {
-        if (pp.w) {
+        if (pp.w)
             LWFPenaltyMatrix(pp.w, pp.g, pp.trainMask, pp.n, a, b);
-        } else {
-            TIterateObjLWFCalcPenaltyTerm v(a, b);
-            pp.net->Iterate2(v, *gradients_, 0);
-        }
+        else
+            for (const TLinkRef& l : pp.links) *l.g += LWFPenaltyTerm(*l.w, a, b);
     }
 }
 
 void TTrainModule::UpdateWeights(double rate, double momentum) {
     NB_CHECK(runDepth_ > 0);
+    const TTrainPlan& plan = *plan_;
     for (TPairPlan& pp : plan_->pairs) {
+        if (pp.stepped) {
+            // Updated in the pattern step with the epoch's rate and momentum.
+            NB_CHECK(rate == plan.stepRate && momentum == plan.stepMomentum);
+            pp.stepped = false;
+            continue;
+        }
+        if (pp.clearPending) {
+            std::fill(pp.g, pp.g + pp.n, 0.0);
+            pp.clearPending = false;
+        }
+        // The links of other kinds get the visitors' formulas (TrainVisitors.h).
         if (momentum == 0.0) {
-            if (pp.w) {
-                UpdatePlainMatrix(pp.w, pp.g, pp.trainMask, pp.n, rate);
-            } else {
-                TIterateObj2Update v(rate);
-                pp.net->Iterate2(v, *gradients_, 0);
-            }
+            if (pp.w)
+                UpdatePlainMatrix(pp.w, pp.g, pp.trainMask, pp.nFrom, pp.nTo, rate);
+            else
+                for (const TLinkRef& l : pp.links) *l.w -= rate * *l.g;
         } else if (pp.w) {
-            UpdateMomentumMatrix(pp.w, pp.g, pp.d, pp.trainMask, pp.n, rate, momentum);
+            UpdateMomentumMatrix(pp.w, pp.g, pp.d, pp.trainMask, pp.nFrom, pp.nTo, rate, momentum);
         } else {
-            TIterateObj3UpdateMomentum v(rate, momentum);
-            pp.net->Iterate3(v, *gradients_, *previous_, 0);
+            for (const TLinkRef& l : pp.links) {
+                const double step = momentum * *l.d - rate * *l.g;
+                *l.d = step;
+                *l.w += step;
+            }
         }
     }
 }

@@ -35,7 +35,7 @@ public:
     // record's THRESHOLD (epochs then receives that epoch's index, from 0).
     // Returns the last epoch's error (0.0 when epochs <= 0).
     virtual double Train(Data& data, TKQstructure& parameters, int& epochs);
-    // One update with the record's LEARNINGRATE and MOMENTUM.
+    // One update with the record's LEARNINGRATE and MOMENTUM (opens its own run).
     void ApplyUpdateParams(const TKQstructure& parameters);
     // One pass over the rows the set holds, oldest first; returns its error.
     // The record gains WEIGHTPENALTY "NONE" when it has none. Everything that
@@ -67,7 +67,7 @@ public:
 
     // The network, or null once it has been destroyed.
     std::shared_ptr<TBasicNetwork> GetNetwork() const { return network_.lock(); }
-    TBasicNetwork& Gradients() { return *gradients_; }
+    TBasicNetwork& Gradients();
     TBasicNetwork& PreviousChanges() { return *previous_; }
     const char* ClassName() const { return className_; }
 
@@ -111,6 +111,8 @@ protected:
 
 private:
     void OpenRun(int kind, const char* where);
+    // Writes the zeros of gradients whose clearing the pattern step deferred.
+    void SettleGradients();
     void CloseRun();
     std::shared_ptr<TBasicNetwork> Lock(const char* where) const;
 

@@ -1,6 +1,7 @@
 #include "nbcore/training/TrainKernels.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "nbcore/neuralnets/Connections.h"
 #include "nbcore/training/TrainVisitors.h"
@@ -21,26 +22,68 @@ inline V4 operator+(V4 a, V4 b) { return {a.lo + b.lo, a.hi + b.hi}; }
 inline V4 operator-(V4 a, V4 b) { return {a.lo - b.lo, a.hi - b.hi}; }
 inline V4 operator*(V4 a, V4 b) { return {a.lo * b.lo, a.hi * b.hi}; }
 
-inline V4 Load(const double* p) {
-    V4 v;
-    std::memcpy(&v.lo, p, sizeof v.lo);
-    std::memcpy(&v.hi, p + 2, sizeof v.hi);
-    return v;
+template <class T>
+inline T Load(const double* p) {
+    if constexpr (std::is_same_v<T, V4>) {
+        V4 v;
+        std::memcpy(&v.lo, p, sizeof v.lo);
+        std::memcpy(&v.hi, p + 2, sizeof v.hi);
+        return v;
+    } else if constexpr (std::is_same_v<T, V2>) {
+        V2 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    } else {
+        return *p;
+    }
 }
-inline void Store(double* p, V4 v) {
-    std::memcpy(p, &v.lo, sizeof v.lo);
-    std::memcpy(p + 2, &v.hi, sizeof v.hi);
+template <class T>
+inline void Store(double* p, T v) {
+    if constexpr (std::is_same_v<T, V4>) {
+        std::memcpy(p, &v.lo, sizeof v.lo);
+        std::memcpy(p + 2, &v.hi, sizeof v.hi);
+    } else if constexpr (std::is_same_v<T, V2>) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        *p = v;
+    }
 }
-inline V4 Splat(double x) { return V4{V2{x, x}, V2{x, x}}; }
+template <class T>
+inline T Splat(double x) {
+    if constexpr (std::is_same_v<T, V4>)
+        return V4{V2{x, x}, V2{x, x}};
+    else if constexpr (std::is_same_v<T, V2>)
+        return V2{x, x};
+    else
+        return x;
+}
 
 inline bool Trainable(std::uint8_t m) { return (m & FMaskAll) == FMaskAll; }
 
-// dst[i] += a[i] * s
-inline void AddScaled(double* __restrict dst, const double* __restrict a, double s, int n) {
-    const V4 sv = Splat(s);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) Store(dst + i, Load(dst + i) + Load(a + i) * sv);
-    for (; i < n; ++i) dst[i] += a[i] * s;
+// Calls op.template operator()<T>(i) over the elements of a pair's block,
+// four, two or one at a time from the start of each row (a one-column block
+// is one row). Every kernel walks the same groups: a load that spans two
+// narrower stores of the previous pass would stall.
+template <class Op>
+inline void ForEachGroup(int nFrom, int nTo, Op&& op) {
+    const bool column = nFrom == 1;
+    const int rows = column ? 1 : nTo;
+    const std::size_t length = static_cast<std::size_t>(column ? nTo : nFrom);
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t start = r * length;
+        std::size_t i = 0;
+        for (; i + 4 <= length; i += 4) op.template operator()<V4>(start + i);
+        if (i + 2 <= length) {
+            op.template operator()<V2>(start + i);
+            i += 2;
+        }
+        if (i < length) op.template operator()<double>(start + i);
+    }
+}
+
+// dst[i] += a[i] * s over one row, grouped as ForEachGroup does.
+inline void AddScaledRow(double* __restrict dst, const double* __restrict a, double s, int n) {
+    ForEachGroup(n, 1, [&]<class T>(std::size_t i) { Store<T>(dst + i, Load<T>(dst + i) + Load<T>(a + i) * Splat<T>(s)); });
 }
 
 } // namespace
@@ -51,10 +94,10 @@ void AggregateMatrix(const double* __restrict x, const double* __restrict w, int
     int t = 0;
     if (nFrom == 1) {
         // One column (a bias): the rows are contiguous.
-        const V4 xv = Splat(x[0]);
-        const V4 zero = Splat(0.0);
-        for (; t + 4 <= nTo; t += 4) Store(net + t, Load(net + t) + (zero + xv * Load(w + t)));
-        for (; t < nTo; ++t) net[t] += 0.0 + x[0] * w[t];
+        const double x0 = x[0];
+        ForEachGroup(1, nTo, [&]<class T>(std::size_t i) {
+            Store<T>(net + i, Load<T>(net + i) + (Splat<T>(0.0) + Splat<T>(x0) * Load<T>(w + i)));
+        });
         return;
     }
     // Eight rows side by side, each summed from 0.0 over f = 0, 1, ...
@@ -68,10 +111,8 @@ void AggregateMatrix(const double* __restrict x, const double* __restrict w, int
             s2 += xf * V2{r[4 * stride + f], r[5 * stride + f]};
             s3 += xf * V2{r[6 * stride + f], r[7 * stride + f]};
         }
-        const V4 lo = {s0, s1};
-        const V4 hi = {s2, s3};
-        Store(net + t, Load(net + t) + lo);
-        Store(net + t + 4, Load(net + t + 4) + hi);
+        Store<V4>(net + t, Load<V4>(net + t) + V4{s0, s1});
+        Store<V4>(net + t + 4, Load<V4>(net + t + 4) + V4{s2, s3});
     }
     for (; t < nTo; ++t) {
         const double* r = w + t * stride;
@@ -85,15 +126,15 @@ void BackPropagateMatrix(const double* __restrict w, double* __restrict g, const
                          double* __restrict eFrom, const double* __restrict delta, int nFrom, int nTo,
                          const std::uint8_t* __restrict mask) {
     const std::size_t stride = static_cast<std::size_t>(nFrom);
-    if (nFrom == 1 && !mask) {
+    if (!mask && nFrom == 1) {
         // One column (a bias): the rows are contiguous; the error, when
         // wanted, still gathers its terms in row order.
-        const V4 xv = Splat(x[0]);
-        int t = 0;
-        for (; t + 4 <= nTo; t += 4) Store(g + t, Load(g + t) + xv * Load(delta + t));
-        for (; t < nTo; ++t) g[t] += x[0] * delta[t];
+        const double x0 = x[0];
+        ForEachGroup(1, nTo, [&]<class T>(std::size_t i) {
+            Store<T>(g + i, Load<T>(g + i) + Splat<T>(x0) * Load<T>(delta + i));
+        });
         if (eFrom)
-            for (t = 0; t < nTo; ++t) eFrom[0] += w[t] * delta[t];
+            for (int t = 0; t < nTo; ++t) eFrom[0] += w[t] * delta[t];
         return;
     }
     for (int t = 0; t < nTo; ++t) {
@@ -102,8 +143,8 @@ void BackPropagateMatrix(const double* __restrict w, double* __restrict g, const
         double* gr = g + t * stride;
         if (!mask) {
             // Each from-neuron's error still gathers its terms t = 0, 1, ...
-            if (eFrom) AddScaled(eFrom, wr, dt, nFrom);
-            AddScaled(gr, x, dt, nFrom);
+            if (eFrom) AddScaledRow(eFrom, wr, dt, nFrom);
+            AddScaledRow(gr, x, dt, nFrom);
         } else {
             const std::uint8_t* mr = mask + t * stride;
             for (int f = 0; f < nFrom; ++f) {
@@ -115,37 +156,73 @@ void BackPropagateMatrix(const double* __restrict w, double* __restrict g, const
     }
 }
 
-void UpdatePlainMatrix(double* __restrict w, const double* __restrict g, const std::uint8_t* mask,
-                       std::size_t n, double rate) {
-    if (!mask) {
-        const V4 rv = Splat(rate);
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) Store(w + i, Load(w + i) - rv * Load(g + i));
-        for (; i < n; ++i) w[i] -= rate * g[i];
+namespace {
+template <bool Momentum>
+inline void StepRows(double* __restrict w, double* __restrict g, double* __restrict d, const double* __restrict x,
+                     double* __restrict eFrom, const double* __restrict delta, int nFrom, int nTo, double rate,
+                     double momentum) {
+    const std::size_t stride = static_cast<std::size_t>(nFrom);
+    const bool column = nFrom == 1;
+    if (column && eFrom)
+        for (int t = 0; t < nTo; ++t) eFrom[0] += w[t] * delta[t];
+    // One group of elements: gradient from 0.0, then the step.
+    auto step = [&]<class T>(std::size_t i, T xv, T dv) {
+        const T grad = Splat<T>(0.0) + xv * dv;
+        Store<T>(g + i, grad);
+        if constexpr (Momentum) {
+            const T change = Splat<T>(momentum) * Load<T>(d + i) - Splat<T>(rate) * grad;
+            Store<T>(d + i, change);
+            Store<T>(w + i, Load<T>(w + i) + change);
+        } else {
+            Store<T>(w + i, Load<T>(w + i) - Splat<T>(rate) * grad);
+        }
+    };
+    if (column) {
+        const double x0 = x[0];
+        ForEachGroup(1, nTo, [&]<class T>(std::size_t i) { step(i, Splat<T>(x0), Load<T>(delta + i)); });
         return;
     }
+    for (int t = 0; t < nTo; ++t) {
+        const double dt = delta[t];
+        const std::size_t row = t * stride;
+        if (eFrom) AddScaledRow(eFrom, w + row, dt, nFrom);
+        ForEachGroup(nFrom, 1, [&]<class T>(std::size_t f) { step(row + f, Load<T>(x + f), Splat<T>(dt)); });
+    }
+}
+} // namespace
+
+void BackPropagateStepMatrix(double* w, double* g, double* d, const double* x, double* eFrom, const double* delta,
+                             int nFrom, int nTo, double rate, double momentum) {
+    if (momentum == 0.0)
+        StepRows<false>(w, g, d, x, eFrom, delta, nFrom, nTo, rate, momentum);
+    else
+        StepRows<true>(w, g, d, x, eFrom, delta, nFrom, nTo, rate, momentum);
+}
+
+void UpdatePlainMatrix(double* __restrict w, const double* __restrict g, const std::uint8_t* mask, int nFrom,
+                       int nTo, double rate) {
+    if (!mask) {
+        ForEachGroup(nFrom, nTo, [&]<class T>(std::size_t i) {
+            Store<T>(w + i, Load<T>(w + i) - Splat<T>(rate) * Load<T>(g + i));
+        });
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(nFrom) * nTo;
     for (std::size_t i = 0; i < n; ++i)
         if (Trainable(mask[i])) w[i] -= rate * g[i];
 }
 
 void UpdateMomentumMatrix(double* __restrict w, const double* __restrict g, double* __restrict d,
-                          const std::uint8_t* mask, std::size_t n, double rate, double momentum) {
+                          const std::uint8_t* mask, int nFrom, int nTo, double rate, double momentum) {
     if (!mask) {
-        const V4 rv = Splat(rate);
-        const V4 mv = Splat(momentum);
-        std::size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const V4 step = mv * Load(d + i) - rv * Load(g + i);
-            Store(d + i, step);
-            Store(w + i, Load(w + i) + step);
-        }
-        for (; i < n; ++i) {
-            const double step = momentum * d[i] - rate * g[i];
-            d[i] = step;
-            w[i] += step;
-        }
+        ForEachGroup(nFrom, nTo, [&]<class T>(std::size_t i) {
+            const T step = Splat<T>(momentum) * Load<T>(d + i) - Splat<T>(rate) * Load<T>(g + i);
+            Store<T>(d + i, step);
+            Store<T>(w + i, Load<T>(w + i) + step);
+        });
         return;
     }
+    const std::size_t n = static_cast<std::size_t>(nFrom) * nTo;
     for (std::size_t i = 0; i < n; ++i) {
         if (!Trainable(mask[i])) continue;
         const double step = momentum * d[i] - rate * g[i];

@@ -19,10 +19,17 @@ void AggregateMatrix(const double* x, const double* w, int nFrom, int nTo, doubl
 void BackPropagateMatrix(const double* w, double* g, const double* x, double* eFrom, const double* delta,
                          int nFrom, int nTo, const std::uint8_t* mask);
 
+// The pattern step of an unmasked pair whose gradients were cleared: eFrom as
+// above (with the weights before the step), g := 0.0 + x[f] * delta[t], then
+// the update of UpdatePlainMatrix (momentum exactly 0.0) or
+// UpdateMomentumMatrix, all in one pass.
+void BackPropagateStepMatrix(double* w, double* g, double* d, const double* x, double* eFrom,
+                             const double* delta, int nFrom, int nTo, double rate, double momentum);
+
 // w -= rate * g
-void UpdatePlainMatrix(double* w, const double* g, const std::uint8_t* mask, std::size_t n, double rate);
+void UpdatePlainMatrix(double* w, const double* g, const std::uint8_t* mask, int nFrom, int nTo, double rate);
 // d := momentum * d - rate * g; w += d
-void UpdateMomentumMatrix(double* w, const double* g, double* d, const std::uint8_t* mask, std::size_t n,
+void UpdateMomentumMatrix(double* w, const double* g, double* d, const std::uint8_t* mask, int nFrom, int nTo,
                           double rate, double momentum);
 // g += QuadPenaltyTerm(w, a, b, beta)
 void QuadPenaltyMatrix(const double* w, double* g, const std::uint8_t* mask, std::size_t n, double a,

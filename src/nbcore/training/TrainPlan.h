@@ -20,6 +20,14 @@ enum class TDerivative : std::uint8_t { None, Linear, LinearGain, Sigmoid, Sigmo
 // The derivative form of a function; None when it has none.
 TDerivative DerivativeOf(TActivationFn fn);
 
+// One trainable link of a pair without contiguous storage: its weight,
+// gradient and previous change.
+struct TLinkRef {
+    double* w;
+    double* g;
+    double* d;
+};
+
 struct TPairPlan {
     int from = 0;
     int to = 0;
@@ -35,6 +43,13 @@ struct TPairPlan {
     int nFrom = 0;
     int nTo = 0;
     std::size_t n = 0;
+    // Other kinds: the trainable links, gathered once per run through the
+    // pair's own walk, so clearing, penalties and updates need no visits.
+    std::vector<TLinkRef> links;
+    // The pattern step (TTrainPlan::stepping): gradients cleared only in
+    // principle (the memory still holds the last ones), or already applied.
+    bool clearPending = false;
+    bool stepped = false;
 };
 
 struct TLayerPlan {
@@ -59,6 +74,12 @@ struct TTrainPlan {
     int outLayer = 0;
     bool plainRecall = false;      // the network's recall is the layer-by-layer one
     std::vector<double> outputs;   // the last recall's outputs
+    // Pattern mode without penalty: an unmasked matrix pair whose gradients
+    // were just cleared is updated as soon as its gradients are known, in the
+    // same pass (rate and momentum of the step).
+    bool stepping = false;
+    double stepRate = 0.0;
+    double stepMomentum = 0.0;
 };
 
 } // namespace nimbrel

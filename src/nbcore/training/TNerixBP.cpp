@@ -1,0 +1,74 @@
+#include "nbcore/training/TNerixBP.h"
+
+#include "nbcore/base/TException.h"
+#include "nbcore/nerix/Nerix.h"
+#include "nbcore/nerix/NerixConnections.h"
+#include "nbcore/nerix/NerixLayers.h"
+
+namespace nimbrel {
+
+namespace {
+// The network checked before the trainer copies it.
+const std::shared_ptr<TNerix>& CheckedNerix(const std::shared_ptr<TNerix>& network) {
+    if (!network)
+        throw TException("Null network pointer", "Null Pointer Parameter", "TNerixBP::TNerixBP", nullptr);
+    network->CheckStructure("Bad Network", "TNerixBP::TNerixBP");
+    return network;
+}
+} // namespace
+
+double ActionTarget(double t, const double* c, int m, int j) {
+    if (j == 0) {
+        if (t <= c[0]) return 1.0;
+        if (t < c[1]) return 1.0 - (t - c[0]) / (c[1] - c[0]);
+        return 0.0;
+    }
+    if (j == m - 1) {
+        if (t >= c[j]) return 1.0;
+        if (c[j - 1] < t && t < c[j]) return 1.0 - (c[j] - t) / (c[j] - c[j - 1]);
+        return 0.0;
+    }
+    if (c[j] < t && t < c[j + 1]) return 1.0 - (t - c[j]) / (c[j + 1] - c[j]);
+    if (c[j - 1] < t && t < c[j]) return 1.0 - (c[j] - t) / (c[j] - c[j - 1]);
+    if (t == c[j]) return 1.0;
+    return 0.0;
+}
+
+TNerixBP::TNerixBP(const std::shared_ptr<TNerix>& network) : TBackpropModule(CheckedNerix(network), "TNerixBP") {
+    CheckTrainable();
+}
+
+std::vector<int> TNerixBP::BackPropagatedLayers(const TBasicNetwork&) const {
+    return {TNerix::kActionLayer, TNerix::kRuleLayer};
+}
+
+void TNerixBP::PrepareRun(TBasicNetwork& network) {
+    auto* nerix = dynamic_cast<TNerix*>(&network);
+    NB_CHECK(nerix != nullptr);
+    nerix->CheckStructure("Bad Network", "TNerixBP::TrainEpoch");
+    const TNerixOutputLayer& out = nerix->GetNerixOutputLayer();
+    centres_ = nerix->GetOutputCentres().Centres().data();
+    mfCounts_ = out.MFCounts().data();
+    outputs_ = out.Count();
+    outputValues_ = network.GetLayer(TNerix::kOutputLayer).Values();
+    outputErrors_ = Gradients().GetLayer(TNerix::kOutputLayer).Values();
+    actionValues_ = network.GetLayer(TNerix::kActionLayer).Values();
+    actionErrors_ = Gradients().GetLayer(TNerix::kActionLayer).Values();
+}
+
+void TNerixBP::BackPropagate(int kind) {
+    int first = 0;
+    for (int o = 0; o < outputs_; ++o) {
+        // output - (output - target) gives the desired value back.
+        const double t = outputValues_[o] - outputErrors_[o];
+        const int m = mfCounts_[o];
+        const double* c = centres_ + first;
+        for (int j = 0; j < m; ++j)
+            actionErrors_[first + j] = actionValues_[first + j] - ActionTarget(t, c, m, j);
+        first += m;
+    }
+    BackPropagateLayer(TNerix::kActionLayer, kind);
+    BackPropagateLayer(TNerix::kRuleLayer, kind);
+}
+
+} // namespace nimbrel
