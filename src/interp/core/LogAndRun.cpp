@@ -1,6 +1,8 @@
 // "log" and "run": the command log and command scripts.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "interp/core/TInterpreter.h"
@@ -55,10 +57,16 @@ int TInterpreter::Run(std::string_view line) {
     name = TrimSpaces(name);
     if (runDepth_ >= MAX_RUN_DEPTH)
         return Fail("scripts nested deeper than 64 levels: cannot run " + name);
+    // The script may be the file being logged to: it holds what was logged so
+    // far, and it is read whole before its first command runs, since those
+    // commands append to it and reading on would never reach its end.
+    if (log_) log_->flush();
     std::error_code ec;
-    std::ifstream in;
-    if (!name.empty() && !std::filesystem::is_directory(name, ec)) in.open(name, std::ios::binary);
-    if (!in.is_open()) return Fail("cannot open file " + name);
+    std::ifstream file;
+    if (!name.empty() && !std::filesystem::is_directory(name, ec)) file.open(name, std::ios::binary);
+    if (!file.is_open()) return Fail("cannot open file " + name);
+    std::istringstream in{std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())};
+    file.close();
 
     struct DepthGuard {
         int& depth;
