@@ -14,7 +14,7 @@ struct Params {
     std::optional<std::vector<int32_t>> mf;
     float low = -5.0f;
     std::string name = "new.wgt";
-    std::string batch;
+    bool batch = false;
 
     void Read(const std::string& text) {
         TParamFile p;
@@ -23,7 +23,7 @@ struct Params {
         p.Integer("Rules", rules);
         p.Real("MinWeight", low);
         p.Word("FileName", name);
-        p.Word("Batch", batch, 15);
+        p.Flag("Batch", batch, "true", 15);
         p.Integer("#Features", rules);  // a keyword that starts with '#'
         std::istringstream in(text);
         p.Read(in);
@@ -68,6 +68,24 @@ TEST(ParamFile, SeparatorAndKeywordForms) {
         p.Read(c.text);
         EXPECT_EQ(p.inputs, c.inputs) << c.text;
         EXPECT_EQ(p.rules, c.rules) << c.text;
+    }
+}
+
+TEST(ParamFile, FlagsAreSetOnlyByTheirWord) {
+    struct Case {
+        const char* text;
+        bool batch;
+    };
+    const Case cases[] = {
+        {"Batch = true", true},          {"Batch = TRUE", true},  {"Batch = True", true},
+        {"Batch = false", false},        {"Batch = yes", false},  {"", false},
+        {"Batch = true Batch = false", true},  // another word does not undo it
+        {"Batch = truest", false},
+    };
+    for (const Case& c : cases) {
+        Params p;
+        p.Read(c.text);
+        EXPECT_EQ(p.batch, c.batch) << c.text;
     }
 }
 
@@ -151,7 +169,7 @@ TEST(ParamFile, WordLengthLimits) {
     {
         Params p;
         p.Read("Batch = " + std::string(15, 't'));
-        EXPECT_EQ(p.batch.size(), 15u);
+        EXPECT_FALSE(p.batch);
         EXPECT_THROW(p.Read("Batch = " + std::string(16, 't')), TException);
     }
 }

@@ -47,6 +47,13 @@ void TParamFile::Word(std::string keyword, std::string& target, size_t maxLength
     entries_.push_back(std::move(e));
 }
 
+void TParamFile::Flag(std::string keyword, bool& target, std::string trueWord, size_t maxLength) {
+    Entry e{std::move(keyword), &target};
+    e.maxLength = maxLength;
+    e.trueWord = std::move(trueWord);
+    entries_.push_back(std::move(e));
+}
+
 void TParamFile::List(std::string keyword, const int32_t& count, std::optional<std::vector<int32_t>>& target) {
     Entry e{std::move(keyword), &target};
     e.count = &count;
@@ -70,7 +77,9 @@ bool TParamFile::ReadValue(std::istream& in, const Entry& entry) {
         **p = v;
         return true;
     }
-    if (auto* p = std::get_if<std::string*>(&entry.target)) {
+    auto* text = std::get_if<std::string*>(&entry.target);
+    auto* flag = std::get_if<bool*>(&entry.target);
+    if (text || flag) {
         std::string word;
         size_t length = 0;
         if (!NextWord(in, word, entry.maxLength, length)) return false;
@@ -78,7 +87,10 @@ bool TParamFile::ReadValue(std::istream& in, const Entry& entry) {
             throw TException("The value of " + entry.keyword + " is longer than " +
                                  std::to_string(entry.maxLength) + " characters",
                              "Bad Parameter File", "TParamFile::Read", nullptr);
-        **p = std::move(word);
+        if (text)
+            **text = std::move(word);
+        else if (EqualsNoCase(word, entry.trueWord))
+            **flag = true;
         return true;
     }
     auto& list = *std::get<std::optional<std::vector<int32_t>>*>(entry.target);

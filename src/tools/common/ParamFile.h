@@ -30,6 +30,9 @@ public:
     void Real(std::string keyword, float& target);  // single precision, as the files mean
     // A word longer than maxLength is refused (TException) rather than cut.
     void Word(std::string keyword, std::string& target, size_t maxLength = kMaxWord);
+    // Sets target when the value is trueWord (case ignored); any other word
+    // leaves it as it was. Words longer than maxLength are refused.
+    void Flag(std::string keyword, bool& target, std::string trueWord, size_t maxLength = kMaxWord);
     // count is read when the list keyword is met; target is set (possibly
     // shorter than count, when the file ends early) each time the keyword is met.
     void List(std::string keyword, const int32_t& count, std::optional<std::vector<int32_t>>& target);
@@ -38,12 +41,13 @@ public:
     void Read(std::istream& in);
 
 private:
-    using Target = std::variant<int32_t*, float*, std::string*, std::optional<std::vector<int32_t>>*>;
+    using Target = std::variant<int32_t*, float*, std::string*, bool*, std::optional<std::vector<int32_t>>*>;
     struct Entry {
         std::string keyword;
         Target target;
         const int32_t* count = nullptr;  // list only
-        size_t maxLength = kMaxWord;     // word only
+        size_t maxLength = kMaxWord;     // word and flag only
+        std::string trueWord;            // flag only
     };
 
     // False when the value could not be read (reading stops).

@@ -1,0 +1,304 @@
+// Brask, Dovel and Gallix run as programs; each result is compared with the
+// same job done in this process with the library.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "nbcore/base/Random.h"
+#include "nbcore/bfgs/BFGSModule.h"
+#include "nbcore/kohonen/KohonenNetwork.h"
+#include "nbcore/nerix/Nerix.h"
+#include "nbcore/rules/TNetRule.h"
+#include "nbcore/rules/TRuleFile.h"
+#include "nbcore/training/TNerixLWF.h"
+#include "tools/ToolTestUtil.h"
+#include "tools/common/TrainerTool.h"
+
+namespace nimbrel::testing {
+namespace {
+
+std::string Text(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// ---- records and settings
+
+TEST(TrainerSettings, ReadAndChecked) {
+    std::istringstream in("WeightFile = a.wgt TrainingFile = d.dat Epochs = 7 #Features = 2 Features = 3 0 "
+                          "LearningRate = 0.25 Batch = TRUE Batch = false ForgettingRate = 0.0000001");
+    TTrainerSettings s = ReadTrainerSettings(TTrainerTool::Gallix, in);
+    EXPECT_EQ(s.weightFile, "a.wgt");
+    EXPECT_EQ(s.destinationFile, "trained.wgt");
+    EXPECT_EQ(s.epochs, 7);
+    EXPECT_EQ(s.features, (std::vector<int32_t>{3, 0}));
+    EXPECT_TRUE(s.batch);
+    EXPECT_EQ(CheckTrainerSettings(s), nullptr);
+
+    auto r = GallixRecord(s);
+    EXPECT_EQ(r->Head(), "Params");
+    EXPECT_EQ(r->DerefThrow("LEARNINGRATE").Head(), "0.250000");
+    EXPECT_EQ(r->DerefThrow("momentum").Head(), "0.500000");
+    EXPECT_EQ(r->DerefThrow("BATCH").Head(), "true");
+    const TKQstructure& p = r->DerefThrow("WEIGHTPENALTY");
+    EXPECT_EQ(p.Head(), "LWF");
+    EXPECT_EQ(p.DerefThrow("FORGETTINGRATE").Head(), "0.000000");  // six decimals
+    EXPECT_EQ(p.DerefThrow("LEARNINGRATE").Head(), "0.250000");
+
+    s.batch = false;
+    EXPECT_EQ(GallixRecord(s)->Find("BATCH"), nullptr);
+
+    // Dovel knows ErrorFunction and no Gallix keyword.
+    std::istringstream dovel("ErrorFunction = crossentropy LearningRate = 0.1");
+    TTrainerSettings d = ReadTrainerSettings(TTrainerTool::Dovel, dovel);
+    EXPECT_EQ(d.learningRate, 0.5f);
+    EXPECT_EQ(DovelRecord(d)->DerefThrow("ERRORFUNCTION").Head(), "crossentropy");
+    EXPECT_EQ(DovelRecord(TTrainerSettings{})->DerefThrow("ERRORFUNCTION").Head(), "");
+
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"TrainingFile = d Epochs = 1", "No weight file specified"},
+        {"WeightFile = w Epochs = 1", "No training file specified"},
+        {"WeightFile = w TrainingFile = d", "Number of epochs not specified"},
+        {"WeightFile = w TrainingFile = d Epochs = 0", "Number of epochs not specified"},
+        {"WeightFile = w TrainingFile = d Epochs = -4", nullptr},
+        {"WeightFile = w TrainingFile = d Epochs = 1 #Features = -1", "Invalid # Features specified"},
+        {"WeightFile = w TrainingFile = d Epochs = 1 Features = 1 2 #Features = 2", "Invalid Features list specified"},
+        {"WeightFile = w TrainingFile = d Epochs = 1 #Features = 3 Features = 1 2", "Invalid Features list specified"},
+        {"WeightFile = w TrainingFile = d Epochs = 1 #Features = 0 Features = 1 2", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::istringstream text(c.text);
+        const char* got = CheckTrainerSettings(ReadTrainerSettings(TTrainerTool::Dovel, text));
+        EXPECT_STREQ(got, c.message) << c.text;
+    }
+}
+
+// ---- Brask
+
+class BraskTest : public ToolTest {};
+
+TEST_F(BraskTest, BuildsTheNetworkOfTheRules) {
+    RunResult r = Run("Brask", {TestData("brask.rul"), "b.wgt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.err, "");
+    auto net = ReadNetwork(Path("b.wgt"));
+    auto* nerix = dynamic_cast<TNerix*>(net.get());
+    ASSERT_NE(nerix, nullptr);
+
+    std::ifstream file(TestData("brask.rul"));
+    TRuleFile reader;
+    auto rules = reader.LoadRules(file);
+    auto expected = TNetRule::InsertRENet(*rules, 0.0, 0.0);
+    for (int layer = 1; layer <= 4; ++layer)
+        EXPECT_EQ(nerix->GetWeightLayer(layer), expected->GetWeightLayer(layer)) << layer;
+    // Temp is Hot (condition 2) to rule 0; not Wind is Gusty (condition 4) to rule 1.
+    EXPECT_EQ(nerix->GetWeightValue(2, 2, 0), 0.75);
+    EXPECT_EQ(nerix->GetWeightValue(2, 4, 1), -0.5);
+    EXPECT_EQ(nerix->GetWeightValue(3, 0, 1), 0.9);
+    EXPECT_EQ(nerix->GetWeightValue(2, 0, 0), 0.0);  // no rule names it
+}
+
+TEST_F(BraskTest, Refusals) {
+    RunResult r = Run("Brask", {TestData("brask.rul")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Usage: Brask RuleFile NerixFile\n");
+
+    r = Run("Brask", {"absent.rul", "b.wgt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to open rule file absent.rul\n");
+
+    r = Run("Brask", {TestData("brask_nomf.rul"), "b.wgt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "NumberOfMF must be > 0\nBad File Data\nTFuzzyMFFiler::LoadMFList\n");
+    EXPECT_FALSE(Exists(Path("b.wgt")));
+
+    // A fault of the tag syntax is reported on the standard output.
+    Write("broken.rul", "[FormatVersion = 1.0]\n[FuzzyRules]\n[RuleType = RENet]\n[MFList]\n[Oops]\n");
+    r = Run("Brask", {"broken.rul", "b.wgt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out, "");
+    EXPECT_FALSE(Exists(Path("b.wgt")));
+
+    r = Run("Brask", {TestData("brask.rul"), "nodir/b.wgt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err, "");
+}
+
+// ---- Dovel and Gallix
+
+class TrainerToolTest : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        const int mf[] = {3, 2}, omf[] = {3};
+        TNerix net(2, mf, 5, omf, 1);
+        SRand(21);
+        net.Initialise(-1.0, 1.0);
+        WriteNetwork(Path("n.wgt"), net);
+        std::vector<std::vector<double>> rows, wide;
+        for (int i = 0; i < 12; ++i) {
+            const double a = (i % 4) / 3.0, b = (i / 4) / 2.0, t = 0.2 + 0.6 * a * b;
+            rows.push_back({a, b, t});
+            wide.push_back({b, 0.5, 0.1 * i, a, t});  // columns 3 and 0 are a and b
+        }
+        WriteSet(Path("d.dat"), *MakeSet(2, 1, rows));
+        WriteSet(Path("wide.dat"), *MakeSet(4, 1, wide));
+    }
+
+    // The network as the tools read it.
+    std::shared_ptr<TNerix> Network() const {
+        auto net = ReadNetwork(Path("n.wgt"));
+        return std::shared_ptr<TNerix>(dynamic_cast<TNerix*>(net.release()));
+    }
+
+    // What Dovel should print and the network it should write, done here.
+    std::string DovelHere(const char* errorFunction, int epochs, const std::string& data,
+                          const std::vector<int32_t>& features, const std::string& save) const {
+        auto net = Network();
+        auto set = ReadSet(Path(data));
+        if (!features.empty()) set->SetInputSelection(features);
+        TNerixBFGS trainer(net);
+        std::ostringstream out;
+        trainer.SetProgress(&out);
+        TKQstructure record("Params");
+        record.SetString("ErrorFunction", errorFunction);
+        int iterations = epochs;
+        const double e = trainer.Train(*set, record, iterations);
+        out << iterations << ' ' << e << '\n';
+        WriteNetwork(Path(save), *net);
+        return out.str();
+    }
+
+    std::string GallixHere(const TTrainerSettings& s, const std::string& save) const {
+        auto net = Network();
+        auto set = ReadSet(Path("d.dat"));
+        auto record = GallixRecord(s);
+        TNerixLWF trainer(*net);
+        std::ostringstream out;
+        for (int i = 1; i <= s.epochs; ++i) out << i << ' ' << trainer.TrainEpoch(*set, *record) << '\n';
+        WriteNetwork(Path(save), *trainer.GetTrained());
+        return out.str();
+    }
+};
+
+TEST_F(TrainerToolTest, DovelTrainsWithBFGS) {
+    Write("p.txt", "WeightFile = n.wgt\nTrainingFile = d.dat\nEpochs = 6\n");
+    RunResult r = Run("Dovel", {"p.txt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, DovelHere("", 6, "d.dat", {}, "expected.wgt"));
+    EXPECT_EQ(r.out.rfind("Iteration 1:  Error = ", 0), 0u) << r.out;
+    EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("expected.wgt")));
+    EXPECT_NE(Read(Path("trained.wgt")), Read(Path("n.wgt")));
+}
+
+TEST_F(TrainerToolTest, DovelCrossEntropySelectedFeaturesAndNoIteration) {
+    Write("p.txt", "WeightFile = n.wgt TrainingFile = wide.dat Epochs = 4 ErrorFunction = CROSSENTROPY "
+                   "#Features = 2 Features = 3 0 DestinationFile = out.wgt");
+    RunResult r = Run("Dovel", {"p.txt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.out, DovelHere("CROSSENTROPY", 4, "wide.dat", {3, 0}, "expected.wgt"));
+    EXPECT_EQ(Read(Path("out.wgt")), Read(Path("expected.wgt")));
+    // The same rows in the plain layout train the same way.
+    EXPECT_EQ(r.out, DovelHere("CROSSENTROPY", 4, "d.dat", {}, "plain.wgt"));
+
+    // A negative limit passes the check and runs nothing: the count and the error at the start.
+    Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = -2");
+    r = Run("Dovel", {"p.txt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    double start = 0.0;
+    auto set = ReadSet(Path("d.dat"));
+    Network()->RecallOutputOnly(set.get(), start);
+    EXPECT_EQ(r.out, "-2 " + Text(start) + "\n");
+    WriteNetwork(Path("resaved.wgt"), *Network());
+    EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("resaved.wgt")));
+}
+
+TEST_F(TrainerToolTest, GallixTrainsByLearningWithForgetting) {
+    Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 3 ForgettingRate = 0.01");
+    RunResult r = Run("Gallix", {"p.txt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.err, "");
+    TTrainerSettings s;
+    s.epochs = 3;
+    s.forgettingRate = 0.01f;
+    const std::string expected = GallixHere(s, "expected.wgt");
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.out.substr(0, 2), "1 ");
+    EXPECT_NE(r.out.find("\n3 "), std::string::npos);
+    EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("expected.wgt")));
+
+    // Batch mode trains otherwise.
+    Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 3 ForgettingRate = 0.01 Batch = TRUE "
+                   "DestinationFile = batch.wgt");
+    r = Run("Gallix", {"p.txt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    s.batch = true;
+    EXPECT_EQ(r.out, GallixHere(s, "expected_batch.wgt"));
+    EXPECT_NE(r.out, expected);
+    EXPECT_EQ(Read(Path("batch.wgt")), Read(Path("expected_batch.wgt")));
+
+    // No epoch: the network as it was read, flags included.
+    Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = -1");
+    r = Run("Gallix", {"p.txt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.out, "");
+    WriteNetwork(Path("resaved.wgt"), *Network());
+    EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("resaved.wgt")));
+}
+
+TEST_F(TrainerToolTest, RefusalsOfBothTools) {
+    TKohonenNetwork map(2, 1, {2});
+    WriteNetwork(Path("k.wgt"), map);
+    WriteSet(Path("two.dat"), *MakeSet(2, 2, {{0.1, 0.2, 0.3, 0.4}}));
+    Write("garbage.dat", "this is no data-set file\n");
+    const std::string base = "WeightFile = n.wgt TrainingFile = d.dat Epochs = 2 ";
+    struct Case {
+        std::string text;
+        std::string err;  // empty: any message
+    };
+    const Case cases[] = {
+        {"TrainingFile = d.dat Epochs = 2", "No weight file specified\n"},
+        {"WeightFile = n.wgt Epochs = 2", "No training file specified\n"},
+        {"WeightFile = n.wgt TrainingFile = d.dat", "Number of epochs not specified\n"},
+        {base + "TrainingFile = absent.dat", "Cannot load training file absent.dat\n"},
+        {base + "TrainingFile = garbage.dat", ""},
+        {base + "WeightFile = k.wgt", "The network in k.wgt is not a Nerix network\n"},
+        {base + "TrainingFile = two.dat",
+         "The training data do not fit the network: the network has 2 inputs and 1 outputs, the data 2 input and 2 "
+         "output columns\n"},
+        {base + "TrainingFile = wide.dat",
+         "The training data do not fit the network: the network has 2 inputs and 1 outputs, the data 4 input and 1 "
+         "output columns\n"},
+        {base + "TrainingFile = wide.dat #Features = 2 Features = 0 4", "Feature 4 is not an input column of wide.dat\n"},
+        {base + "#Features = 2 Features = 1", "Invalid Features list specified\n"},
+        {base + "DestinationFile = nodir/t.wgt", ""},
+    };
+    for (const char* tool : {"Dovel", "Gallix"}) {
+        for (const Case& c : cases) {
+            Write("p.txt", c.text);
+            RunResult r = Run(tool, {"p.txt"});
+            EXPECT_EQ(r.status, 1) << tool << ": " << c.text;
+            if (!c.err.empty())
+                EXPECT_EQ(r.err, c.err) << tool << ": " << c.text;
+            else
+                EXPECT_NE(r.err + r.out, "") << tool << ": " << c.text;
+            EXPECT_FALSE(Exists(Path("trained.wgt"))) << tool << ": " << c.text;
+        }
+        RunResult r = Run(tool, {});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Usage: Pexton parameter.file\n");
+        r = Run(tool, {"absent.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Cannot open parameter file absent.txt\n");
+    }
+}
+
+} // namespace
+} // namespace nimbrel::testing
