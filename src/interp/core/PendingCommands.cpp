@@ -14,20 +14,12 @@ int TInterpreter::CreateGATrainer(std::string_view) { return Pending("create GAT
 int TInterpreter::CreateKohonenTrainer(std::string_view) { return Pending("create KohonenTrainer"); }
 
 int TInterpreter::SaveNetwork(std::string_view) { return Pending("save of a network"); }
-int TInterpreter::SaveNerixLabels(std::string_view) { return Pending("save NerixLabels"); }
-int TInterpreter::SaveFuzzyRules(std::string_view) { return Pending("save FuzzyRules"); }
 int TInterpreter::LoadNetwork(std::string_view) { return Pending("load of a network"); }
-int TInterpreter::LoadNerixLabels(std::string_view) { return Pending("load NerixLabels"); }
-int TInterpreter::LoadFuzzyRules(std::string_view) { return Pending("load FuzzyRules"); }
 
 int TInterpreter::Recall(std::string_view) { return Pending("recall"); }
 
 int TInterpreter::Train(std::string_view) { return Pending("train"); }
 int TInterpreter::GetTrained(std::string_view) { return Pending("gettrained"); }
-
-int TInterpreter::LabelNerix(std::string_view) { return Pending("labelnerix"); }
-int TInterpreter::ExtractRules(std::string_view) { return Pending("renerix"); }
-int TInterpreter::InsertRules(std::string_view) { return Pending("rinerix"); }
 
 int TInterpreter::StructureOfNerix(const TRegistryNode&) { return Pending("query structureof of a Nerix network"); }
 int TInterpreter::StructureOfMLP(const TRegistryNode&) { return Pending("query structureof of an MLP"); }
