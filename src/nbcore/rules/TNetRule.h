@@ -78,10 +78,14 @@ public:
     static TNeuronTable ActionTable(TBasicNetwork& network);
 
     // A new Nerix network with one rule neuron per rule: each antecedent atom
-    // sets its condition-to-rule link to its degree (minus the degree when
-    // negated), each consequence atom its rule-to-action link. Other rule
-    // links are drawn between minimum and maximum; centres take their
-    // defaults. The whole set is checked before the network is made.
+    // sets its condition-to-rule link to its degree, each consequence atom
+    // its rule-to-action link; a negated atom (or "not" over one atom) gives
+    // minus its degree. An antecedent is an atom or one list of atoms, its
+    // operator unused. Other rule links are drawn between minimum and
+    // maximum; centres take their defaults. The whole set is checked
+    // (TException "Bad Rule Set") before the network is made: no inputs,
+    // outputs or rules, an empty antecedent, a list inside the antecedent
+    // list, or an atom naming no variable or function of the lists.
     static std::unique_ptr<TNerix> InsertRENet(const TFuzzyRuleSet& rules, double minimum, double maximum);
 };
 
