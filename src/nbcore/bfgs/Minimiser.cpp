@@ -58,24 +58,85 @@ double TPackedSymmetric::At(int i, int j) const {
     return m_[RowStart(static_cast<size_t>(i), n) + static_cast<size_t>(j - i)];
 }
 
+namespace {
+
+// One row r on its own: columns r..n-1 of the packed row p.
+inline void MultiplyRow(const double* p, const double* v, double* out, int r, int n) {
+    const double vr = v[r];
+    double acc = out[r] + p[0] * vr;
+    for (int j = r + 1; j < n; ++j) {
+        const double h = p[j - r];
+        acc += h * v[j];
+        out[j] += h * vr;
+    }
+    out[r] = acc;
+}
+
+} // namespace
+
 void TPackedSymmetric::Multiply(const double* v, double* out) const {
-    // Row i adds its part of out[i] (columns i..n-1) and passes M_ij v_i to
-    // out[j] for the rows below, so each out[j] is summed over columns in order.
+    // out[r] = sum over the columns j in order of M_rj v_j. Row r adds the
+    // columns j >= r to out[r] and passes M_rj v_r to out[j] for the rows
+    // below, so the columns j < r reach out[r] first, in order. Rows go four
+    // at a time, each sum still in column order, so four chains run at once.
     const int n = n_;
     for (int i = 0; i < n; ++i) out[i] = 0.0;
     const double* row = m_.data();
-    for (int i = 0; i < n; ++i) {
-        const double vi = v[i];
-        const int len = n - i;
-        double acc = out[i] + row[0] * vi;
-        double* o = out + i;
-        const double* w = v + i;
-        for (int k = 1; k < len; ++k) {
-            acc += row[k] * w[k];
-            o[k] += row[k] * vi;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const double* p0 = row;
+        const double* p1 = p0 + (n - i);
+        const double* p2 = p1 + (n - i - 1);
+        const double* p3 = p2 + (n - i - 2);
+        const double v0 = v[i], v1 = v[i + 1], v2 = v[i + 2], v3 = v[i + 3];
+        // Columns i..i+3: the block's own triangle.
+        double a0 = out[i];
+        a0 += p0[0] * v0;
+        a0 += p0[1] * v1;
+        a0 += p0[2] * v2;
+        a0 += p0[3] * v3;
+        double a1 = out[i + 1];
+        a1 += p0[1] * v0;
+        a1 += p1[0] * v1;
+        a1 += p1[1] * v2;
+        a1 += p1[2] * v3;
+        double a2 = out[i + 2];
+        a2 += p0[2] * v0;
+        a2 += p1[1] * v1;
+        a2 += p2[0] * v2;
+        a2 += p2[1] * v3;
+        double a3 = out[i + 3];
+        a3 += p0[3] * v0;
+        a3 += p1[2] * v1;
+        a3 += p2[1] * v2;
+        a3 += p3[0] * v3;
+        // Columns beyond the block: all four rows.
+        const double* q0 = p0 - i;
+        const double* q1 = p1 - (i + 1);
+        const double* q2 = p2 - (i + 2);
+        const double* q3 = p3 - (i + 3);
+        for (int j = i + 4; j < n; ++j) {
+            const double h0 = q0[j], h1 = q1[j], h2 = q2[j], h3 = q3[j], vj = v[j];
+            a0 += h0 * vj;
+            a1 += h1 * vj;
+            a2 += h2 * vj;
+            a3 += h3 * vj;
+            double o = out[j];
+            o += h0 * v0;
+            o += h1 * v1;
+            o += h2 * v2;
+            o += h3 * v3;
+            out[j] = o;
         }
-        out[i] = acc;
-        row += len;
+        out[i] = a0;
+        out[i + 1] = a1;
+        out[i + 2] = a2;
+        out[i + 3] = a3;
+        row = p3 + (n - i - 3);
+    }
+    for (; i < n; ++i) {
+        MultiplyRow(row, v, out, i, n);
+        row += n - i;
     }
 }
 
@@ -95,10 +156,23 @@ void TPackedSymmetric::UpdateBFGS(const double* s, const double* u, const double
     for (int i = 0; i < n; ++i) {
         const double ai = a_[i], bi = b_[i], ci = c_[i];
         const int len = n - i;
-        const double* sj = s + i;
-        const double* uj = u + i;
-        const double* vj = v + i;
-        for (int k = 0; k < len; ++k) row[k] += ai * sj[k] - bi * uj[k] + ci * vj[k];
+        double* __restrict h = row;
+        const double* __restrict sj = s + i;
+        const double* __restrict uj = u + i;
+        const double* __restrict vj = v + i;
+        // Four at a time, written out so the compiler can pair them in vector registers.
+        int k = 0;
+        for (; k + 4 <= len; k += 4) {
+            const double t0 = ai * sj[k] - bi * uj[k] + ci * vj[k];
+            const double t1 = ai * sj[k + 1] - bi * uj[k + 1] + ci * vj[k + 1];
+            const double t2 = ai * sj[k + 2] - bi * uj[k + 2] + ci * vj[k + 2];
+            const double t3 = ai * sj[k + 3] - bi * uj[k + 3] + ci * vj[k + 3];
+            h[k] += t0;
+            h[k + 1] += t1;
+            h[k + 2] += t2;
+            h[k + 3] += t3;
+        }
+        for (; k < len; ++k) h[k] += ai * sj[k] - bi * uj[k] + ci * vj[k];
         row += len;
     }
 }
