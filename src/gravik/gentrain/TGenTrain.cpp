@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gravik/ga/GaCodes.h"
+#include "nbcore/base/NumText.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/neuralnets/BasicNetwork.h"
@@ -76,15 +77,31 @@ void TGenTrain::SetNetwork(const TBasicNetwork& network) {
     double lo = eval.MinWeight();
     double hi = eval.MaxWeight();
     double wmin = 0.0, wmax = 0.0;
-    TGenTrainEval::GetWeightRange(*own, wmin, wmax);
+    eval.GetGeneWeightRange(*own, wmin, wmax);
     if (wmin < lo) lo = wmin;
     if (wmax > hi) hi = wmax;
     if (!FitsSinglePrecision(lo) || !FitsSinglePrecision(hi)) {
         eval.ResetNetwork();
-        throw TException("Network has a weight beyond the range of a gene", kBad, where, nullptr);
+        throw TException("Weight range [" + FormatG(lo, 8) + ", " + FormatG(hi, 8) +
+                             "] is beyond single precision",
+                         kBad, where, nullptr);
     }
     eval.SetWeightRange(lo, hi);
     eval.BuildGeneDefinition();
+    // Every weight of the network must be a valid gene value, so that the
+    // population can be seeded with it (a frozen weight, say, lies outside
+    // the range that the trainable ones give).
+    const RecordSet seed = eval.SeedFromNetwork(*own, 1);
+    for (int32_t g = 0; g < eval.GeneCount(); ++g) {
+        const float v = seed[0].values[g].Real();
+        const GeneRecord& gene = eval.GeneRecords()[g];
+        if (!(v >= gene.min.Real() && v <= gene.max.Real())) {
+            eval.ResetNetwork();
+            throw TException("Network weight " + std::to_string(g) + " (" + FormatG(v, 8) +
+                                 ") lies outside the range of its gene",
+                             kBad, where, nullptr);
+        }
+    }
     MbrPtrNetBest = eval.CopyNetwork(*own);
     MbrPtrNetNetwork = std::move(own);
 }

@@ -1,6 +1,7 @@
 #include "gravik/gentrain/TGenTrainEval.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "gravik/gentrain/TGenTrainReport.h"
@@ -15,6 +16,13 @@ double FitnessOfError(double error) noexcept {
     if (error == 0.0) return GENTRAIN_MAX_FITNESS;
     const double f = 1.0 / error;
     return f < GENTRAIN_MAX_FITNESS ? f : GENTRAIN_MAX_FITNESS;
+}
+
+float ToGeneReal(double weight) noexcept {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (weight > kMax) return std::numeric_limits<float>::infinity();
+    if (weight < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(weight);
 }
 
 TGenTrainEval::TGenTrainEval(TGenTrainReport* reporter, double minWeight, double maxWeight)
@@ -77,9 +85,12 @@ void TGenTrainEval::GetWeightRange(TBasicNetwork& network, double& minimum, doub
     }
 }
 
+void TGenTrainEval::GetGeneWeightRange(TBasicNetwork& network, double& minimum, double& maximum) {
+    GetWeightRange(network, minimum, maximum);
+}
+
 GeneRecord TGenTrainEval::RealGene(double minimum, double maximum) noexcept {
-    return GeneRecord{GENE_REAL, GeneCell::FromReal(static_cast<float>(maximum)),
-                      GeneCell::FromReal(static_cast<float>(minimum))};
+    return GeneRecord{GENE_REAL, GeneCell::FromReal(ToGeneReal(maximum)), GeneCell::FromReal(ToGeneReal(minimum))};
 }
 
 } // namespace nimbrel

@@ -26,6 +26,9 @@ inline constexpr double GENTRAIN_NO_ERROR = 2147483647.0;
 // 1 / error within [0, GENTRAIN_MAX_FITNESS]; 0 for an error that is NaN,
 // negative or infinite.
 double FitnessOfError(double error) noexcept;
+// A weight as a gene value: beyond single precision it becomes an infinity
+// (which no gene range holds) rather than an undefined conversion.
+float ToGeneReal(double weight) noexcept;
 
 class TGenTrainEval : public Eval {
 public:
@@ -62,6 +65,9 @@ public:
     void SetDataSets(std::span<Data* const> sets);
     // Smallest and largest trainable weight; (0, 0) for a network without one.
     static void GetWeightRange(TBasicNetwork& network, double& minimum, double& maximum);
+    // The range the weight genes must cover to hold the network's present
+    // weights: the trainable weights here.
+    virtual void GetGeneWeightRange(TBasicNetwork& network, double& minimum, double& maximum);
 
     double MinWeight() const noexcept { return MbrDblMinWeight; }
     double MaxWeight() const noexcept { return MbrDblMaxWeight; }
@@ -77,7 +83,7 @@ public:
     void ResetNetwork();
 
 protected:
-    // Every gene real in [minimum, maximum] (single precision).
+    // A real gene in [minimum, maximum]; both must fit single precision.
     static GeneRecord RealGene(double minimum, double maximum) noexcept;
 
     std::unique_ptr<TBasicNetwork> MbrPtrNetWorking;

@@ -49,7 +49,7 @@ RecordSet TMLPGAEval::SeedFromNetwork(TBasicNetwork& network, int32_t id) {
     RecordSet seed;
     NB_CHECK(seed.Allocate(n, 1) == GA_SUCCESS);
     seed[0].id = id;
-    for (int g = 0; g < n; ++g) seed[0].values[g] = GeneCell::FromReal(static_cast<float>(weights[static_cast<size_t>(g)]));
+    for (int g = 0; g < n; ++g) seed[0].values[g] = GeneCell::FromReal(ToGeneReal(weights[static_cast<size_t>(g)]));
     return seed;
 }
 

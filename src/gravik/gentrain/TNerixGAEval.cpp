@@ -93,7 +93,7 @@ RecordSet TNerixGAEval::SeedFromNetwork(TBasicNetwork& network, int32_t id) {
     for (int layer = 1; layer <= 4; ++layer) {
         const std::vector<double> values = nerix.GetWeightLayer(layer);
         NB_CHECK(static_cast<int32_t>(values.size()) == MbrGroupSizes[static_cast<size_t>(layer - 1)]);
-        for (double v : values) seed[0].values[g++] = GeneCell::FromReal(static_cast<float>(v));
+        for (double v : values) seed[0].values[g++] = GeneCell::FromReal(ToGeneReal(v));
     }
     return seed;
 }
@@ -131,6 +131,20 @@ double TNerixGAEval::EvaluateIndividual(const IndividualRecord& record, double& 
     }
     error = sum / static_cast<double>(MbrDataSets.size());
     return FitnessOfError(error);
+}
+
+void TNerixGAEval::GetGeneWeightRange(TBasicNetwork& network, double& minimum, double& maximum) {
+    NB_CHECK(dynamic_cast<TNerix*>(&network) != nullptr);
+    auto& nerix = static_cast<TNerix&>(network);
+    const bool anyTrainable = nerix.GetNumWeights(0) > 0;
+    GetWeightRange(network, minimum, maximum);
+    bool first = !anyTrainable;
+    for (int layer = 2; layer <= 3; ++layer)
+        for (double w : nerix.GetWeightLayer(layer)) {
+            if (first || w < minimum) minimum = w;
+            if (first || w > maximum) maximum = w;
+            first = false;
+        }
 }
 
 void TNerixGAEval::CheckDataSet(const Data* data, const char* where) const {

@@ -30,6 +30,9 @@ public:
     void BuildGeneDefinition() override;
     double EvaluateIndividual(const IndividualRecord& record, double& error) override;
     void CheckDataSet(const Data* data, const char* where) const override;
+    // The trainable weights and every rule link: frozen and missing links are
+    // genes too, and their present values must fit the genes' range.
+    void GetGeneWeightRange(TBasicNetwork& network, double& minimum, double& maximum) override;
 
     int32_t Inputs() const noexcept { return MbrNdxInputs; }
     int32_t Outputs() const noexcept { return MbrNdxOutputs; }

@@ -475,6 +475,31 @@ TEST(GenTrainNerix, RefusesCentresOutsideTheUnitInterval) {
     }
 }
 
+TEST(GenTrainNerix, RuleLinkGenesCoverFrozenAndMissingLinks) {
+    auto net = MakeNerix();
+    // Rule links in [0.5, 1], but one frozen at 3 and one removed (left at 0).
+    for (int layer = 2; layer <= 3; ++layer) {
+        std::vector<double> w = net->GetWeightLayer(layer);
+        for (double& x : w) x = 0.75;
+        net->SetWeightLayer(layer, w);
+    }
+    net->SetWeightValue(2, 0, 1, 3.0);
+    net->GetConnections(2, 3).FreezeWeight(0, 1);
+    net->SetWeightValue(3, 1, 0, 0.0);
+    net->GetConnections(3, 4).RemoveWeight(1, 0);
+    double trainableMin = 0.0, trainableMax = 0.0;
+    TGenTrainEval::GetWeightRange(*net, trainableMin, trainableMax);
+    EXPECT_LT(trainableMax, 3.0);  // the frozen link is no trainable weight
+    TGenTrain t;
+    t.SetEvaluator(std::make_unique<TNerixGAEval>(&t.Reporter(), 0.5, 1.0));
+    t.SetNetwork(*net);
+    EXPECT_LE(t.Evaluator()->MinWeight(), 0.0);
+    EXPECT_GE(t.Evaluator()->MaxWeight(), 3.0);
+    t.InitPopulation(4);
+    auto data = MakeData(20, 2);
+    EXPECT_LE(RunOnce(t, *data, 2), NerixError(*net, *data));
+}
+
 TEST(GenTrainNerix, TrainsFromTheNetworkAndReportsItsBest) {
     auto data = MakeData(40, 2);
     auto net = MakeNerix();
