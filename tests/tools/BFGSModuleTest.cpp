@@ -239,6 +239,22 @@ TEST_F(NerixTraining, Refusals) {
     EXPECT_EQ(net->GetWeightLayer(2), w2);
     EXPECT_EQ(iterations, 5);
 
+    // An estimate of more than 23,000 weights squared is refused before it is made.
+    const int one[] = {2};
+    auto big = std::make_shared<TNerix>(1, one, 12000, one, 1);
+    big->Initialise(0.0, 0.0);
+    TNerixBFGS bigTrainer(big);
+    bigTrainer.SetProgress(nullptr);
+    auto small = MakeSet(1, 1, {{0.2, 0.4}});
+    iterations = 3;
+    try {
+        bigTrainer.Train(*small, *record, iterations);
+        ADD_FAILURE() << "no refusal";
+    } catch (const TException& e) {
+        EXPECT_NE(e.detail.find("Too many weights"), std::string::npos) << e.detail;
+    }
+    EXPECT_EQ(iterations, 3);
+
     // The plain trainer cannot back-propagate through the defuzzifying output layer.
     EXPECT_THROW(TBFGSModule(std::shared_ptr<TBasicNetwork>(net)), TException);
     EXPECT_THROW(TNerixBFGS(std::shared_ptr<TNerix>()), TException);

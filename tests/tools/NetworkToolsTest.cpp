@@ -126,6 +126,10 @@ TEST_F(HestleTest, CommandLineAndFileRefusals) {
     RunResult r = Run("Hestle", {"absent.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Unable to open parameter file absent.txt\n");
+    std::filesystem::create_directory(Path("folder"));
+    r = Run("Hestle", {"folder"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to open parameter file folder\n");
 
     // A network that cannot be written is a failure.
     Write("p.txt", "Inputs = 1 InputMF = 2 Rules = 2 Outputs = 1 OutputMF = 2 FileName = nodir/x.wgt");

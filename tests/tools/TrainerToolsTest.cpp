@@ -112,6 +112,9 @@ TEST_F(BraskTest, Refusals) {
     r = Run("Brask", {"absent.rul", "b.wgt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Unable to open rule file absent.rul\n");
+    r = Run("Brask", {Dir().string(), "b.wgt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to open rule file " + Dir().string() + "\n");
 
     r = Run("Brask", {TestData("brask_nomf.rul"), "b.wgt"});
     EXPECT_EQ(r.status, 1);
@@ -297,6 +300,9 @@ TEST_F(TrainerToolTest, RefusalsOfBothTools) {
         r = Run(tool, {"absent.txt"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Cannot open parameter file absent.txt\n");
+        std::filesystem::create_directories(Path("folder"));
+        r = Run(tool, {"folder"});
+        EXPECT_EQ(r.err, "Cannot open parameter file folder\n");
     }
 }
 

@@ -27,8 +27,8 @@ int Job(int argc, char** argv) {
         ToolError("Usage: Brask RuleFile NerixFile");
         return 1;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
+    std::ifstream file;
+    if (!OpenForReading(argv[1], file)) {
         ToolError(std::string("Unable to open rule file ") + argv[1]);
         return 1;
     }

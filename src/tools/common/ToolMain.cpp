@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "nbcore/base/TException.h"
@@ -33,6 +34,13 @@ std::unique_ptr<T> LoadAs(const std::string& fileName, const char* kind) {
 } // namespace
 
 void ToolError(std::string_view message) { WriteLine(stderr, message); }
+
+bool OpenForReading(const std::string& fileName, std::ifstream& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) return false;
+    file.open(fileName, std::ios::binary);
+    return file.is_open();
+}
 
 int RunTool(int (*job)(int, char**), int argc, char** argv) {
     try {

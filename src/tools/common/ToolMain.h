@@ -2,6 +2,7 @@
 // What the network tools share: the exception guard around each job, the
 // refusals that end a tool with status 1, and the loading of the networks and
 // data sets they work on.
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,9 @@ public:
 // the standard output, a refusal its text to the standard error stream;
 // anything else that escapes is reported too. Each gives status 1.
 int RunTool(int (*job)(int, char**), int argc, char** argv);
+
+// Opens a file for reading; false when it cannot be opened or is a directory.
+bool OpenForReading(const std::string& fileName, std::ifstream& file);
 
 // Writes the text and a line end to the standard error stream.
 void ToolError(std::string_view message);

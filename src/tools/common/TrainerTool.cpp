@@ -89,8 +89,8 @@ int StartTrainerTool(TTrainerTool tool, int argc, char** argv, TTrainerSettings&
         ToolError("Usage: Pexton parameter.file");
         return 1;
     }
-    std::ifstream file(argv[1]);
-    if (!file) {
+    std::ifstream file;
+    if (!OpenForReading(argv[1], file)) {
         ToolError(std::string("Cannot open parameter file ") + argv[1]);
         return 1;
     }

@@ -26,8 +26,8 @@ int Job(int argc, char** argv) {
         ToolError("Usage: Hestle parameter.file");
         return 1;
     }
-    std::ifstream file(argv[1]);
-    if (!file) {
+    std::ifstream file;
+    if (!OpenForReading(argv[1], file)) {
         ToolError(std::string("Unable to open parameter file ") + argv[1]);
         return 1;
     }
