@@ -2,24 +2,28 @@
 // text, never a fake success. A handler moves out of this file into its own
 // (DataCommands.cpp, NetworkCommands.cpp, ...) when it is built.
 #include "interp/core/TInterpreter.h"
+#include "interp/core/TrainingCommands.h"
 
 namespace nimbrel {
 
 int TInterpreter::CreateMLP(std::string_view) { return Pending("create MLP"); }
 int TInterpreter::CreateNerix(std::string_view) { return Pending("create Nerix"); }
 int TInterpreter::CreateKohonen(std::string_view) { return Pending("create Kohonen"); }
-int TInterpreter::CreateBPTrainer(std::string_view) { return Pending("create BPTrainer"); }
-int TInterpreter::CreateLWFTrainer(std::string_view) { return Pending("create LWFTrainer"); }
 int TInterpreter::CreateGATrainer(std::string_view) { return Pending("create GATrainer"); }
-int TInterpreter::CreateKohonenTrainer(std::string_view) { return Pending("create KohonenTrainer"); }
 
 int TInterpreter::SaveNetwork(std::string_view) { return Pending("save of a network"); }
 int TInterpreter::LoadNetwork(std::string_view) { return Pending("load of a network"); }
 
 int TInterpreter::Recall(std::string_view) { return Pending("recall"); }
 
-int TInterpreter::Train(std::string_view) { return Pending("train"); }
-int TInterpreter::GetTrained(std::string_view) { return Pending("gettrained"); }
+// The genetic part of "train" and "gettrained" until the genetic training
+// commands are linked in: weak, so their definitions take its place.
+[[gnu::weak]] int TrainGATrainer(TInterpreter& in, std::string_view, const TRegistryNode&, Data&) {
+    return in.Fail("genetic training is not available yet");
+}
+[[gnu::weak]] int GetTrainedGA(TInterpreter& in, const TRegistryNode&, const std::string&) {
+    return in.Fail("genetic training is not available yet");
+}
 
 int TInterpreter::StructureOfNerix(const TRegistryNode&) { return Pending("query structureof of a Nerix network"); }
 int TInterpreter::StructureOfMLP(const TRegistryNode&) { return Pending("query structureof of an MLP"); }
