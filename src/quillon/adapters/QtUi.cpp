@@ -1,0 +1,79 @@
+#include "quillon/adapters/QtUi.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include "quillon/adapters/ModalRunner.h"
+#include "quillon/help/HelpWindow.h"
+
+namespace quillon {
+
+QString ToQtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& name = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt reads the patterns from the last parentheses of each entry.
+        filters << (name.contains(QLatin1Char('(')) ? name : name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QtUi::QtUi() = default;
+QtUi::~QtUi() = default;
+
+void QtUi::Message(QWidget* owner, const QString& text) {
+    QMessageBox::information(owner, kAppTitle, text);
+}
+
+bool QtUi::Question(QWidget* owner, const QString& text) {
+    return QMessageBox::question(owner, kAppTitle, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtUi::OpenFile(QWidget* owner, const QString& filter) {
+    const QString name = QFileDialog::getOpenFileName(owner, QString(), QString(), ToQtFilter(filter));
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtUi::SaveFile(QWidget* owner, const QString& filter) {
+    // No overwrite prompt of the dialog's own: the windows decide what a name means.
+    const QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), ToQtFilter(filter), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+void QtUi::ShowModal(QWidget* form) { RunModal(form); }
+
+void QtUi::ShowModeless(QWidget* form) {
+    if (!form) return;
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void QtUi::ViewFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+void QtUi::SetHelpFile(const QString& name) { helpFile_ = name; }
+
+QString QtUi::HelpFile() const { return helpFile_; }
+
+void QtUi::HelpContents() {
+    if (!helpWindow_) helpWindow_ = std::make_unique<HelpWindow>();
+    helpWindow_->ShowContents(helpFile_);
+    ShowModeless(helpWindow_.get());
+}
+
+void QtUi::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+} // namespace quillon

@@ -1,0 +1,38 @@
+#pragma once
+// The desktop's Ui: Qt message boxes and file dialogs, the desktop opener for
+// viewing files, and Quillon's own help window.
+#include <QPointer>
+#include <memory>
+
+#include "quillon/adapters/Ui.h"
+
+namespace quillon {
+
+class HelpWindow;
+
+class QtUi : public Ui {
+public:
+    QtUi();
+    ~QtUi() override;
+
+    void Message(QWidget* owner, const QString& text) override;
+    bool Question(QWidget* owner, const QString& text) override;
+    std::optional<QString> OpenFile(QWidget* owner, const QString& filter) override;
+    std::optional<QString> SaveFile(QWidget* owner, const QString& filter) override;
+    void ShowModal(QWidget* form) override;
+    void ShowModeless(QWidget* form) override;
+    void ViewFile(const QString& path) override;
+    void SetHelpFile(const QString& name) override;
+    QString HelpFile() const override;
+    void HelpContents() override;
+    void ProcessMessages() override;
+
+private:
+    QString helpFile_;
+    std::unique_ptr<HelpWindow> helpWindow_;
+};
+
+// "Train File (*.trn)|*.trn|All Files(*.*)|*.*" as a Qt name filter list.
+QString ToQtFilter(const QString& filter);
+
+} // namespace quillon

@@ -1,0 +1,48 @@
+#pragma once
+// What the windows ask of the desktop: message boxes, file dialogs, modal and
+// modeless forms, the file viewer, help and message processing. Windows reach
+// these only through Ui, so tests can put a scripted Ui in place of QtUi.
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace quillon {
+
+// The application's title, the caption of every message box.
+inline const QString kAppTitle = QStringLiteral("Nimbrel/3");
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // A message box with an OK button; returns when the user has closed it.
+    virtual void Message(QWidget* owner, const QString& text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool Question(QWidget* owner, const QString& text) = 0;
+
+    // File dialogs; filter in the form "Description (*.x)|*.x|All Files(*.*)|*.*".
+    // Empty when cancelled. The save dialog adds no extension: callers complete
+    // the name with WithExtension (FileNames.h).
+    virtual std::optional<QString> OpenFile(QWidget* owner, const QString& filter) = 0;
+    virtual std::optional<QString> SaveFile(QWidget* owner, const QString& filter) = 0;
+
+    // Runs a form modally: returns when it has been closed.
+    virtual void ShowModal(QWidget* form) = 0;
+    // Shows a form without waiting (raised when it is already shown).
+    virtual void ShowModeless(QWidget* form) = 0;
+
+    // Shows a file with the desktop's opener for its kind; failures are not reported.
+    virtual void ViewFile(const QString& path) = 0;
+
+    // The application's help file and its contents page.
+    virtual void SetHelpFile(const QString& name) = 0;
+    virtual QString HelpFile() const = 0;
+    virtual void HelpContents() = 0;
+
+    // Handles pending window events, so a long loop of engine commands (training
+    // epoch by epoch) keeps the windows alive and lets Esc stop it.
+    virtual void ProcessMessages() = 0;
+};
+
+} // namespace quillon

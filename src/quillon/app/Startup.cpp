@@ -1,0 +1,134 @@
+#include "quillon/app/Startup.h"
+
+#include <QCoreApplication>
+
+#include "quillon/adapters/Guard.h"
+#include "quillon/app/AboutBoxes.h"
+#include "quillon/app/Launcher.h"
+#include "quillon/app/Windows.h"
+#include "quillon/data/DataWindow.h"
+#include "quillon/data/MinMaxEditors.h"
+#include "quillon/help/HelpPages.h"
+
+namespace quillon {
+
+// Destroyed in reverse order of creation: the launcher goes last.
+struct Application::Forms {
+    std::unique_ptr<Tnimbmain> nimbmain;
+    std::unique_ptr<Tfwrdfrm> fwrdfrm;
+    std::unique_ptr<TFrmData> frmData;
+    std::unique_ptr<Tsomfrm> somfrm;
+    std::unique_ptr<TSomabout> somabout;
+    std::unique_ptr<TBPabout> bpabout;
+    std::unique_ptr<TNerixAbout> nerixAbout;
+    std::unique_ptr<TFrmMlpHelp> mlpHelp;
+    std::unique_ptr<TFrmTrainFile> trainFile;
+    std::unique_ptr<TFrmCreating> creating;
+    std::unique_ptr<TFrmTraining> training;
+    std::unique_ptr<TFrmRecalling> recalling;
+    std::unique_ptr<TFrmLoad> load;
+    std::unique_ptr<Tnerixfrm> nerixfrm;
+    std::unique_ptr<TForm1> form1;
+};
+
+namespace {
+
+template <typename Form, typename... Args>
+std::unique_ptr<Form> Make(QStringList& order, const char* name, Args&&... args) {
+    auto form = std::make_unique<Form>(std::forward<Args>(args)...);
+    order << QString::fromLatin1(name);
+    return form;
+}
+
+} // namespace
+
+Application::Application(NB3Lib& engine, Ui& ui) : context_{engine, ui, &shared_}, forms_(std::make_unique<Forms>()) {
+    QCoreApplication::setApplicationName(kAppTitle);
+    ui.SetHelpFile(QStringLiteral("Nerixhelp.hlp"));
+
+    Forms& f = *forms_;
+    f.nimbmain = Make<Tnimbmain>(order_, "Tnimbmain");
+    shared_.main = f.nimbmain.get();
+    f.fwrdfrm = Make<Tfwrdfrm>(order_, "Tfwrdfrm", context_);
+    f.frmData = Make<TFrmData>(order_, "TFrmData", context_);
+    f.somfrm = Make<Tsomfrm>(order_, "Tsomfrm", context_);
+    // The editors start as the data window's; it makes fresh ones for each data set.
+    auto inputMinMax = Make<TInputMinMax>(order_, "TInputMinMax", *f.frmData);
+    auto outputMinMax = Make<TOutputMinMax>(order_, "TOutputMinMax", *f.frmData);
+    auto deNormOutputMinMax = Make<TDeNormOutputMinMax>(order_, "TDeNormOutputMinMax", *f.frmData);
+    auto deNormInputMinMax = Make<TDeNormInputMinMax>(order_, "TDeNormInputMinMax", *f.frmData);
+    f.frmData->AdoptEditors(std::move(inputMinMax), std::move(outputMinMax), std::move(deNormInputMinMax),
+                            std::move(deNormOutputMinMax));
+    f.somabout = Make<TSomabout>(order_, "TSomabout");
+    shared_.somAbout = f.somabout.get();
+    f.bpabout = Make<TBPabout>(order_, "TBPabout");
+    shared_.bpAbout = f.bpabout.get();
+    f.nerixAbout = Make<TNerixAbout>(order_, "TNerixAbout");
+    shared_.nerixAbout = f.nerixAbout.get();
+    f.mlpHelp = Make<TFrmMlpHelp>(order_, "TFrmMlpHelp", ui);
+    shared_.mlpHelp = f.mlpHelp.get();
+    f.trainFile = Make<TFrmTrainFile>(order_, "TFrmTrainFile");
+    f.creating = Make<TFrmCreating>(order_, "TFrmCreating");
+    f.training = Make<TFrmTraining>(order_, "TFrmTraining");
+    f.recalling = Make<TFrmRecalling>(order_, "TFrmRecalling");
+    f.load = Make<TFrmLoad>(order_, "TFrmLoad");
+    f.mlpHelp->SetPages(f.trainFile.get(), f.creating.get(), f.training.get(), f.recalling.get(), f.load.get());
+    f.nerixfrm = Make<Tnerixfrm>(order_, "Tnerixfrm", context_);
+    f.form1 = Make<TForm1>(order_, "TForm1");
+    shared_.dataAbout = f.form1.get();
+
+    f.nimbmain->SetActions(Guarded(ui, f.nimbmain.get(), [this] { OpenMLP(); }),
+                           Guarded(ui, f.nimbmain.get(), [this] { OpenNerix(); }),
+                           Guarded(ui, f.nimbmain.get(), [this] { OpenKohonen(); }),
+                           Guarded(ui, f.nimbmain.get(), [this] { OpenData(); }));
+}
+
+Application::~Application() = default;
+
+Tnimbmain* Application::Launcher() const { return forms_->nimbmain.get(); }
+Tfwrdfrm* Application::MLPWindow() const { return forms_->fwrdfrm.get(); }
+TFrmData* Application::DataWindow() const { return forms_->frmData.get(); }
+Tsomfrm* Application::KohonenWindow() const { return forms_->somfrm.get(); }
+Tnerixfrm* Application::NerixWindow() const { return forms_->nerixfrm.get(); }
+
+// A click locks the named controls again also when the window is already open;
+// the engine's objects stay as they are.
+void Application::OpenMLP() {
+    Tfwrdfrm& w = *forms_->fwrdfrm;
+    w.LockBPTrainControls();
+    w.LockGATrainControls();
+    w.LockRecallControls();
+    context_.ui.ShowModeless(&w);
+}
+
+void Application::OpenNerix() {
+    Tnerixfrm& w = *forms_->nerixfrm;
+    w.LockBPTrainControls();
+    w.LockGATrainControls();
+    w.LockRecallControls();
+    w.LockRulesControls();
+    w.UnlockCreateControls();
+    context_.ui.ShowModeless(&w);
+}
+
+void Application::OpenKohonen() {
+    Tsomfrm& w = *forms_->somfrm;
+    w.LockTrainControls();
+    w.LockMapControls();
+    w.LockLabelControls();
+    context_.ui.ShowModeless(&w);
+}
+
+void Application::OpenData() {
+    TFrmData& w = *forms_->frmData;
+    w.ClearStatsControls();
+    w.ClearNormControls();
+    w.ClearDeNormControls();
+    w.LockStatsControls();
+    w.LockNormControls();
+    w.LockDeNormControls();
+    w.LockShuffleControls();
+    context_.ui.ShowModeless(&w);
+}
+
+} // namespace quillon
