@@ -120,6 +120,47 @@ TEST(Backprop, MomentumCarriesThePreviousChange) {
     EXPECT_NEAR(W(trainer.PreviousChanges(), 1, 0, 2, 0), -0.3, 1e-15);
 }
 
+// Penalty gradients of k = 2 patterns of n = 4 at scale r = 0.5 on the
+// weights 0.5, -1.0 and 0.0 of a 3-1 network, one of them frozen.
+TEST(Backprop, PenaltyGradientsPerWeight) {
+    auto net = std::make_shared<TMLPNetwork>(2, std::vector<int>{4, 1}, false);
+    W(*net, 1, 0, 2, 0) = 0.5;
+    W(*net, 1, 1, 2, 0) = -1.0;
+    W(*net, 1, 2, 2, 0) = 0.0;
+    W(*net, 1, 3, 2, 0) = 3.0;
+    net->GetConnections(1, 2).FreezeWeight(3, 0);
+    TBackpropModule trainer(net);
+    TTrainModule::TRun run(trainer, ERROR_MEANSQUARED, "test");
+    auto gradient = [&](int from) { return W(trainer.Gradients(), 1, from, 2, 0); };
+
+    // QUADPENALTY, EPSILON1 1, EPSILON2 0.5, BETA 2: a = 2 * 1 * 0.5 / 4 = 0.25,
+    // b = 2 * 0.5 * 0.5 / 4 = 0.125; g = 2 w (a beta / (beta w^2 + 1)^2 + b).
+    TPenalty quad;
+    quad.kind = TPenalty::Quad;
+    quad.epsilon1 = 1.0;
+    quad.epsilon2 = 0.5;
+    quad.beta = 2.0;
+    trainer.ClearGradients();
+    trainer.CalcPenalty(quad, 2, 4, 0.5);
+    EXPECT_NEAR(gradient(0), 1.0 * (0.5 / 2.25 + 0.125), 1e-15);
+    EXPECT_NEAR(gradient(1), -2.0 * (0.5 / 9.0 + 0.125), 1e-15);
+    EXPECT_EQ(gradient(2), 0.0);
+    EXPECT_EQ(gradient(3), 0.0);  // frozen
+
+    // LWF, FORGETTINGRATE 0.01 at scale 0.5: g = sign(w) 0.01 (0.01 / 0.5).
+    TPenalty lwf;
+    lwf.kind = TPenalty::LWF;
+    lwf.forgetting = 0.01;
+    lwf.rate = 0.5;
+    trainer.ClearGradients();
+    trainer.CalcPenalty(lwf, 1, 4, 0.5);
+    EXPECT_NEAR(gradient(0), 0.0002, 1e-18);
+    EXPECT_NEAR(gradient(1), -0.0002, 1e-18);
+    EXPECT_EQ(gradient(2), 0.0);
+    EXPECT_EQ(gradient(3), 0.0);
+    EXPECT_THROW(trainer.CalcPenalty(lwf, 1, 4, 0.0), TException);
+}
+
 TEST(Backprop, TrainStopsBelowTheThresholdOnly) {
     auto data = MakeData(2, 1, {{1.0, 0.0, 1.0}, {0.0, 1.0, 0.0}});
     {
