@@ -132,7 +132,11 @@ void Shape::CheckHeader(int layers, int in, int out) {
         if (out != o) Refuse(net + ": the output layer is layer " + std::to_string(o));
     };
     switch (kind_) {
-    case NetKind::MLP: need(layers, 1, layers - 1); break;
+    case NetKind::MLP:
+        // Bias slot, input layer and at least an output layer above it.
+        if (layers < 3) Refuse("MLP network needs at least 3 layers");
+        need(layers, 1, layers - 1);
+        break;
     case NetKind::Kohonen: need(3, 1, 2); break;
     case NetKind::Nerix: need(6, 1, 5); break;
     default: break;

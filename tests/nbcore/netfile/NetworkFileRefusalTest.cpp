@@ -258,6 +258,8 @@ const Case kStructureRefusals[] = {
     {K, {{"[ConnectionType = FullyConnected]", "[ConnectionType = Pruneable]"}},
      "T:Kohonen network: connection type Pruneable not allowed from layer 1 to layer 2"},
     {M, {{"[InputLayer = 1]", "[InputLayer = 2]"}}, "T:MLP network: the input layer is layer 1"},
+    {M, {{"[NumberOfLayers = 4]", "[NumberOfLayers = 2]"}, {"[OutputLayer = 3]", "[OutputLayer = 1]"}},
+     "T:MLP network needs at least 3 layers"},
     {M, {{"[LayerType = Gain]", "[LayerType = Simple]"}}, "T:MLP network: layer 2 must be of type Gain"},
     {M, {{"[NumberOfNeurons = 1]\n[All ActivationFunction=bias", "[NumberOfNeurons = 2]\n[All ActivationFunction=bias"}},
      "T:MLP network: layer 0 cannot have 2 neurons"},
@@ -331,7 +333,8 @@ TEST(NetFileRefusal, SizesAreCheckedBeforeAllocating) {
                  "]\n[NumberOfNeurons = " + std::to_string(counts[k]) + "]\n[All ActivationFunction=linear ]\n[~Layer]\n";
         return t + connections + "[~NeuralNetwork]\n";
     };
-    EXPECT_EQ(ReadError(big(3, {4000000, 4000000, 4000000}, "")), "T:Network too large: more than 10000000 neurons");
+    // The layer that would pass the budget is refused before it is made.
+    EXPECT_EQ(ReadError(big(3, {0, 1, 10000000}, "")), "T:Network too large: more than 10000000 neurons");
     EXPECT_EQ(ReadError(big(3, {0, 9000, 9000},
                             "[ConnectionLayer]\n[LayerFrom = 1]\n[LayerTo = 2]\n[ConnectionType = FullyConnected]\n"
                             "[WeightList]\n[~WeightList]\n[~ConnectionLayer]\n")),
