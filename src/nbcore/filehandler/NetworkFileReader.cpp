@@ -5,6 +5,7 @@
 // network it hands out never reads or writes outside its arrays.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <istream>
@@ -591,6 +592,9 @@ std::unique_ptr<TBasicNetwork> NetworkFiler::ReadNetwork(std::istream& in, std::
 
 std::unique_ptr<TBasicNetwork> NetworkFiler::LoadNetwork(const std::string& fileName,
                                                          std::unique_ptr<TKQstructure> options) {
+    // A directory opens as a stream on some systems but is no file to read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) Refuse("Error on file open");
     std::ifstream in(fileName, std::ios::binary);
     if (!in) Refuse("Error on file open");
     return ReadNetwork(in, std::move(options));

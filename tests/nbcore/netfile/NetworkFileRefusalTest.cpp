@@ -302,6 +302,12 @@ TEST(NetFileRefusal, MissingFileAndMovedDimensions) {
         EXPECT_EQ(e.kind, "");
         EXPECT_EQ(e.where, "NetworkFiler::LoadNetwork");
     }
+    try {
+        NetworkFiler().LoadNetwork(NIMBREL_SOURCE_DIR "/tests/data/netfile");
+        FAIL() << "loaded a directory";
+    } catch (const TException& e) {
+        EXPECT_EQ(e.detail, "Error on file open");
+    }
     // The Dimensions section after a layer section is not where it belongs.
     std::string text = GoldenNet("kohonen.wgt");
     const std::string dims = "[Dimensions = 2]\n[Dimension=0 Size=3 ]\n[Dimension=1 Size=1 ]\n[~Dimensions]\n\n";
