@@ -101,7 +101,6 @@ private:
     std::unique_ptr<TBasicNetwork> net_;
     netfile::Shape shape_{NetKind::Basic};
     std::vector<char> layerRead_;
-    std::vector<LayerKind> layerKinds_;
     std::vector<int> mapSizes_;
     bool isKohonen_ = false;
     int64_t neurons_ = 0; // over all layers
@@ -136,22 +135,22 @@ Token Reader::ReadInformation(std::string_view top) {
     for (t = Next(block); t.type == FileTools::TOKEN_TAG; t = Next(block)) {
         if (t.open) Refuse("Too complicated statement");
         const long v = Integer(t);
-        if (EqualsNoCase(t.name, "NumberOfLayers"))
+        if (EqualsNoCase(t.name, "NumberOfLayers")) {
             layers_ = v;
-        else if (EqualsNoCase(t.name, "InputLayer")) {
+        } else if (EqualsNoCase(t.name, "InputLayer")) {
             inLayer_ = v;
             hasInLayer_ = true;
-        }
-        else if (EqualsNoCase(t.name, "OutputLayer"))
+        } else if (EqualsNoCase(t.name, "OutputLayer")) {
             outLayer_ = v;
-        else if (EqualsNoCase(t.name, "NumberOfInputs")) {
+        } else if (EqualsNoCase(t.name, "NumberOfInputs")) {
             inputs_ = v;
             hasInputs_ = true;
         } else if (EqualsNoCase(t.name, "NumberOfOutputs")) {
             outputs_ = v;
             hasOutputs_ = true;
-        } else if (!EqualsNoCase(t.name, "BiasLayer")) // a bias layer is one by its function
+        } else if (!EqualsNoCase(t.name, "BiasLayer")) { // a bias layer is one by its function
             Refuse("Unknown keyword");
+        }
     }
     FileTools::ExpectEndTag(t, in_);
     return Next(top);
@@ -181,7 +180,6 @@ void Reader::MakeNetwork(const std::string& kindWord) {
     net_->SetOutputLayer(static_cast<int>(outLayer_));
     isKohonen_ = kind == NetKind::Kohonen;
     layerRead_.assign(static_cast<size_t>(n), 0);
-    layerKinds_.assign(static_cast<size_t>(n), LayerKind::Simple);
 }
 
 Token Reader::ReadDimensions(Token t, std::string_view top) {
@@ -272,7 +270,6 @@ Token Reader::ReadLayer(Token t, std::string_view top) {
     FileTools::ExpectEndTag(t, in_);
     netfile::CheckFunctions(*s.layer, s.kind, net_->GetFnRegistry());
     layerRead_[k] = 1;
-    layerKinds_[k] = s.kind;
     return Next(top);
 }
 
