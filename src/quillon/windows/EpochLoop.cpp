@@ -1,0 +1,59 @@
+#include "quillon/windows/EpochLoop.h"
+
+#include <cmath>
+#include <optional>
+
+#include "quillon/adapters/Text.h"
+#include "quillon/client/NumberText.h"
+
+namespace quillon {
+
+EpochOutcome RunEpochs(NB3Lib& engine, Ui& ui, const EpochRequest& request, const EpochLoopView& view,
+                       const bool& stop, bool& trainedSinceGA, const std::function<void()>& onFailure) {
+    const int epochs = request.epochs;
+    view.gauge->setRange(0, std::max(epochs, 0));
+    view.gauge->setValue(0);
+
+    const int width = view.plot->PlotWidth();
+    const int height = view.plot->PlotHeight();
+    view.plot->Clear();
+    // The line goes on from the error an earlier training left shown; without
+    // one the first segment starts level with the first point, at x = 0.
+    QPoint previous(0, 0);
+    std::optional<int> previousRow;
+    double shown = 0.0;
+    if (TryParseReal(ToStd(view.errorLabel->text()), shown)) previousRow = PlotRow(shown, height, -1);
+
+    double error = request.startError;
+    int epoch = 1;
+    int result = SUCCESS;
+    while (epoch <= epochs && error > request.terminating && !stop && result >= 0) {
+        result = engine.TrainBP(request.trainer, request.data, 1, request.learningRate, request.momentum,
+                                request.terminating, request.batch);
+        if (result < 0) {
+            onFailure();
+            break;
+        }
+        trainedSinceGA = true;
+        const QString reply = FromStd(engine.FetchResultText());
+        view.epochsLabel->setText(QString::number(epoch));
+        view.errorLabel->setText(reply);
+        view.gauge->setValue(epoch);
+        error = ParseReal(ToStd(reply));
+        const int x = static_cast<int>(std::lround(static_cast<double>(epoch) / epochs * (width - 1)));
+        const int y = PlotRow(error, height, 1);
+        if (!previousRow) previousRow = y;
+        previous.setY(*previousRow);
+        view.plot->Line(previous, QPoint(x, y));
+        previous = QPoint(x, y);
+        previousRow = y;
+        ++epoch;
+        ui.ProcessMessages();
+    }
+    EpochOutcome outcome;
+    outcome.allRan = epoch > epochs;
+    outcome.lastResult = result;
+    return outcome;
+}
+
+} // namespace quillon

@@ -1,0 +1,46 @@
+#pragma once
+// Back-propagation driven from a window: one engine command per epoch, the
+// labels, gauge and error plot updated after each, pending window events
+// handled between epochs so Esc (and repaints) get through.
+#include <QLabel>
+#include <QProgressBar>
+#include <functional>
+#include <string>
+
+#include "quillon/client/NB3Lib.h"
+#include "quillon/adapters/Ui.h"
+#include "quillon/windows/ErrorPlot.h"
+
+namespace quillon {
+
+struct EpochLoopView {
+    QLabel* epochsLabel;
+    QLabel* errorLabel;
+    QProgressBar* gauge;
+    ErrorPlot* plot;
+};
+
+struct EpochRequest {
+    std::string trainer;
+    std::string data;
+    int epochs = 0;
+    double learningRate = 0.0;
+    double momentum = 0.0;
+    double terminating = 0.0;
+    bool batch = true;
+    double startError = 3.0; // above any error the user aims for
+};
+
+struct EpochOutcome {
+    bool allRan = false; // every epoch ran (the epoch counter passed the epochs)
+    int lastResult = 0;
+};
+
+// Runs until the epochs are done, the error is at or below the terminating
+// error, stop is set, or a command fails (onFailure is then called at once,
+// while the engine's error text is still the command's). Every successful
+// epoch sets trainedSinceGA.
+EpochOutcome RunEpochs(NB3Lib& engine, Ui& ui, const EpochRequest& request, const EpochLoopView& view,
+                       const bool& stop, bool& trainedSinceGA, const std::function<void()>& onFailure);
+
+} // namespace quillon

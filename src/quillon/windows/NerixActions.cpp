@@ -1,0 +1,373 @@
+// The Nerix window's network, recall, viewer and closing actions.
+#include <QCloseEvent>
+#include <algorithm>
+#include <memory>
+
+#include "quillon/adapters/FileNames.h"
+#include "quillon/client/NumberText.h"
+#include "quillon/windows/MembershipEditors.h"
+#include "quillon/windows/NerixWindow.h"
+
+namespace quillon {
+
+namespace {
+
+// Counts beyond this would only build huge lists the engine refuses anyway.
+constexpr int kMaxVariables = 100000;
+
+} // namespace
+
+// ---- network
+
+void Tnerixfrm::Create() {
+    DestroyIfExists(kNetwork);
+    // Every problem is reported; the reading goes on so the user sees them all.
+    bool readable = true;
+    int inputs = 0, outputs = 0, rules = 0;
+    if (!ReadInteger(EdtInputs->text(), inputs)) {
+        Status(QStringLiteral("Error! Number of inputs must be a positive integer"));
+        readable = false;
+    } else if (inputs <= 0) {
+        Message(QStringLiteral("Number of Inputs must be >= 1"));
+    } else if (inputs > kMaxVariables) {
+        Message(QStringLiteral("Number of Inputs must be <= %1").arg(kMaxVariables));
+        readable = false;
+    }
+    if (!ReadInteger(EdtOutputs->text(), outputs)) {
+        Status(QStringLiteral("Error! Number of outputs must be a positive integer"));
+        readable = false;
+    } else if (outputs <= 0) {
+        Message(QStringLiteral("Number of Outputs must be >= 1"));
+    } else if (outputs > kMaxVariables) {
+        Message(QStringLiteral("Number of Outputs must be <= %1").arg(kMaxVariables));
+        readable = false;
+    }
+    if (!ReadInteger(EdtRules->text(), rules)) {
+        Status(QStringLiteral("Error! Number of rules must be a positive integer"));
+        readable = false;
+    } else if (rules <= 0) {
+        Message(QStringLiteral("Number of Rules must be >= 1"));
+    }
+    bool countsAboveOne = true;
+    if (!inputMFsEdited_) {
+        int members = 0;
+        if (!ReadInteger(EdtMembers->text(), members)) {
+            Status(QStringLiteral("Error! Number of membership functions must be a positive integer"));
+            readable = false;
+        } else {
+            conditionCounts_.assign(std::clamp(inputs, 0, kMaxVariables), members);
+            if (members < 2) {
+                Message(QStringLiteral("Error! Number of membership functions must be >= 2"));
+                countsAboveOne = false;
+            }
+        }
+    }
+    if (!outputMFsEdited_) {
+        int actions = 0;
+        if (!ReadInteger(EdtActions->text(), actions)) {
+            Status(QStringLiteral("Error! Number of Action functions must be a positive integer"));
+            readable = false;
+        } else {
+            actionCounts_.assign(std::clamp(outputs, 0, kMaxVariables), actions);
+            if (actions < 2) {
+                Message(QStringLiteral("Error! Number of Action functions must be >= 2"));
+                countsAboveOne = false;
+            }
+        }
+    }
+
+    int result = -1;
+    if (readable && countsAboveOne)
+        result = Engine().CreateNerixNetwork(kNetwork, inputs, conditionCounts_, rules, actionCounts_, outputs);
+    if (result < 0) {
+        Status(QStringLiteral("Create Nerix NOT successful"));
+        Message(QStringLiteral("Create Nerix NOT successful"));
+        UnlockCreateControls();
+        BtnCreate->setEnabled(true);
+    } else {
+        createdOnce_ = true;
+        LockCreateControls();
+        UnlockBPTrainControls();
+        UnlockGATrainControls();
+        UnlockRecallControls();
+        SetEnabled({MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
+        BtnLoadRules->setEnabled(true);
+        Status(QStringLiteral("Create Nerix successful"));
+        Message(QStringLiteral("Nerix Network Created Successfully, Remember to Save it"));
+    }
+    UnlockBPTrainControls();
+    UnlockGATrainControls();
+    UnlockRecallControls();
+    BtnLabelNerix->setEnabled(true);
+    SetEnabled({BtnTrain, BtnGATrain, BtnViewTrainingFile, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
+                BtnExtractRules, BtnViewLabel},
+               false);
+    SetEnabled({MnuSave, MnuSaveAs}, true);
+}
+
+void Tnerixfrm::LoadNetwork() {
+    const auto file = networkDialog_.Open(Desktop(), this, kNetworkFilter);
+    if (!file) return;
+    DestroyIfExists(kNetwork);
+    setWindowTitle(QStringLiteral("Nerix"));
+    if (Engine().LoadNerixNetwork(kNetwork, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    networkFileName_ = *file;
+    setWindowTitle(QStringLiteral("Nerix ") + *file);
+    NerixStructure structure;
+    if (Engine().QueryNerixStructure(kNetwork, structure) != SUCCESS) {
+        Message(QStringLiteral("Error! Not a Nerix network"));
+        DestroyIfExists(kNetwork);
+        return;
+    }
+    EdtInputs->setText(QString::number(structure.inputs));
+    EdtOutputs->setText(QString::number(structure.outputs));
+    EdtRules->setText(QString::number(structure.rules));
+    EdtMembers->setText(structure.condition.empty() ? QString() : QString::number(structure.condition.front()));
+    EdtActions->setText(structure.action.empty() ? QString() : QString::number(structure.action.front()));
+
+    UnlockBPTrainControls();
+    UnlockGATrainControls();
+    UnlockRecallControls();
+    BtnLabelNerix->setEnabled(true);
+    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
+                BtnExtractRules, BtnViewLabel},
+               false);
+    LockCreateControls();
+    BtnViewNetwork->setEnabled(true);
+    Status(QStringLiteral("Nerix Network Loaded"));
+    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs}, false);
+    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
+    SetEnabled({BtnOpenRecall, BtnLoadRules}, true);
+}
+
+void Tnerixfrm::Save() {
+    if (networkFileName_.isEmpty()) {
+        SaveAs();
+        return;
+    }
+    if (Engine().SaveNerixNetwork(kNetwork, ToStd(networkFileName_)) < 0) ShowEngineError();
+    BtnViewNetwork->setEnabled(true);
+    MnuViewNetwork->setEnabled(true);
+}
+
+void Tnerixfrm::SaveAs() {
+    const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
+    if (!file) return;
+    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveNerixNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    setWindowTitle(QStringLiteral("Nerix ") + networkFileName_);
+    BtnViewNetwork->setEnabled(true);
+    MnuViewNetwork->setEnabled(true);
+}
+
+// ---- membership-count editors
+
+void Tnerixfrm::EditInputMFs() {
+    inputMFsEdited_ = true;
+    BtnEditInputMFs->setEnabled(!EdtInputs->text().isEmpty() && !EdtMembers->text().isEmpty());
+    if (EdtInputs->text().isEmpty()) {
+        Message(QStringLiteral("Membership Function Inputs not defined"));
+        return;
+    }
+    const int count = ParseInteger(ToStd(EdtInputs->text()));
+    if (count > MFCountEditor::kMaxCount) {
+        Message(QStringLiteral("Too many inputs to edit one by one (at most %1)").arg(MFCountEditor::kMaxCount));
+        return;
+    }
+    auto editor = std::make_unique<TInMF>(this);
+    editor->SetInputCount(count, EdtMembers->text());
+    Desktop().ShowModal(editor.get());
+    if (editor->ClosedByButton()) inputsValid_ = true;
+    editor->ReadCounts(conditionCounts_);
+}
+
+void Tnerixfrm::EditOutputMFs() {
+    outputMFsEdited_ = true;
+    BtnEditOutputMFs->setEnabled(!EdtOutputs->text().isEmpty() && !EdtActions->text().isEmpty());
+    if (EdtOutputs->text().isEmpty()) {
+        Message(QStringLiteral("Membership Function Outputs not defined"));
+        return;
+    }
+    const int count = ParseInteger(ToStd(EdtOutputs->text()));
+    if (count > MFCountEditor::kMaxCount) {
+        Message(QStringLiteral("Too many outputs to edit one by one (at most %1)").arg(MFCountEditor::kMaxCount));
+        return;
+    }
+    auto editor = std::make_unique<TOutMF>(this);
+    editor->SetOutputCount(count, EdtActions->text());
+    Desktop().ShowModal(editor.get());
+    if (editor->ClosedByButton()) outputsValid_ = true;
+    editor->ReadCounts(actionCounts_);
+}
+
+// ---- training data
+
+void Tnerixfrm::LoadTrainingData() {
+    const auto file = trainingDialog_.Open(Desktop(), this, kTrainingFilter);
+    if (!file) return;
+    DestroyIfExists(kTrainingData);
+    if (Engine().LoadDataSet(kTrainingData, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    NerixStructure network;
+    DataStructure data;
+    const bool accepted = Engine().QueryNerixStructure(kNetwork, network) == SUCCESS &&
+                          Engine().QueryDataStructure(kTrainingData, data) == SUCCESS &&
+                          data.inputs == network.inputs && data.outputs == network.outputs;
+    if (!accepted) {
+        DestroyIfExists(kTrainingData);
+        Message(QStringLiteral("Error - Training File is not for Nerix!!"));
+        return;
+    }
+    UnlockBPTrainControls();
+    UnlockGATrainControls();
+    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, true);
+    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, true);
+    // A training that runs keeps its flag: it alone clears it when it ends.
+    LblTrainName->setText(*file);
+    Status(QStringLiteral("Nerix Training Data Loaded"));
+}
+
+// ---- recall
+
+void Tnerixfrm::Recall() {
+    if (EdtRecallNerix->text().isEmpty()) {
+        LoadRecallData();
+        return;
+    }
+    if (EdtOutputNerix->text().isEmpty()) {
+        ChooseOutputFile();
+        return;
+    }
+    DestroyIfExists(kOutput);
+    const QString output = WithExtension(EdtOutputNerix->text(), QStringLiteral(".out"));
+    if (Engine().RecallNetwork(kNetwork, kRecallData, kOutput) != SUCCESS) {
+        ShowEngineError();
+        return;
+    }
+    Status(QStringLiteral("Nerix Recall Successful"));
+    Message(QStringLiteral("Nerix Recall Successful"));
+    if (Engine().SaveDataSet(kOutput, ToStd(output)) != SUCCESS) {
+        ShowEngineError();
+        Message(QStringLiteral("Save NOT Successful"));
+    }
+    DestroyIfExists(kOutput);
+}
+
+void Tnerixfrm::LoadRecallData() {
+    const auto file = recallDialog_.Open(Desktop(), this, kRecallFilter);
+    if (!file) return;
+    DestroyIfExists(kRecallData);
+    if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
+        ShowEngineError();
+        return;
+    }
+    EdtRecallNerix->setText(*file);
+    Status(QStringLiteral("Nerix Recall File Loaded"));
+    SetEnabled({MnuViewRecall, MnuRecall}, true);
+}
+
+void Tnerixfrm::OpenRecallButton() {
+    LoadRecallData();
+    SetEnabled({BtnViewRecall, BtnOpenOutput}, true);
+    recallFileChosen_ = true;
+    BtnRecall->setEnabled(recallFileChosen_ && outputFileChosen_);
+}
+
+void Tnerixfrm::ChooseOutputFile() {
+    const auto file = outputDialog_.Save(Desktop(), this, kOutputFilter);
+    if (file) EdtOutputNerix->setText(*file);
+}
+
+void Tnerixfrm::OutputButton() {
+    ChooseOutputFile();
+    BtnViewOutput->setEnabled(true);
+    MnuViewOutput->setEnabled(true);
+    outputFileChosen_ = true;
+    BtnRecall->setEnabled(recallFileChosen_ && outputFileChosen_);
+}
+
+// ---- viewers
+
+void Tnerixfrm::ViewNetwork() {
+    if (windowTitle() == QStringLiteral("Nerix ") + networkFileName_)
+        View(networkFileName_, QStringLiteral("Nerix Network File Viewed"));
+}
+
+void Tnerixfrm::ViewTraining() {
+    if (LblTrainName->text() == trainingDialog_.Last())
+        View(trainingDialog_.Last(), QStringLiteral("Nerix Training File Viewed"));
+}
+
+void Tnerixfrm::ViewRecall() {
+    if (EdtRecallNerix->text() == recallDialog_.Last())
+        View(recallDialog_.Last(), QStringLiteral("Nerix Recall File Viewed"));
+}
+
+void Tnerixfrm::ViewOutput() {
+    if (EdtOutputNerix->text() == outputDialog_.Last())
+        // The recall wrote the name with its extension completed.
+        View(WithExtension(outputDialog_.Last(), QStringLiteral(".out")), QStringLiteral("Nerix Output File Viewed"));
+}
+
+// ---- closing
+
+void Tnerixfrm::ResetState() {
+    setWindowTitle(QStringLiteral("Nerix"));
+    BtnViewNetwork->setEnabled(false);
+    inputMFsEdited_ = outputMFsEdited_ = false;
+    inputsValid_ = outputsValid_ = createdOnce_ = false;
+    // A training still running stops after its current epoch.
+    stopTraining_ = true;
+}
+
+void Tnerixfrm::DestroyAliases() {
+    for (const char* alias :
+         {kNetwork, kBPTrainer, kTrainingData, kGATrainer, kLWFTrainer, kRecallData, kLabels, kRules})
+        DestroyIfExists(alias);
+}
+
+void Tnerixfrm::CloseAll() {
+    ResetState();
+    DestroyAliases();
+    ClearPlot();
+    ClearCreateControls();
+    ClearBPTrainControls();
+    ClearGATrainControls();
+    ClearRecallControls();
+    ClearRulesControls();
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
+    LockRulesControls();
+    UnlockCreateControls();
+    rulesSaved_ = false;
+}
+
+void Tnerixfrm::Exit() {
+    ResetState();
+    ClearPlot();
+    ClearCreateControls();
+    ClearBPTrainControls();
+    ClearGATrainControls();
+    ClearRecallControls();
+    ClearRulesControls();
+    LockRulesControls();
+    DestroyAliases();
+    UnlockCreateControls();
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
+    rulesSaved_ = false;
+    // Hidden rather than closed: closing would run the clean-up a second time.
+    hide();
+}
+
+} // namespace quillon

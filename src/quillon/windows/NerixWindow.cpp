@@ -1,0 +1,607 @@
+#include "quillon/windows/NerixWindow.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace quillon {
+
+const QString Tnerixfrm::kNetworkFilter =
+    QStringLiteral("Network File (*.wgt)|*.wgt|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tnerixfrm::kTrainingFilter =
+    QStringLiteral("Training File (*.trn)|*.trn|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tnerixfrm::kRecallFilter =
+    QStringLiteral("Recall File (*.rcl)|*.rcl|Train File (*.trn)|*.trn|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tnerixfrm::kOutputFilter =
+    QStringLiteral("Output Files (*.out)|*.out|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+const QString Tnerixfrm::kLabelFilter =
+    QStringLiteral("Label File (*.lab)|*.lab|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tnerixfrm::kRuleSaveFilter =
+    QStringLiteral("Rule File (*.rul)|*.rul|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tnerixfrm::kRuleOpenFilter =
+    QStringLiteral("Rule Files (*.rul)|*.rul|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+
+namespace {
+
+QLabel* Title(const QString& text) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: navy"));
+    return label;
+}
+
+QRadioButton* MakeRadio(const char* name, const QString& caption) {
+    return Named(new QRadioButton(caption), name);
+}
+
+} // namespace
+
+Tnerixfrm::Tnerixfrm(Context& context, QWidget* parent) : WindowBase(context, parent) {
+    setObjectName(QStringLiteral("nerixfrm"));
+    setWindowTitle(QStringLiteral("Nerix"));
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* titles = new QHBoxLayout;
+    titles->addWidget(Title(QStringLiteral("Fuzzy Neural Network")));
+    titles->addStretch();
+    titles->addWidget(Title(QStringLiteral("Fuzzy Neural Network")));
+    layout->addLayout(titles);
+    NerixNotebook = Named(new QTabWidget, "NerixNotebook");
+    layout->addWidget(NerixNotebook);
+    setCentralWidget(central);
+
+    BuildCreatePage();
+    BuildTrainPage();
+    BuildGAPage();
+    BuildRecallPage();
+    BuildRulesPage();
+    BuildMenus();
+    ConnectChecks();
+
+    // Creation: no network file, no GA trainer values, flags clear, plot clear.
+    networkFileName_.clear();
+    gaPopulation_ = 0;
+    gaMinWeight_ = gaMaxWeight_ = 0.0;
+    remakeBPTrainer_ = trainedSinceGA_ = rulesLoaded_ = false;
+    ClearPlot();
+}
+
+void Tnerixfrm::BuildCreatePage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("New Network Architecture"));
+    auto* grid = new QGridLayout(group);
+    EdtInputs = MakeEdit("EdtInputs");
+    EdtOutputs = MakeEdit("EdtOutputs");
+    EdtMembers = MakeEdit("EdtMembers");
+    EdtActions = MakeEdit("EdtActions");
+    EdtRules = MakeEdit("EdtRules");
+    AddRow(grid, 0, QStringLiteral("Number of Input"), EdtInputs);
+    AddRow(grid, 1, QStringLiteral("Number of Outputs"), EdtOutputs);
+    AddRow(grid, 2, QStringLiteral("Number of Members"), EdtMembers);
+    AddRow(grid, 3, QStringLiteral("Number of Actions"), EdtActions);
+    AddRow(grid, 4, QStringLiteral("Number of Rules"), EdtRules);
+    BtnEditInputMFs = MakeButton("BtnEditInputMFs", QStringLiteral("Edit Input MFs"));
+    BtnEditOutputMFs = MakeButton("BtnEditOutputMFs", QStringLiteral("Edit Output MFs"));
+    grid->addWidget(BtnEditInputMFs, 2, 2);
+    grid->addWidget(BtnEditOutputMFs, 3, 2);
+    layout->addWidget(group);
+    auto* buttons = new QHBoxLayout;
+    BtnViewNetwork = MakeButton("BtnViewNetwork", QStringLiteral("View Network File"));
+    BtnCreate = MakeButton("BtnCreate", QStringLiteral("Create"));
+    BtnViewNetwork->setEnabled(false);
+    buttons->addWidget(BtnViewNetwork);
+    buttons->addStretch();
+    buttons->addWidget(BtnCreate);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    NerixNotebook->addTab(page, QStringLiteral("Create"));
+
+    Click(BtnCreate, [this] { Create(); });
+    Click(BtnEditInputMFs, [this] { EditInputMFs(); });
+    Click(BtnEditOutputMFs, [this] { EditOutputMFs(); });
+    Click(BtnViewNetwork, [this] { ViewNetwork(); });
+}
+
+void Tnerixfrm::BuildTrainPage() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    PrgRMSErrorNerix = Named(new QProgressBar, "PrgRMSErrorNerix");
+    PrgRMSErrorNerix->setValue(0);
+    ImgRMSErrorNerix = Named(new ErrorPlot(201, 121), "ImgRMSErrorNerix");
+    LblTrainName = Named(new QLabel(QStringLiteral("None")), "LblTrainName");
+    LblRMSErrorNerix = Named(new QLabel, "LblRMSErrorNerix");
+    LblNumberEpochsNerix = Named(new QLabel(QStringLiteral("0")), "LblNumberEpochsNerix");
+    auto* info = new QGridLayout;
+    AddRow(info, 0, QStringLiteral("Training File:"), LblTrainName);
+    AddRow(info, 1, QStringLiteral("RMS Error:"), LblRMSErrorNerix);
+    AddRow(info, 2, QStringLiteral("Epochs completed:"), LblNumberEpochsNerix);
+    layout->addWidget(PrgRMSErrorNerix, 0, 0, 1, 2);
+    layout->addWidget(ImgRMSErrorNerix, 1, 0);
+    layout->addLayout(info, 1, 1);
+
+    auto* params = new QGroupBox(QStringLiteral("Training  Parameters"));
+    auto* grid = new QGridLayout(params);
+    EdtLearningRateNerix = MakeEdit("EdtLearningRateNerix", QStringLiteral("0.1"));
+    EdtMomentumNerix = MakeEdit("EdtMomentumNerix", QStringLiteral("0.8"));
+    EdtEpochsNerix = MakeEdit("EdtEpochsNerix", QStringLiteral("10"));
+    EdtTerminatingNerix = MakeEdit("EdtTerminatingNerix", QStringLiteral("0.001"));
+    EdtTerminatingNerix->setReadOnly(true);
+    AddRow(grid, 0, QStringLiteral("Learning Rate:"), EdtLearningRateNerix);
+    AddRow(grid, 1, QStringLiteral("Momentum:"), EdtMomentumNerix);
+    AddRow(grid, 2, QStringLiteral("Epochs:"), EdtEpochsNerix);
+    AddRow(grid, 3, QStringLiteral("Terminating Error"), EdtTerminatingNerix);
+    // Learning with forgetting is not offered here: the box stays hidden.
+    ChkLWF = Named(new QCheckBox(QStringLiteral("LWF")), "ChkLWF");
+    EdtDecay = MakeEdit("EdtDecay");
+    LblDecay = Named(new QLabel(QStringLiteral("Decay")), "LblDecay");
+    grid->addWidget(ChkLWF, 4, 0);
+    grid->addWidget(LblDecay, 5, 0);
+    grid->addWidget(EdtDecay, 5, 1);
+    ChkLWF->hide();
+    EdtDecay->hide();
+    LblDecay->hide();
+    layout->addWidget(params, 2, 0);
+
+    auto* mode = new QGroupBox(QStringLiteral("Mode"));
+    auto* modeLayout = new QVBoxLayout(mode);
+    RdoPattern = MakeRadio("RdoPattern", QStringLiteral("Pattern"));
+    RdoBatch = MakeRadio("RdoBatch", QStringLiteral("Batch"));
+    RdoBatch->setChecked(true);
+    modeLayout->addWidget(RdoPattern);
+    modeLayout->addWidget(RdoBatch);
+    layout->addWidget(mode, 2, 1);
+
+    BtnViewTrainingFile = MakeButton("BtnViewTrainingFile", QStringLiteral("View Training File"));
+    BtnTrain = MakeButton("BtnTrain", QStringLiteral("Train"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtnViewTrainingFile);
+    buttons->addStretch();
+    buttons->addWidget(BtnTrain);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{RdoPattern, RdoBatch, BtnViewTrainingFile, BtnTrain})
+        w->setEnabled(false);
+    NerixNotebook->addTab(page, QStringLiteral("Train"));
+
+    // Esc on the Train button stops back-propagation after the current epoch.
+    BtnTrain->installEventFilter(this);
+    Click(BtnTrain, [this] { TrainBackPropagation(); });
+    Click(BtnViewTrainingFile, [this] { ViewTraining(); });
+}
+
+void Tnerixfrm::BuildGAPage() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    LblTrainingError = Named(new QLabel(QStringLiteral("None")), "LblTrainingError");
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Training Error:")));
+    top->addWidget(LblTrainingError);
+    top->addStretch();
+    layout->addLayout(top, 0, 0, 1, 2);
+
+    auto* selection = new QGroupBox(QStringLiteral("Selection Strategy"));
+    auto* selectionLayout = new QVBoxLayout(selection);
+    RdoTournament = MakeRadio("RdoTournament", QStringLiteral("Tournament"));
+    RdoRoulette = MakeRadio("RdoRoulette", QStringLiteral("Roulette Wheel"));
+    RdoTournament->setChecked(true);
+    selectionLayout->addWidget(RdoTournament);
+    selectionLayout->addWidget(RdoRoulette);
+    layout->addWidget(selection, 1, 1);
+
+    auto* attributes = new QGroupBox(QStringLiteral("Network Attributes"));
+    auto* grid = new QGridLayout(attributes);
+    EdtNerixGenerations = MakeEdit("EdtNerixGenerations", QStringLiteral("10"));
+    EdtNerixRMSError = MakeEdit("EdtNerixRMSError", QStringLiteral("0.001"));
+    EdtNerixRMSError->setReadOnly(true);
+    EdtNerixPopSize = MakeEdit("EdtNerixPopSize");
+    EdtNerixMutation = MakeEdit("EdtNerixMutation", QStringLiteral("0.01"));
+    EdtNerixMinWeight = MakeEdit("EdtNerixMinWeight");
+    EdtNerixMaxWeight = MakeEdit("EdtNerixMaxWeight");
+    AddRow(grid, 0, QStringLiteral("Generations:"), EdtNerixGenerations);
+    AddRow(grid, 1, QStringLiteral("Terminating Error:"), EdtNerixRMSError);
+    AddRow(grid, 2, QStringLiteral("Population Size:"), EdtNerixPopSize);
+    AddRow(grid, 3, QStringLiteral("Mutation Rate:"), EdtNerixMutation);
+    AddRow(grid, 4, QStringLiteral("Minimum Weight:"), EdtNerixMinWeight);
+    AddRow(grid, 5, QStringLiteral("Maximum Weight:"), EdtNerixMaxWeight);
+    ChkFitnessNormalisation = Named(new QCheckBox(QStringLiteral("Fitness Normalisation")), "ChkFitnessNormalisation");
+    ChkElitism = Named(new QCheckBox(QStringLiteral("Elitism")), "ChkElitism");
+    grid->addWidget(ChkFitnessNormalisation, 6, 0, 1, 2);
+    grid->addWidget(ChkElitism, 7, 0, 1, 2);
+    layout->addWidget(attributes, 1, 0, 2, 1);
+
+    auto* crossover = new QGroupBox(QStringLiteral("Cross Over Points"));
+    auto* crossoverLayout = new QGridLayout(crossover);
+    Rdo1Point = MakeRadio("Rdo1Point", QStringLiteral("1 Point"));
+    RdoUniform = MakeRadio("RdoUniform", QStringLiteral("Uniform"));
+    RdoNPoint = MakeRadio("RdoNPoint", QStringLiteral("n-Point"));
+    EdtNerixGAPointN = MakeEdit("EdtNerixGAPointN");
+    Rdo1Point->setChecked(true);
+    crossoverLayout->addWidget(Rdo1Point, 0, 0);
+    crossoverLayout->addWidget(RdoUniform, 1, 0);
+    crossoverLayout->addWidget(RdoNPoint, 2, 0);
+    crossoverLayout->addWidget(EdtNerixGAPointN, 2, 1);
+    layout->addWidget(crossover, 2, 1);
+
+    BtnGATrain = MakeButton("BtnGATrain", QStringLiteral("Train"));
+    BtnViewTraining = MakeButton("BtnViewTraining", QStringLiteral("View Training"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtnViewTraining);
+    buttons->addStretch();
+    buttons->addWidget(BtnGATrain);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
+                                                      Rdo1Point, RdoUniform, RdoNPoint, BtnGATrain, BtnViewTraining})
+        w->setEnabled(false);
+    NerixNotebook->addTab(page, QStringLiteral("Genetic Algorithms"));
+
+    Click(BtnGATrain, [this] { TrainGenetic(); });
+    Click(BtnViewTraining, [this] { ViewTraining(); });
+}
+
+void Tnerixfrm::BuildRecallPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("Recall Files"));
+    auto* grid = new QGridLayout(group);
+    EdtRecallNerix = MakeEdit("EdtRecallNerix");
+    EdtOutputNerix = MakeEdit("EdtOutputNerix");
+    EdtRecallNerix->setReadOnly(true);
+    EdtOutputNerix->setReadOnly(true);
+    BtnOpenRecall = MakeButton("BtnOpenRecall", QStringLiteral("Open..."));
+    BtnViewRecall = MakeButton("BtnViewRecall", QStringLiteral("View"));
+    BtnOpenOutput = MakeButton("BtnOpenOutput", QStringLiteral("Choose..."));
+    BtnViewOutput = MakeButton("BtnViewOutput", QStringLiteral("View"));
+    BtnOpenRecall->setToolTip(QStringLiteral("Open Recall File"));
+    BtnViewRecall->setToolTip(QStringLiteral("View Recall File"));
+    BtnOpenOutput->setToolTip(QStringLiteral("Choose Output File"));
+    BtnViewOutput->setToolTip(QStringLiteral("View Output File"));
+    AddRow(grid, 0, QStringLiteral("Recall File:"), EdtRecallNerix);
+    grid->addWidget(BtnOpenRecall, 0, 2);
+    grid->addWidget(BtnViewRecall, 0, 3);
+    AddRow(grid, 1, QStringLiteral("Output File:"), EdtOutputNerix);
+    grid->addWidget(BtnOpenOutput, 1, 2);
+    grid->addWidget(BtnViewOutput, 1, 3);
+    layout->addWidget(group);
+    BtnRecall = MakeButton("BtnRecall", QStringLiteral("Recall"));
+    layout->addWidget(BtnRecall, 0, Qt::AlignRight);
+    layout->addStretch();
+    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnOpenOutput, BtnViewOutput, BtnRecall}, false);
+    NerixNotebook->addTab(page, QStringLiteral("Recall"));
+
+    Click(BtnRecall, [this] { Recall(); });
+    Click(BtnOpenRecall, [this] { OpenRecallButton(); });
+    Click(BtnViewRecall, [this] { ViewRecall(); });
+    Click(BtnOpenOutput, [this] { OutputButton(); });
+    Click(BtnViewOutput, [this] { ViewOutput(); });
+}
+
+void Tnerixfrm::BuildRulesPage() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    auto* rules = new QGroupBox(QStringLiteral("Rules"));
+    auto* rulesGrid = new QGridLayout(rules);
+    EdtThresIn = MakeEdit("EdtThresIn", QStringLiteral("1.0"));
+    EdtThresOut = MakeEdit("EdtThresOut", QStringLiteral("1.0"));
+    AddRow(rulesGrid, 0, QStringLiteral("Threshold In:"), EdtThresIn);
+    AddRow(rulesGrid, 1, QStringLiteral("Threshold Out:"), EdtThresOut);
+    BtnExtractRules = MakeButton("BtnExtractRules", QStringLiteral("Extract Rules"));
+    rulesGrid->addWidget(BtnExtractRules, 2, 1);
+    layout->addWidget(rules, 0, 0);
+
+    auto* label = new QGroupBox(QStringLiteral("Label"));
+    auto* labelGrid = new QGridLayout(label);
+    EdtLabelFile = MakeEdit("EdtLabelFile");
+    EdtLabelFile->setReadOnly(true);
+    BtnOpenLabel = MakeButton("BtnOpenLabel", QStringLiteral("Save..."));
+    BtnViewLabel = MakeButton("BtnViewLabel", QStringLiteral("View"));
+    BtnOpenLabel->setToolTip(QStringLiteral("Save As Label File"));
+    BtnViewLabel->setToolTip(QStringLiteral("View Label File"));
+    AddRow(labelGrid, 0, QStringLiteral("Label File:"), EdtLabelFile);
+    labelGrid->addWidget(BtnOpenLabel, 0, 2);
+    labelGrid->addWidget(BtnViewLabel, 0, 3);
+    layout->addWidget(label, 0, 1);
+
+    BtnLabelNerix = MakeButton("BtnLabelNerix", QStringLiteral("Label"));
+    ViewOutRulesBtn = MakeButton("ViewOutRulesBtn", QStringLiteral("View Rules"));
+    BtnSaveRules = MakeButton("BtnSaveRules", QStringLiteral("Save Rules"));
+    BtnLoadRules = MakeButton("BtnLoadRules", QStringLiteral("Load Rules"));
+    BtnInsertRules = MakeButton("BtnInsertRules", QStringLiteral("Insert Rules"));
+    ViewInRulesBtn = MakeButton("ViewInRulesBtn", QStringLiteral("View Rules"));
+    auto* out = new QHBoxLayout;
+    out->addWidget(BtnLabelNerix);
+    out->addWidget(BtnSaveRules);
+    out->addWidget(ViewOutRulesBtn);
+    auto* in = new QHBoxLayout;
+    in->addWidget(BtnLoadRules);
+    in->addWidget(BtnInsertRules);
+    in->addWidget(ViewInRulesBtn);
+    layout->addLayout(out, 1, 0, 1, 2);
+    layout->addLayout(in, 2, 0, 1, 2);
+    layout->setRowStretch(3, 1);
+    SetEnabled({BtnExtractRules, BtnOpenLabel, BtnViewLabel, BtnLabelNerix, ViewOutRulesBtn, BtnSaveRules,
+                BtnLoadRules, BtnInsertRules, ViewInRulesBtn},
+               false);
+    NerixNotebook->addTab(page, QStringLiteral("Extract/Insert Rules"));
+
+    Click(BtnLabelNerix, [this] { Label(); });
+    Click(BtnOpenLabel, [this] { SaveLabelFile(); });
+    Click(BtnViewLabel, [this] { ViewSavedLabel(); });
+    Click(BtnExtractRules, [this] { ExtractRules(); });
+    Click(BtnSaveRules, [this] { SaveRules(); });
+    Click(ViewOutRulesBtn, [this] { ViewSavedRules(); });
+    Click(BtnLoadRules, [this] { LoadRules(); });
+    Click(BtnInsertRules, [this] { InsertRules(); });
+    Click(ViewInRulesBtn, [this] { ViewLoadedRules(); });
+}
+
+void Tnerixfrm::BuildMenus() {
+    QMenu* network = menuBar()->addMenu(QStringLiteral("&Network"));
+    MnuCreateNetwork = MakeItem(network, "MnuCreateNetwork", QStringLiteral("&Create Network"));
+    MnuLoadNetwork = MakeItem(network, "MnuLoadNetwork", QStringLiteral("Load &Network File"));
+    MnuViewNetwork = MakeItem(network, "MnuViewNetwork", QStringLiteral("&View Network"));
+    MnuSave = MakeItem(network, "MnuSave", QStringLiteral("&Save "));
+    MnuSaveAs = MakeItem(network, "MnuSaveAs", QStringLiteral("Save &As"));
+    MnuCloseAll = MakeItem(network, "MnuCloseAll", QStringLiteral("Close &All"));
+    MnuExit = MakeItem(network, "MnuExit", QStringLiteral("E&xit"));
+    QMenu* train = menuBar()->addMenu(QStringLiteral("&Train"));
+    MnuLoadTraining = MakeItem(train, "MnuLoadTraining", QStringLiteral("&Load Training File"));
+    MnuViewTraining = MakeItem(train, "MnuViewTraining", QStringLiteral("View &Training File"));
+    MnuBackPropagation = MakeItem(train, "MnuBackPropagation", QStringLiteral("&BackPropagation"));
+    MnuGeneticAlgorithm = MakeItem(train, "MnuGeneticAlgorithm", QStringLiteral("Genetic &Algorithm"));
+    QMenu* recall = menuBar()->addMenu(QStringLiteral("&Recall"));
+    MnuLoadRecall = MakeItem(recall, "MnuLoadRecall", QStringLiteral("&Load Recall File"));
+    MnuRecall = MakeItem(recall, "MnuRecall", QStringLiteral("&Recall"));
+    MnuViewRecall = MakeItem(recall, "MnuViewRecall", QStringLiteral("&View Recall"));
+    MnuViewOutput = MakeItem(recall, "MnuViewOutput", QStringLiteral("View &Output"));
+    QMenu* rules = menuBar()->addMenu(QStringLiteral("E&xtract Rules"));
+    MnuLoadLabel = MakeItem(rules, "MnuLoadLabel", QStringLiteral("Load &Label File"));
+    MnuSaveAsLabel = MakeItem(rules, "MnuSaveAsLabel", QStringLiteral("&Save As Label File"));
+    MnuSaveAsRule = MakeItem(rules, "MnuSaveAsRule", QStringLiteral("Save &As Rule File"));
+    MnuViewLabel = MakeItem(rules, "MnuViewLabel", QStringLiteral("View La&bel File"));
+    MnuViewRule = MakeItem(rules, "MnuViewRule", QStringLiteral("View R&ule File"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    MnuContents = MakeItem(help, "MnuContents", QStringLiteral("Contents"));
+    MnuAbout = MakeItem(help, "MnuAbout", QStringLiteral("&About..."));
+
+    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
+                MnuGeneticAlgorithm, MnuLoadRecall, MnuRecall, MnuViewRecall, MnuViewOutput, MnuLoadLabel,
+                MnuSaveAsLabel, MnuSaveAsRule, MnuViewLabel, MnuViewRule},
+               false);
+
+    Trigger(MnuCreateNetwork, [this] { Create(); });
+    Trigger(MnuLoadNetwork, [this] { LoadNetwork(); });
+    Trigger(MnuViewNetwork, [this] { ViewNetwork(); });
+    Trigger(MnuSave, [this] { Save(); });
+    Trigger(MnuSaveAs, [this] { SaveAs(); });
+    Trigger(MnuCloseAll, [this] { CloseAll(); });
+    Trigger(MnuExit, [this] { Exit(); });
+    Trigger(MnuLoadTraining, [this] { LoadTrainingData(); });
+    Trigger(MnuViewTraining, [this] { ViewTraining(); });
+    Trigger(MnuBackPropagation, [this] { TrainBackPropagation(); });
+    Trigger(MnuGeneticAlgorithm, [this] { TrainGenetic(); });
+    Trigger(MnuLoadRecall, [this] { LoadRecallData(); });
+    Trigger(MnuRecall, [this] { Recall(); });
+    Trigger(MnuViewRecall, [this] { ViewRecall(); });
+    Trigger(MnuViewOutput, [this] { ViewOutput(); });
+    Trigger(MnuLoadLabel, [this] { LoadLabelFile(); });
+    Trigger(MnuSaveAsLabel, [this] { SaveLabelFile(); });
+    Trigger(MnuSaveAsRule, [this] { SaveRules(); });
+    Trigger(MnuViewLabel, [this] { ViewOpenedLabel(); });
+    Trigger(MnuViewRule, [this] { ViewSavedRules(); });
+    Trigger(MnuContents, [this] { Ctx().HelpContents(); });
+    Trigger(MnuAbout, [this] { Ctx().Show(&SharedForms::nerixAbout); });
+}
+
+// ---- control groups
+
+void Tnerixfrm::LockCreateControls() {
+    SetReadOnly({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules}, true);
+    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs, BtnCreate, BtnViewNetwork}, false);
+}
+
+void Tnerixfrm::UnlockCreateControls() {
+    SetReadOnly({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules}, false);
+    BtnCreate->setEnabled(true);
+    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs, BtnViewNetwork}, false);
+}
+
+void Tnerixfrm::LockBPTrainControls() {
+    SetReadOnly({EdtLearningRateNerix, EdtMomentumNerix, EdtEpochsNerix, EdtTerminatingNerix}, true);
+    SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, false);
+}
+
+void Tnerixfrm::UnlockBPTrainControls() {
+    SetReadOnly({EdtLearningRateNerix, EdtMomentumNerix, EdtEpochsNerix, EdtTerminatingNerix}, false);
+    SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, true);
+}
+
+void Tnerixfrm::LockGATrainControls() {
+    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN}, true);
+    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, BtnGATrain, BtnViewTraining}, false);
+}
+
+void Tnerixfrm::UnlockGATrainControls() {
+    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN}, false);
+    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, BtnGATrain}, true);
+}
+
+void Tnerixfrm::LockRecallControls() {
+    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, true);
+    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnOpenOutput, BtnViewOutput, BtnRecall, BtnOpenLabel, BtnViewLabel},
+               false);
+}
+
+void Tnerixfrm::UnlockRecallControls() {
+    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, false);
+    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnViewOutput, BtnRecall}, true);
+}
+
+void Tnerixfrm::LockRulesControls() {
+    SetEnabled({BtnLabelNerix, BtnExtractRules, EdtLabelFile, EdtThresIn, EdtThresOut, BtnOpenRecall, BtnViewRecall,
+                BtnOpenOutput, BtnViewOutput},
+               false);
+}
+
+void Tnerixfrm::ClearCreateControls() {
+    for (QLineEdit* edit : {EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules}) edit->clear();
+}
+
+void Tnerixfrm::ClearBPTrainControls() {
+    LblTrainName->setText(QStringLiteral("None"));
+    EdtLearningRateNerix->setText(QStringLiteral("0.3"));
+    EdtMomentumNerix->setText(QStringLiteral("0.8"));
+    EdtEpochsNerix->setText(QStringLiteral("10"));
+    EdtTerminatingNerix->setText(QStringLiteral("0.001"));
+    ChkLWF->setChecked(false);
+    RdoBatch->setChecked(true);
+    RdoPattern->setChecked(false);
+    ClearPlot();
+    LblRMSErrorNerix->clear();
+    LblNumberEpochsNerix->setText(QStringLiteral("0"));
+    PrgRMSErrorNerix->setValue(0);
+}
+
+void Tnerixfrm::ClearGATrainControls() {
+    EdtNerixGenerations->setText(QStringLiteral("10"));
+    EdtNerixRMSError->setText(QStringLiteral("0.001"));
+    EdtNerixMutation->setText(QStringLiteral("0.01"));
+    for (QLineEdit* edit : {EdtNerixPopSize, EdtNerixGAPointN, EdtNerixMinWeight, EdtNerixMaxWeight}) edit->clear();
+    Rdo1Point->setChecked(true);
+    RdoTournament->setChecked(true);
+    LblTrainingError->setText(QStringLiteral("None"));
+}
+
+void Tnerixfrm::ClearRecallControls() {
+    EdtRecallNerix->clear();
+    EdtOutputNerix->clear();
+}
+
+void Tnerixfrm::ClearRulesControls() {
+    EdtLabelFile->clear();
+    EdtThresIn->clear();
+    EdtThresOut->clear();
+}
+
+// ---- edit checks
+
+void Tnerixfrm::ConnectChecks() {
+    Changed(EdtInputs, [this] {
+        if (createdOnce_) {
+            if (!IsIntegerText(EdtInputs->text())) EdtInputs->clear();
+        } else {
+            CheckCountEdit(EdtInputs, 1, QStringLiteral("Inputs need to be >= 1"), QStringLiteral("1"), false);
+        }
+        UpdateEditorButtons();
+    });
+    Changed(EdtOutputs, [this] {
+        CheckCountEdit(EdtOutputs, 1, QStringLiteral("Outputs need to be >= 1"), QStringLiteral("1"), false);
+        UpdateEditorButtons();
+    });
+    Changed(EdtMembers, [this] {
+        CheckCountEdit(EdtMembers, 2, QStringLiteral("Members need to be >= 2"), QStringLiteral("2"), true);
+        UpdateEditorButtons();
+    });
+    Changed(EdtActions, [this] {
+        CheckCountEdit(EdtActions, 2, QStringLiteral("Actions need to be >= 2"), QStringLiteral("2"), true);
+        UpdateEditorButtons();
+    });
+    Changed(EdtRules, [this] {
+        int value = 0;
+        if (!ReadInteger(EdtRules->text(), value)) {
+            Status(QStringLiteral("Error - Number of Rules must be a positive integer"));
+        } else if (value <= 0) {
+            Message(QStringLiteral("Rules need to be >= 1"));
+            EdtRules->setText(QStringLiteral("1"));
+        }
+    });
+    Changed(EdtEpochsNerix, [this] {
+        CheckCountEdit(EdtEpochsNerix, 1, QStringLiteral("Epochs need to be >= 1"), QStringLiteral("1"), false);
+        BtnTrain->setEnabled(true);
+    });
+    Changed(EdtNerixPopSize, [this] {
+        if (!IsIntegerText(EdtNerixPopSize->text())) EdtNerixPopSize->clear();
+    });
+    Changed(EdtMomentumNerix, [this] {
+        const QString text = EdtMomentumNerix->text();
+        if (StillTypingZero(text)) return;
+        double value = 0.0;
+        if (!ReadReal(text, value)) {
+            Status(QStringLiteral("Momentum should be a Floating Point"));
+        } else if (value < 0.0 || value > 1.0) {
+            Message(QStringLiteral("Error! - Momentum must be between 0 and 1"));
+            EdtMomentumNerix->setText(QStringLiteral("0.8"));
+        }
+    });
+    Changed(EdtLearningRateNerix,
+            [this] { CheckRealEdit(EdtLearningRateNerix, QStringLiteral("Learning Rate should be a Floating Point")); });
+    Changed(EdtTerminatingNerix, [this] {
+        CheckRealEdit(EdtTerminatingNerix, QStringLiteral("Terminating Error should be a Floating Point"));
+        BtnTrain->setEnabled(true);
+    });
+    Changed(EdtDecay, [this] { CheckRealEdit(EdtDecay, QStringLiteral("Decay Rate should be a Floating Point")); });
+    Changed(EdtNerixMinWeight, [this] {
+        CheckRealEdit(EdtNerixMinWeight, QStringLiteral("Error! - Minimum value should be a floating point number"));
+    });
+    Changed(EdtNerixMaxWeight, [this] {
+        CheckRealEdit(EdtNerixMaxWeight, QStringLiteral("Error! - Maximum value should be a floating point number"));
+    });
+    Changed(EdtThresIn, [this] { CheckRealEdit(EdtThresIn, QStringLiteral("Threshold In should be a Floating Point")); });
+    Changed(EdtThresOut,
+            [this] { CheckRealEdit(EdtThresOut, QStringLiteral("Threshold Out should be a Floating Point")); });
+}
+
+void Tnerixfrm::CheckCountEdit(QLineEdit* edit, int minimum, const QString& message, const QString& reset,
+                               bool twoCharsOnly) {
+    const QString text = edit->text();
+    if (text.isEmpty()) return;
+    int value = 0;
+    if (!ReadInteger(text, value)) {
+        edit->clear();
+        return;
+    }
+    // The member and action counts are judged at two characters only, so a
+    // first digit can still be typed on ("1" on the way to "12").
+    if (twoCharsOnly && text.size() != 2) return;
+    if (value < minimum) {
+        Message(message);
+        edit->setText(reset);
+    }
+}
+
+void Tnerixfrm::CheckRealEdit(QLineEdit* edit, const QString& status) {
+    const QString text = edit->text();
+    if (StillTypingZero(text)) return;
+    // The text stays as typed, so a real can be finished; the status says what is wrong.
+    if (!IsRealText(text)) Status(status);
+}
+
+void Tnerixfrm::UpdateEditorButtons() {
+    if (EdtInputs->isReadOnly()) return;
+    BtnEditInputMFs->setEnabled(IsIntegerText(EdtInputs->text()) && IsIntegerText(EdtMembers->text()));
+    BtnEditOutputMFs->setEnabled(IsIntegerText(EdtOutputs->text()) && IsIntegerText(EdtActions->text()));
+}
+
+// ---- events of the window
+
+bool Tnerixfrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == BtnTrain && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        stopTraining_ = true;
+        return true;
+    }
+    return WindowBase::eventFilter(watched, event);
+}
+
+void Tnerixfrm::closeEvent(QCloseEvent* event) {
+    RunGuarded(Desktop(), this, [this] { CloseAll(); });
+    event->accept();
+}
+
+} // namespace quillon

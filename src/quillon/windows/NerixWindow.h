@@ -1,0 +1,247 @@
+#pragma once
+// The Nerix window: creates or loads one Nerix fuzzy neural network in the
+// engine, trains it by back-propagation epoch by epoch or by the genetic
+// algorithm, recalls it into an output file, saves it, and moves knowledge
+// between it and fuzzy rules. Every request goes through the engine client.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <vector>
+
+#include "quillon/windows/ErrorPlot.h"
+#include "quillon/windows/WindowBase.h"
+#include "quillon/windows/WindowKit.h"
+
+namespace quillon {
+
+class Tnerixfrm : public WindowBase {
+public:
+    // The aliases this window owns in the engine.
+    static constexpr const char* kNetwork = "TheNerix";
+    static constexpr const char* kTrainingData = "NerixTrainingData";
+    static constexpr const char* kRecallData = "NerixRecallData";
+    static constexpr const char* kBPTrainer = "TheNerixBPTrainer";
+    static constexpr const char* kGATrainer = "TheNerixGATrainer";
+    static constexpr const char* kLWFTrainer = "TheLWFTrainer";
+    static constexpr const char* kLabels = "NerixLabelData";
+    static constexpr const char* kRules = "NerixRulesData";
+    static constexpr const char* kOutput = "OutputDataSet";
+
+    explicit Tnerixfrm(Context& context, QWidget* parent = nullptr);
+
+    // Control groups (the launcher locks and unlocks them before showing the window).
+    void LockCreateControls();
+    void UnlockCreateControls();
+    void LockBPTrainControls();
+    void UnlockBPTrainControls();
+    void LockGATrainControls();
+    void UnlockGATrainControls();
+    void LockRecallControls();
+    void UnlockRecallControls();
+    void LockRulesControls();
+    void ClearCreateControls();
+    void ClearBPTrainControls();
+    void ClearGATrainControls();
+    void ClearRecallControls();
+    void ClearRulesControls();
+
+    // Window state, read by tests.
+    const QString& NetworkFileName() const { return networkFileName_; }
+    bool TrainingActive() const { return trainingActive_; }
+    const std::vector<int>& ConditionCounts() const { return conditionCounts_; }
+    const std::vector<int>& ActionCounts() const { return actionCounts_; }
+    bool InputMFsEdited() const { return inputMFsEdited_; }
+    bool OutputMFsEdited() const { return outputMFsEdited_; }
+
+    // Create page.
+    QTabWidget* NerixNotebook;
+    QLineEdit* EdtInputs;
+    QLineEdit* EdtOutputs;
+    QLineEdit* EdtMembers;
+    QLineEdit* EdtActions;
+    QLineEdit* EdtRules;
+    QPushButton* BtnEditInputMFs;
+    QPushButton* BtnEditOutputMFs;
+    QPushButton* BtnViewNetwork;
+    QPushButton* BtnCreate;
+    // Train page.
+    QProgressBar* PrgRMSErrorNerix;
+    ErrorPlot* ImgRMSErrorNerix;
+    QLabel* LblTrainName;
+    QLabel* LblRMSErrorNerix;
+    QLabel* LblNumberEpochsNerix;
+    QLineEdit* EdtLearningRateNerix;
+    QLineEdit* EdtMomentumNerix;
+    QLineEdit* EdtEpochsNerix;
+    QLineEdit* EdtTerminatingNerix;
+    QRadioButton* RdoPattern;
+    QRadioButton* RdoBatch;
+    QCheckBox* ChkLWF;
+    QLineEdit* EdtDecay;
+    QLabel* LblDecay;
+    QPushButton* BtnViewTrainingFile;
+    QPushButton* BtnTrain;
+    // Genetic Algorithms page.
+    QLabel* LblTrainingError;
+    QRadioButton* RdoTournament;
+    QRadioButton* RdoRoulette;
+    QLineEdit* EdtNerixGenerations;
+    QLineEdit* EdtNerixRMSError;
+    QLineEdit* EdtNerixPopSize;
+    QLineEdit* EdtNerixMutation;
+    QLineEdit* EdtNerixMinWeight;
+    QLineEdit* EdtNerixMaxWeight;
+    QCheckBox* ChkFitnessNormalisation;
+    QCheckBox* ChkElitism;
+    QRadioButton* Rdo1Point;
+    QRadioButton* RdoUniform;
+    QRadioButton* RdoNPoint;
+    QLineEdit* EdtNerixGAPointN;
+    QPushButton* BtnGATrain;
+    QPushButton* BtnViewTraining;
+    // Recall page.
+    QLineEdit* EdtRecallNerix;
+    QLineEdit* EdtOutputNerix;
+    QPushButton* BtnOpenRecall;
+    QPushButton* BtnViewRecall;
+    QPushButton* BtnOpenOutput;
+    QPushButton* BtnViewOutput;
+    QPushButton* BtnRecall;
+    // Extract/Insert Rules page.
+    QLineEdit* EdtThresIn;
+    QLineEdit* EdtThresOut;
+    QPushButton* BtnExtractRules;
+    QLineEdit* EdtLabelFile;
+    QPushButton* BtnOpenLabel;
+    QPushButton* BtnViewLabel;
+    QPushButton* BtnLabelNerix;
+    QPushButton* ViewOutRulesBtn;
+    QPushButton* BtnSaveRules;
+    QPushButton* BtnLoadRules;
+    QPushButton* BtnInsertRules;
+    QPushButton* ViewInRulesBtn;
+    // Menus.
+    QAction* MnuCreateNetwork;
+    QAction* MnuLoadNetwork;
+    QAction* MnuViewNetwork;
+    QAction* MnuSave;
+    QAction* MnuSaveAs;
+    QAction* MnuCloseAll;
+    QAction* MnuExit;
+    QAction* MnuLoadTraining;
+    QAction* MnuViewTraining;
+    QAction* MnuBackPropagation;
+    QAction* MnuGeneticAlgorithm;
+    QAction* MnuLoadRecall;
+    QAction* MnuRecall;
+    QAction* MnuViewRecall;
+    QAction* MnuViewOutput;
+    QAction* MnuLoadLabel;
+    QAction* MnuSaveAsLabel;
+    QAction* MnuSaveAsRule;
+    QAction* MnuViewLabel;
+    QAction* MnuViewRule;
+    QAction* MnuContents;
+    QAction* MnuAbout;
+
+    // Dialog filters.
+    static const QString kNetworkFilter;
+    static const QString kTrainingFilter;
+    static const QString kRecallFilter;
+    static const QString kOutputFilter;
+    static const QString kLabelFilter;
+    static const QString kRuleSaveFilter;
+    static const QString kRuleOpenFilter;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildCreatePage();
+    void BuildTrainPage();
+    void BuildGAPage();
+    void BuildRecallPage();
+    void BuildRulesPage();
+    void BuildMenus();
+    void ConnectChecks();
+    void ClearPlot() { ImgRMSErrorNerix->Clear(); }
+
+    // Network.
+    void Create();
+    void LoadNetwork();
+    void Save();
+    void SaveAs();
+    void CloseAll();
+    void Exit();
+    void ResetState();
+    void DestroyAliases();
+    void EditInputMFs();
+    void EditOutputMFs();
+    // Training (back-propagation and GA).
+    void LoadTrainingData();
+    void TrainBackPropagation();
+    void TrainGenetic();
+    // Recall.
+    void Recall();
+    void LoadRecallData();
+    void OpenRecallButton();
+    void ChooseOutputFile();
+    void OutputButton();
+    // Labels and rules.
+    void Label();
+    void LoadLabelFile();
+    void SaveLabelFile();
+    void ExtractRules();
+    void SaveRules();
+    void LoadRules();
+    void InsertRules();
+    // Viewers.
+    void ViewNetwork();
+    void ViewTraining();
+    void ViewRecall();
+    void ViewOutput();
+    void ViewSavedLabel();
+    void ViewOpenedLabel();
+    void ViewSavedRules();
+    void ViewLoadedRules();
+    // Edit checks.
+    void CheckCountEdit(QLineEdit* edit, int minimum, const QString& message, const QString& reset, bool twoCharsOnly);
+    void CheckRealEdit(QLineEdit* edit, const QString& status);
+    void UpdateEditorButtons();
+
+    QString networkFileName_;
+    bool trainingActive_ = false;
+    bool stopTraining_ = false;
+    bool remakeBPTrainer_ = false;
+    bool trainedSinceGA_ = false;
+    int gaPopulation_ = 0;
+    double gaMinWeight_ = 0.0;
+    double gaMaxWeight_ = 0.0;
+    std::vector<int> conditionCounts_;
+    std::vector<int> actionCounts_;
+    bool inputMFsEdited_ = false;
+    bool outputMFsEdited_ = false;
+    bool inputsValid_ = false;  // set by the input editor's Close
+    bool outputsValid_ = false; // set by the output editor's Close
+    bool createdOnce_ = false;  // from the first Create on, the inputs check is the plain one
+    bool recallFileChosen_ = false;
+    bool outputFileChosen_ = false;
+    bool rulesSaved_ = false;
+    bool rulesLoaded_ = false;
+
+    DialogMemory networkDialog_;
+    DialogMemory trainingDialog_;
+    DialogMemory recallDialog_;
+    DialogMemory outputDialog_;
+    DialogMemory labelOpenDialog_;
+    DialogMemory labelSaveDialog_;
+    DialogMemory ruleOpenDialog_;
+    DialogMemory ruleSaveDialog_;
+};
+
+} // namespace quillon

@@ -1,0 +1,68 @@
+#pragma once
+// What the network windows share: the engine client and desktop of the
+// context, the status bar, message boxes, and the aliases they own.
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QString>
+#include <string>
+
+#include "quillon/adapters/Context.h"
+
+namespace quillon {
+
+class WindowBase : public QMainWindow {
+public:
+    QString StatusText() const { return statusBar()->currentMessage(); }
+
+protected:
+    WindowBase(Context& context, QWidget* parent);
+
+    NB3Lib& Engine() const { return context_.engine; }
+    Ui& Desktop() const { return context_.ui; }
+    Context& Ctx() const { return context_; }
+
+    void Status(const QString& text) { statusBar()->showMessage(text); }
+    void Message(const QString& text) { context_.ui.Message(this, text); }
+    // The engine's error text of the command that just failed, in a message box.
+    void ShowEngineError();
+    // Destroys the alias when it exists (query first, as the engine refuses
+    // destroying a missing alias).
+    void DestroyIfExists(const char* alias) { context_.engine.DestroyIfExists(alias); }
+    // The file viewer; the status text follows the viewing.
+    void View(const QString& file, const QString& status);
+
+    // Slots run inside the event guard, so nothing escapes into the event loop.
+    template <typename Button, typename Action>
+    void Click(Button* button, Action action);
+    template <typename Action>
+    void Trigger(QAction* item, Action action);
+    template <typename Action>
+    void Changed(QLineEdit* edit, Action action);
+
+private:
+    Context& context_;
+};
+
+} // namespace quillon
+
+#include "quillon/adapters/Guard.h"
+
+namespace quillon {
+
+template <typename Button, typename Action>
+void WindowBase::Click(Button* button, Action action) {
+    OnClick(button, context_.ui, this, std::move(action));
+}
+
+template <typename Action>
+void WindowBase::Trigger(QAction* item, Action action) {
+    OnTriggered(item, context_.ui, this, std::move(action));
+}
+
+template <typename Action>
+void WindowBase::Changed(QLineEdit* edit, Action action) {
+    OnChange(edit, context_.ui, this, std::move(action));
+}
+
+} // namespace quillon

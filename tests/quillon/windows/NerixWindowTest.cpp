@@ -1,0 +1,692 @@
+// The Nerix window driven through the real engine library: create, editors,
+// training epoch by epoch and by the genetic algorithm, save, load, recall,
+// labels and rules, and the clean-up of its aliases.
+#include <QFileInfo>
+#include <QTest>
+
+#include "quillon/windows/MembershipEditors.h"
+#include "quillon/windows/NerixWindow.h"
+#include "support/FakeUi.h"
+#include "windows/WindowTestKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+const std::vector<std::string> kAliases = {"TheNerix",         "TheNerixBPTrainer", "NerixTrainingData",
+                                           "TheNerixGATrainer", "TheLWFTrainer",     "NerixRecallData",
+                                           "NerixLabelData",   "NerixRulesData"};
+
+std::vector<QString> NerixRows() {
+    return {"0.1 0.2 0.3", "0.5 0.9 0.7", "0.3 0.4 0.1", "0.8 0.1 0.9", "0.2 0.7 0.4", "0.6 0.6 0.5"};
+}
+
+} // namespace
+
+class NerixWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    RealEngine& engine_ = RealEngine::Instance();
+    FakeUi ui_;
+    Context context_{engine_.Client(), ui_, nullptr};
+    std::unique_ptr<Tnerixfrm> window_;
+    QTemporaryDir dir_;
+    QString trainFile_;
+
+    Tnerixfrm& W() { return *window_; }
+
+    // As the launcher shows the window.
+    void Show() {
+        W().LockBPTrainControls();
+        W().LockGATrainControls();
+        W().LockRecallControls();
+        W().LockRulesControls();
+        W().UnlockCreateControls();
+        W().show();
+    }
+
+    void Fill(const QString& inputs, const QString& outputs, const QString& members, const QString& actions,
+              const QString& rules) {
+        W().EdtInputs->setText(inputs);
+        W().EdtOutputs->setText(outputs);
+        W().EdtMembers->setText(members);
+        W().EdtActions->setText(actions);
+        W().EdtRules->setText(rules);
+    }
+
+    void CreateDefault() {
+        Fill("2", "1", "3", "2", "10");
+        W().BtnCreate->click();
+        QVERIFY(Exists("TheNerix"));
+    }
+
+    void LoadTraining() {
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTraining->trigger();
+        QVERIFY(Exists("NerixTrainingData"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        trainFile_ = WriteDataFile(dir_, "nerix.trn", 2, "1", NerixRows());
+    }
+
+    void init() {
+        engine_.Send("purge");
+        engine_.Clear();
+        ui_ = FakeUi();
+        window_ = std::make_unique<Tnerixfrm>(context_);
+        Show();
+        ui_.messages.clear();
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void createSendsTheCountsAndUnlocksTraining() {
+        Fill("2", "1", "3", "2", "10");
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(Sent(engine_.commands, "create Nerix alias TheNerix inputs 2 condition {3, 3} rules 10 action {2} outputs 1"));
+        QCOMPARE(ui_.messages.last(), QString("Nerix Network Created Successfully, Remember to Save it"));
+        QCOMPARE(W().StatusText(), QString("Create Nerix successful"));
+        QVERIFY(W().EdtInputs->isReadOnly());
+        QVERIFY(!W().BtnCreate->isEnabled());
+        QVERIFY(W().BtnLabelNerix->isEnabled());
+        QVERIFY(W().MnuLoadTraining->isEnabled());
+        // Training waits for an accepted training file.
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().BtnGATrain->isEnabled());
+    }
+
+    void createRefusesCounts_data() {
+        QTest::addColumn<QString>("inputs");
+        QTest::addColumn<QString>("members");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one member") << "2" << "1" << "2" << "10" << "Error! Number of membership functions must be >= 2";
+        QTest::newRow("one action") << "2" << "3" << "1" << "10" << "Error! Number of Action functions must be >= 2";
+        QTest::newRow("no members") << "2" << "" << "2" << "10" << "Create Nerix NOT successful";
+        QTest::newRow("no rules") << "2" << "3" << "2" << "" << "Create Nerix NOT successful";
+        QTest::newRow("huge inputs") << "2000000000" << "3" << "2" << "10" << "Number of Inputs must be <= 100000";
+    }
+
+    void createRefusesCounts() {
+        QFETCH(QString, inputs);
+        QFETCH(QString, members);
+        QFETCH(QString, actions);
+        QFETCH(QString, rules);
+        QFETCH(QString, message);
+        Fill(inputs, "1", members, actions, rules);
+        ui_.messages.clear();
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(ui_.messages.contains(message));
+        QCOMPARE(ui_.messages.last(), QString("Create Nerix NOT successful"));
+        QCOMPARE(Count(engine_.commands, "create Nerix"), 0);
+        QVERIFY(!Exists("TheNerix"));
+        QVERIFY(!W().EdtInputs->isReadOnly());
+        QVERIFY(W().BtnCreate->isEnabled());
+    }
+
+    void editChecks_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("members 01") << "EdtMembers" << "01" << "2" << "Members need to be >= 2" << "";
+        QTest::newRow("members 1 still typing") << "EdtMembers" << "1" << "1" << "" << "";
+        QTest::newRow("members letters") << "EdtMembers" << "x" << "" << "" << "";
+        QTest::newRow("actions 00") << "EdtActions" << "00" << "2" << "Actions need to be >= 2" << "";
+        QTest::newRow("inputs 0") << "EdtInputs" << "0" << "1" << "Inputs need to be >= 1" << "";
+        QTest::newRow("outputs -1") << "EdtOutputs" << "-1" << "1" << "Outputs need to be >= 1" << "";
+        QTest::newRow("rules 0") << "EdtRules" << "0" << "1" << "Rules need to be >= 1" << "";
+        QTest::newRow("rules text") << "EdtRules" << "a" << "a" << ""
+                                    << "Error - Number of Rules must be a positive integer";
+        QTest::newRow("epochs 0") << "EdtEpochsNerix" << "0" << "1" << "Epochs need to be >= 1" << "";
+        QTest::newRow("momentum 1.5") << "EdtMomentumNerix" << "1.5" << "0.8"
+                                      << "Error! - Momentum must be between 0 and 1" << "";
+        QTest::newRow("momentum text") << "EdtMomentumNerix" << "m" << "m" << ""
+                                       << "Momentum should be a Floating Point";
+        QTest::newRow("rate 0.") << "EdtLearningRateNerix" << "0." << "0." << "" << "";
+        QTest::newRow("rate text") << "EdtLearningRateNerix" << "fast" << "fast" << ""
+                                   << "Learning Rate should be a Floating Point";
+        QTest::newRow("threshold in") << "EdtThresIn" << "1,5" << "1,5" << ""
+                                      << "Threshold In should be a Floating Point";
+        QTest::newRow("population") << "EdtNerixPopSize" << "1x" << "" << "" << "";
+        QTest::newRow("min weight") << "EdtNerixMinWeight" << "--1" << "--1" << ""
+                                    << "Error! - Minimum value should be a floating point number";
+    }
+
+    void editChecks() {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        auto* target = W().findChild<QLineEdit*>(edit);
+        QVERIFY(target);
+        ui_.messages.clear();
+        target->setText(typed);
+        QCOMPARE(target->text(), left);
+        QCOMPARE(ui_.messages.join("|"), message);
+        if (!status.isEmpty()) QCOMPARE(W().StatusText(), status);
+    }
+
+    void inputEditorCountsAreSentByCreate() {
+        Fill("3", "1", "4", "2", "5");
+        QVERIFY(W().BtnEditInputMFs->isEnabled());
+        ui_.onModal = [](QWidget* form) {
+            auto* editor = dynamic_cast<TInMF*>(form);
+            QVERIFY(editor);
+            QCOMPARE(editor->windowTitle(), QString("Input Membership Functions"));
+            QCOMPARE(int(editor->Edits().size()), 3);
+            QCOMPARE(editor->Edits()[0]->objectName(), QString("Input1"));
+            QCOMPARE(editor->Edits()[2]->objectName(), QString("Input3"));
+            for (QLineEdit* e : editor->Edits()) QCOMPARE(e->text(), QString("4"));
+            editor->Edits()[1]->setText("5");
+            editor->CloseButton()->click();
+        };
+        W().BtnEditInputMFs->click();
+        QCOMPARE(W().ConditionCounts(), (std::vector<int>{4, 5, 4}));
+        QVERIFY(W().InputMFsEdited());
+
+        // A second opening starts again from the members value.
+        ui_.onModal = [](QWidget* form) {
+            auto* editor = dynamic_cast<TInMF*>(form);
+            QCOMPARE(editor->Edits()[1]->text(), QString("4"));
+            editor->Edits()[0]->setText("6");
+            editor->CloseButton()->click();
+        };
+        W().BtnEditInputMFs->click();
+        QCOMPARE(W().ConditionCounts(), (std::vector<int>{6, 4, 4}));
+
+        // The edited counts are sent; the members edit is ignored.
+        W().EdtMembers->setText("9");
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(Sent(engine_.commands, "create Nerix alias TheNerix inputs 3 condition {6, 4, 4} rules 5 action {2} outputs 1"));
+
+        // Close All ends the editing: the members edit counts again.
+        W().MnuCloseAll->trigger();
+        QVERIFY(!W().InputMFsEdited());
+        Fill("2", "1", "3", "2", "4");
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(Sent(engine_.commands, "create Nerix alias TheNerix inputs 2 condition {3, 3} rules 4 action {2} outputs 1"));
+    }
+
+    void outputEditorReplacesNonIntegers() {
+        Fill("2", "2", "3", "3", "5");
+        ui_.onModal = [](QWidget* form) {
+            auto* editor = dynamic_cast<TOutMF*>(form);
+            QVERIFY(editor);
+            QCOMPARE(editor->Edits()[0]->objectName(), QString("Output1"));
+            editor->Edits()[0]->setText("x");
+            QCOMPARE(editor->Edits()[0]->text(), QString("2"));
+            editor->Edits()[1]->setText("4");
+            editor->close(); // the system menu closes it as well
+        };
+        W().BtnEditOutputMFs->click();
+        QCOMPARE(W().ActionCounts(), (std::vector<int>{2, 4}));
+    }
+
+    void editorWithoutInputsSaysSo() {
+        Fill("", "1", "3", "2", "5");
+        W().BtnEditInputMFs->setEnabled(true);
+        W().BtnEditInputMFs->click();
+        QCOMPARE(ui_.messages.last(), QString("Membership Function Inputs not defined"));
+        QVERIFY(ui_.shownModal.isEmpty());
+    }
+
+    void trainingFileOfAnotherShapeIsRefused() {
+        CreateDefault();
+        const QString wrong = WriteDataFile(dir_, "wrong.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        ui_.openAnswers.push_back(wrong);
+        W().MnuLoadTraining->trigger();
+        QCOMPARE(ui_.messages.last(), QString("Error - Training File is not for Nerix!!"));
+        QVERIFY(!Exists("NerixTrainingData"));
+        QCOMPARE(W().LblTrainName->text(), QString("None"));
+    }
+
+    void backPropagationRunsEveryEpoch() {
+        CreateDefault();
+        LoadTraining();
+        QCOMPARE(W().LblTrainName->text(), trainFile_);
+        QVERIFY(W().BtnTrain->isEnabled());
+        W().EdtEpochsNerix->setText("5");
+        W().EdtLearningRateNerix->setText("0.3");
+        W().RdoPattern->setChecked(true);
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "create BPTrainer alias TheNerixBPTrainer network TheNerix"), 1);
+        QCOMPARE(Count(engine_.commands, "train alias TheNerixBPTrainer data NerixTrainingData epochs 1 "
+                                         "LearningRate 0.3 Momentum 0.8 terminating 0.001 mode pattern"),
+                 5);
+        QCOMPARE(ui_.messages, QStringList{"Nerix Training Successful"});
+        QCOMPARE(W().StatusText(), QString("Nerix Training Completed"));
+        QCOMPARE(W().LblNumberEpochsNerix->text(), QString("5"));
+        QCOMPARE(W().PrgRMSErrorNerix->value(), 5);
+        QCOMPARE(W().PrgRMSErrorNerix->maximum(), 5);
+        double error = 0;
+        QVERIFY(ReadReal(W().LblRMSErrorNerix->text(), error));
+        QVERIFY(!W().TrainingActive());
+        QCOMPARE(ui_.processed, 5);
+    }
+
+    void plotPointsFollowTheEpochs() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->setText("10");
+        W().BtnTrain->click();
+        ErrorPlot* plot = W().ImgRMSErrorNerix;
+        QCOMPARE(plot->PlotWidth(), 201);
+        // The last point lies at x = 200, and nothing is drawn beyond the red border.
+        bool inkAt200 = false;
+        for (int y = 0; y < plot->PlotHeight(); ++y) inkAt200 |= plot->PixelAt(200, y) == ErrorPlot::Ink();
+        QVERIFY(inkAt200);
+        // Clearing leaves only the background inside the border.
+        plot->Clear();
+        QCOMPARE(plot->PixelAt(100, 60), ErrorPlot::Background());
+        QCOMPARE(plot->PixelAt(0, 0), QColor(Qt::red));
+    }
+
+    void escapeStopsAfterTheCurrentEpoch() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->setText("10");
+        ui_.onProcessMessages = [this] {
+            if (ui_.processed == 3) QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
+        };
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias TheNerixBPTrainer"), 3);
+        QCOMPARE(ui_.messages, QStringList{"Nerix Training Interrupted"});
+        QCOMPARE(W().StatusText(), QString("Nerix Nerix Training Interrupted "));
+        QCOMPARE(W().LblNumberEpochsNerix->text(), QString("3"));
+        QVERIFY(!W().TrainingActive());
+    }
+
+    void secondStartIsRefusedWhileTraining() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->setText("4");
+        int nested = 0;
+        ui_.onProcessMessages = [&] {
+            if (ui_.processed == 2) {
+                QVERIFY(W().TrainingActive());
+                W().BtnTrain->click();
+                W().MnuBackPropagation->trigger();
+                W().BtnGATrain->click();
+                ++nested;
+            }
+        };
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(nested, 1);
+        QCOMPARE(Count(engine_.commands, "train alias"), 4);
+        QCOMPARE(Count(engine_.commands, "create BPTrainer"), 1);
+        QCOMPARE(Count(engine_.commands, "create GATrainer"), 0);
+        QVERIFY(!W().TrainingActive());
+        // Loading a training file meanwhile does not release the running training.
+        ui_.onProcessMessages = [&] {
+            if (ui_.processed == 6) {
+                ui_.openAnswers.push_back(trainFile_);
+                W().MnuLoadTraining->trigger();
+                QVERIFY(W().TrainingActive());
+            }
+        };
+        W().BtnTrain->click();
+        QVERIFY(!W().TrainingActive());
+    }
+
+    void reachingTheTerminatingErrorInterrupts() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtTerminatingNerix->setText("2");
+        W().EdtEpochsNerix->setText("10");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias"), 1);
+        QCOMPARE(ui_.messages, QStringList{"Nerix Training Interrupted"});
+    }
+
+    void missingParametersSendNothing() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->clear();
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(ui_.messages.last(), QString("Error! One or more missing Nerix Training Parameters"));
+        QVERIFY(engine_.commands.empty());
+        QVERIFY(!W().TrainingActive());
+    }
+
+    void failedEpochShowsTheEngineText() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->setText("5");
+        // The data disappears between epochs: the next command fails.
+        ui_.onProcessMessages = [this] {
+            if (ui_.processed == 2) engine_.Send("destroy NerixTrainingData");
+        };
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(ui_.messages.size(), 3);
+        QVERIFY(!ui_.messages[0].isEmpty());
+        QCOMPARE(ui_.messages[1], QString("Training UnSuccessful"));
+        QCOMPARE(ui_.messages[2], QString("Nerix Training Interrupted"));
+        QCOMPARE(W().LblNumberEpochsNerix->text(), QString("2"));
+    }
+
+    void geneticTrainingReusesItsTrainer() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtNerixPopSize->setText("6");
+        W().EdtNerixMinWeight->setText("-1");
+        W().EdtNerixMaxWeight->setText("1");
+        W().EdtNerixGenerations->setText("2");
+        W().RdoRoulette->setChecked(true);
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnGATrain->click();
+        QVERIFY(Sent(engine_.commands,
+                     "create GATrainer alias TheNerixGATrainer network TheNerix minweight -1 maxweight 1 population 6"));
+        QVERIFY(Sent(engine_.commands, "train alias TheNerixGATrainer data NerixTrainingData generations 2 mutation 0.01 "
+                                       "selection Roulette crossover 1 elitism off normalisation off terminating 0.001"));
+        QVERIFY(Sent(engine_.commands, "gettrained source TheNerixGATrainer destination TheNerix"));
+        QCOMPARE(ui_.messages, QStringList{"Nerix GA Training Completed"});
+        double error = 0;
+        QVERIFY(ReadReal(W().LblTrainingError->text(), error));
+
+        // Same values, no back-propagation between: the trainer goes on.
+        engine_.Clear();
+        W().BtnGATrain->click();
+        QCOMPARE(Count(engine_.commands, "create GATrainer"), 0);
+
+        // Another population: made anew.
+        W().EdtNerixPopSize->setText("8");
+        engine_.Clear();
+        W().BtnGATrain->click();
+        QCOMPARE(Count(engine_.commands, "create GATrainer"), 1);
+
+        // The next back-propagation works on the network the GA made.
+        W().EdtEpochsNerix->setText("1");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(ui_.messages, QStringList{"Nerix Training Successful"});
+        QVERIFY(Count(engine_.commands, "create BPTrainer alias TheNerixBPTrainer network TheNerix") >= 1);
+
+        // After back-propagation the GA trainer is made anew.
+        engine_.Clear();
+        W().BtnGATrain->click();
+        QCOMPARE(Count(engine_.commands, "create GATrainer"), 1);
+    }
+
+    void geneticTrainingCrossoverAndSelection() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtNerixPopSize->setText("6");
+        W().EdtNerixMinWeight->setText("-1");
+        W().EdtNerixMaxWeight->setText("1");
+        W().EdtNerixGenerations->setText("1");
+        W().RdoNPoint->setChecked(true);
+        W().EdtNerixGAPointN->setText("");
+        engine_.Clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.last(), QString("Error! One or more missing GA training parameters"));
+        QVERIFY(engine_.commands.empty());
+        W().EdtNerixGAPointN->setText("3");
+        W().ChkElitism->setChecked(true);
+        W().BtnGATrain->click();
+        QVERIFY(Count(engine_.commands, "train alias TheNerixGATrainer data NerixTrainingData generations 1 mutation "
+                                        "0.01 selection Tournament crossover 3 elitism on normalisation off") == 1);
+        W().RdoUniform->setChecked(true);
+        engine_.Clear();
+        W().BtnGATrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias TheNerixGATrainer data NerixTrainingData generations 1 mutation "
+                                         "0.01 selection Tournament crossover -1"),
+                 1);
+    }
+
+    void saveAsCompletesTheExtension() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("net"));
+        W().MnuSaveAs->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("net.wgt")));
+        QCOMPARE(W().windowTitle(), "Nerix " + dir_.filePath("net.wgt"));
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("net.wgt"));
+        W().BtnViewNetwork->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("net.wgt"));
+        QCOMPARE(W().StatusText(), QString("Nerix Network File Viewed"));
+
+        ui_.saveAnswers.push_back(dir_.filePath("a.wgt.bak"));
+        W().MnuSaveAs->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("a.wgt.bak")));
+        QVERIFY(!QFileInfo::exists(dir_.filePath("a.wgt.bak.wgt")));
+
+        // After Close All, Save of a new network goes to the last file, without a dialog.
+        W().MnuCloseAll->trigger();
+        Fill("3", "1", "2", "2", "4");
+        W().BtnCreate->click();
+        QFile::remove(dir_.filePath("a.wgt.bak"));
+        W().MnuSave->trigger();
+        QVERIFY(ui_.saveFilters.size() == 2);
+        QVERIFY(QFileInfo::exists(dir_.filePath("a.wgt.bak")));
+    }
+
+    void loadShowsTheNetworkAndRefusesOtherKinds() {
+        engine_.Send("create Nerix alias Other inputs 3 condition {4, 4, 4} rules 7 action {3, 3} outputs 2");
+        engine_.Send("save Nerix alias Other filename (" + dir_.filePath("other.wgt").toStdString() + ")");
+        engine_.Send("create MLP alias M layers 3 inputs 2 hidden {3} outputs 1 bias on");
+        engine_.Send("save MLP alias M filename (" + dir_.filePath("mlp.wgt").toStdString() + ")");
+
+        ui_.openAnswers.push_back(dir_.filePath("other.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Network Loaded"));
+        QCOMPARE(W().EdtInputs->text(), QString("3"));
+        QCOMPARE(W().EdtOutputs->text(), QString("2"));
+        QCOMPARE(W().EdtRules->text(), QString("7"));
+        QCOMPARE(W().EdtMembers->text(), QString("4"));
+        QCOMPARE(W().EdtActions->text(), QString("3"));
+        QVERIFY(W().EdtInputs->isReadOnly());
+        QVERIFY(W().BtnViewNetwork->isEnabled());
+        QVERIFY(!W().BtnEditInputMFs->isEnabled());
+
+        ui_.openAnswers.push_back(dir_.filePath("mlp.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(ui_.messages.last(), QString("Error! Not a Nerix network"));
+        QVERIFY(!Exists("TheNerix"));
+
+        ui_.openAnswers.push_back(dir_.filePath("missing.wgt"));
+        ui_.messages.clear();
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(ui_.messages.size(), 1);
+        QCOMPARE(W().windowTitle(), QString("Nerix"));
+    }
+
+    void recallWritesTheOutputFile() {
+        CreateDefault();
+        const QString recall = WriteDataFile(dir_, "nerix.rcl", 2, "0", {"0.1 0.2", "0.4 0.5"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecall->click();
+        QCOMPARE(W().EdtRecallNerix->text(), recall);
+        QVERIFY(!W().BtnRecall->isEnabled());
+        ui_.saveAnswers.push_back(dir_.filePath("res"));
+        W().BtnOpenOutput->click();
+        QVERIFY(W().BtnRecall->isEnabled());
+        engine_.Clear();
+        W().BtnRecall->click();
+        QVERIFY(Sent(engine_.commands, "recall network TheNerix input NerixRecallData output OutputDataSet"));
+        QVERIFY(QFileInfo::exists(dir_.filePath("res.out")));
+        QCOMPARE(W().EdtOutputNerix->text(), dir_.filePath("res"));
+        QCOMPARE(ui_.messages.last(), QString("Nerix Recall Successful"));
+        QVERIFY(!Exists("OutputDataSet"));
+        W().BtnViewOutput->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("res.out"));
+        W().BtnViewRecall->click();
+        QCOMPARE(ui_.viewed.last(), recall);
+    }
+
+    void labelsAndRules() {
+        CreateDefault();
+        // Extraction needs labels first.
+        W().EdtThresIn->setText("1.0");
+        W().EdtThresOut->setText("1.0");
+        W().BtnExtractRules->setEnabled(true);
+        ui_.messages.clear();
+        W().BtnExtractRules->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QCOMPARE(ui_.messages[1], QString("Rule Extraction NOT Successful"));
+
+        engine_.Clear();
+        W().BtnLabelNerix->click();
+        QVERIFY(Sent(engine_.commands, "labelnerix network TheNerix labels NerixLabelData"));
+        QCOMPARE(ui_.messages.last(), QString("Label Successful"));
+        QVERIFY(W().BtnExtractRules->isEnabled());
+
+        ui_.saveAnswers.push_back(dir_.filePath("labels"));
+        W().BtnOpenLabel->click();
+        QVERIFY(QFileInfo::exists(dir_.filePath("labels.lab")));
+        QCOMPARE(W().EdtLabelFile->text(), dir_.filePath("labels.lab"));
+        W().BtnViewLabel->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("labels.lab"));
+
+        W().EdtThresIn->setText("0.5");
+        W().EdtThresOut->setText("0.25");
+        engine_.Clear();
+        W().BtnExtractRules->click();
+        QVERIFY(Sent(engine_.commands, "renerix network TheNerix labels NerixLabelData rules NerixRulesData "
+                                       "ThresholdIn 0.5 ThresholdOut 0.25"));
+        // Thresholds of 0 keep every link, so there are rules to save.
+        W().EdtThresIn->setText("0");
+        W().EdtThresOut->setText("0");
+        W().BtnExtractRules->click();
+        QCOMPARE(ui_.messages.last(), QString("Rule Extraction Successful"));
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Extracted"));
+        QVERIFY(W().BtnSaveRules->isEnabled());
+
+        ui_.saveAnswers.push_back(dir_.filePath("rules"));
+        W().BtnSaveRules->click();
+        QVERIFY(QFileInfo::exists(dir_.filePath("rules.rul")));
+        W().ViewOutRulesBtn->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("rules.rul"));
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Viewed"));
+
+        // Loading twice replaces the first rule set; insertion replaces the network.
+        ui_.openAnswers.push_back(dir_.filePath("rules.rul"));
+        W().BtnLoadRules->click();
+        ui_.openAnswers.push_back(dir_.filePath("rules.rul"));
+        engine_.Clear();
+        W().BtnLoadRules->click();
+        QVERIFY(Sent(engine_.commands, "destroy NerixRulesData"));
+        QVERIFY(W().BtnInsertRules->isEnabled());
+        engine_.Clear();
+        W().BtnInsertRules->click();
+        QVERIFY(Sent(engine_.commands, "rinerix rules NerixRulesData network TheNerix"));
+        QVERIFY(Sent(engine_.commands, "destroy TheNerix"));
+        QCOMPARE(ui_.messages.last(), QString("Rule Insertion Successful"));
+        QVERIFY(Exists("TheNerix"));
+        W().ViewInRulesBtn->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("rules.rul"));
+
+        // A failed insertion leaves no network.
+        engine_.Send("destroy NerixRulesData");
+        ui_.messages.clear();
+        W().BtnInsertRules->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QCOMPARE(ui_.messages[1], QString("Rule Insertion NOT Successful"));
+        QVERIFY(!Exists("TheNerix"));
+    }
+
+    void loadLabelFileEnablesExtraction() {
+        CreateDefault();
+        W().BtnLabelNerix->click();
+        ui_.saveAnswers.push_back(dir_.filePath("l2.lab"));
+        W().BtnOpenLabel->click();
+        W().MnuCloseAll->trigger();
+        CreateDefault();
+        ui_.openAnswers.push_back(dir_.filePath("l2.lab"));
+        W().MnuLoadLabel->trigger();
+        QVERIFY(Exists("NerixLabelData"));
+        QCOMPARE(W().EdtLabelFile->text(), dir_.filePath("l2.lab"));
+        QVERIFY(W().BtnExtractRules->isEnabled());
+        QVERIFY(!W().BtnLabelNerix->isEnabled());
+        W().MnuViewLabel->trigger();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("l2.lab"));
+    }
+
+    void closeAllLeavesNoAlias() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->setText("1");
+        W().BtnTrain->click();
+        W().EdtNerixPopSize->setText("4");
+        W().EdtNerixMinWeight->setText("-1");
+        W().EdtNerixMaxWeight->setText("1");
+        W().EdtNerixGenerations->setText("1");
+        W().BtnGATrain->click();
+        W().BtnLabelNerix->click();
+        W().EdtThresIn->setText("1");
+        W().EdtThresOut->setText("1");
+        W().BtnExtractRules->click();
+        const QString recall = WriteDataFile(dir_, "c.rcl", 2, "0", {"0.1 0.2"});
+        ui_.openAnswers.push_back(recall);
+        W().MnuLoadRecall->trigger();
+        engine_.Send("create LWFTrainer alias TheLWFTrainer network TheNerix");
+        for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
+
+        W().MnuCloseAll->trigger();
+        for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
+        QCOMPARE(W().windowTitle(), QString("Nerix"));
+        QVERIFY(W().EdtThresIn->text().isEmpty());
+        QVERIFY(W().EdtThresOut->text().isEmpty());
+        QCOMPARE(W().LblTrainName->text(), QString("None"));
+        QCOMPARE(W().EdtLearningRateNerix->text(), QString("0.3"));
+        QVERIFY(!W().EdtInputs->isReadOnly());
+        QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().BtnLabelNerix->isEnabled());
+
+        // Extraction then ends with the conversion message.
+        W().BtnExtractRules->setEnabled(true);
+        ui_.messages.clear();
+        W().BtnExtractRules->click();
+        QCOMPARE(ui_.messages.size(), 1);
+    }
+
+    void exitAndCloseBoxLeaveNoAlias() {
+        CreateDefault();
+        LoadTraining();
+        W().MnuExit->trigger();
+        QVERIFY(!W().isVisible());
+        for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
+        QVERIFY(!W().BtnTrain->isEnabled());
+
+        Show();
+        CreateDefault();
+        LoadTraining();
+        W().close();
+        for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
+        QVERIFY(W().BtnCreate->isEnabled());
+    }
+
+    void helpAndAbout() {
+        W().MnuContents->trigger();
+        QCOMPARE(ui_.helpFile, QString("Nb3help.hlp"));
+        QCOMPARE(ui_.helpContentsShown, 1);
+        W().MnuAbout->trigger(); // no shared forms in this test: nothing to show, nothing fails
+        QVERIFY(ui_.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(NerixWindowTest)
+#include "NerixWindowTest.moc"

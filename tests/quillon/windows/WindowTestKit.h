@@ -1,0 +1,51 @@
+#pragma once
+// Shared by the network-window tests: data files written on the fly, the
+// commands a step sent, and the engine's view of an alias.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/RealEngine.h"
+
+namespace quillon::test {
+
+// A data-set file of rows "inputs | outputs" (or "inputs | [label=w ...]").
+inline QString WriteDataFile(const QTemporaryDir& dir, const QString& name, int inputs, const QString& outputs,
+                             const std::vector<QString>& rows) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return QString();
+    QTextStream out(&file);
+    out << "[FormatVersion = 1.0]\n[DataSet]\n[Rows = " << rows.size() << "]\n[Inputs = " << inputs
+        << "]\n[ExpectedOutputs = " << outputs << "]\n[GeneratedOutputs = 0]\n[Error = 0]\n[Data]\n";
+    for (const QString& row : rows) out << row << "\n";
+    out << "[~Data]\n[~DataSet]\n";
+    return path;
+}
+
+inline bool Exists(const std::string& alias) {
+    RealEngine& engine = RealEngine::Instance();
+    return engine.Send("query aliasexists " + alias) > 0 && engine.Result() == "true";
+}
+
+inline int Count(const std::vector<std::string>& commands, const std::string& prefix) {
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(),
+                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+inline bool Sent(const std::vector<std::string>& commands, const std::string& command) {
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+inline QString FileText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace quillon::test
