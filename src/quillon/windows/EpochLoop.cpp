@@ -56,4 +56,18 @@ EpochOutcome RunEpochs(NB3Lib& engine, Ui& ui, const EpochRequest& request, cons
     return outcome;
 }
 
+void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
+                      double minWeight, double maxWeight, GATrainerMemory& memory, bool& trainedSinceGA) {
+    const bool exists = engine.AliasExists(trainer);
+    const bool changed =
+        population != memory.population || maxWeight != memory.maxWeight || minWeight != memory.minWeight;
+    if (exists && !changed && !trainedSinceGA) return;
+    if (exists) engine.DestroyAlias(trainer);
+    trainedSinceGA = false;
+    memory.population = population;
+    memory.minWeight = minWeight;
+    memory.maxWeight = maxWeight;
+    engine.CreateGATrainer(trainer, network, population, minWeight, maxWeight);
+}
+
 } // namespace quillon

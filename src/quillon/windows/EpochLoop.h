@@ -43,4 +43,28 @@ struct EpochOutcome {
 EpochOutcome RunEpochs(NB3Lib& engine, Ui& ui, const EpochRequest& request, const EpochLoopView& view,
                        const bool& stop, bool& trainedSinceGA, const std::function<void()>& onFailure);
 
+// The GA trainer is made anew when it does not exist, when the population or
+// a weight bound differs from those it was made with, or when back-propagation
+// ran since; otherwise it goes on from where it stopped. The creation's result
+// is not examined: the training command reports a trainer that is missing.
+struct GATrainerMemory {
+    int population = 0;
+    double minWeight = 0.0;
+    double maxWeight = 0.0;
+};
+void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
+                      double minWeight, double maxWeight, GATrainerMemory& memory, bool& trainedSinceGA);
+
+// Clears a flag when the scope ends, however it ends.
+class FlagReset {
+public:
+    explicit FlagReset(bool& flag) : flag_(flag) {}
+    ~FlagReset() { flag_ = false; }
+    FlagReset(const FlagReset&) = delete;
+    FlagReset& operator=(const FlagReset&) = delete;
+
+private:
+    bool& flag_;
+};
+
 } // namespace quillon

@@ -7,21 +7,6 @@
 
 namespace quillon {
 
-namespace {
-
-// Clears a flag when the scope ends, however it ends.
-class FlagReset {
-public:
-    explicit FlagReset(bool& flag) : flag_(flag) {}
-    ~FlagReset() { flag_ = false; }
-    FlagReset(const FlagReset&) = delete;
-    FlagReset& operator=(const FlagReset&) = delete;
-
-private:
-    bool& flag_;
-};
-
-} // namespace
 
 void Tnerixfrm::TrainBackPropagation() {
     EpochRequest request;
@@ -85,16 +70,7 @@ void Tnerixfrm::TrainGenetic() {
     FlagReset active(trainingActive_);
     ControlHourglass hourglass(BtnGATrain);
 
-    const bool exists = Engine().AliasExists(kGATrainer);
-    const bool changed = population != gaPopulation_ || maxWeight != gaMaxWeight_ || minWeight != gaMinWeight_;
-    if (!exists || changed || trainedSinceGA_) {
-        if (exists) Engine().DestroyAlias(kGATrainer);
-        trainedSinceGA_ = false;
-        gaPopulation_ = population;
-        gaMinWeight_ = minWeight;
-        gaMaxWeight_ = maxWeight;
-        Engine().CreateGATrainer(kGATrainer, kNetwork, population, minWeight, maxWeight);
-    }
+    PrepareGATrainer(Engine(), kGATrainer, kNetwork, population, minWeight, maxWeight, gaMemory_, trainedSinceGA_);
     const int crossover = Rdo1Point->isChecked() ? 1 : RdoUniform->isChecked() ? -1 : points;
     const int selection = RdoTournament->isChecked() ? 1 : 2;
     const int result = Engine().TrainGA(kGATrainer, kTrainingData, generations, mutation, selection, crossover,

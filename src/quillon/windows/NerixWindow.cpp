@@ -67,8 +67,7 @@ Tnerixfrm::Tnerixfrm(Context& context, QWidget* parent) : WindowBase(context, pa
 
     // Creation: no network file, no GA trainer values, flags clear, plot clear.
     networkFileName_.clear();
-    gaPopulation_ = 0;
-    gaMinWeight_ = gaMaxWeight_ = 0.0;
+    gaMemory_ = GATrainerMemory();
     remakeBPTrainer_ = trainedSinceGA_ = rulesLoaded_ = false;
     ClearPlot();
 }

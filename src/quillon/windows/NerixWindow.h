@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <vector>
 
+#include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
@@ -219,9 +220,7 @@ private:
     bool stopTraining_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;
-    int gaPopulation_ = 0;
-    double gaMinWeight_ = 0.0;
-    double gaMaxWeight_ = 0.0;
+    GATrainerMemory gaMemory_;
     std::vector<int> conditionCounts_;
     std::vector<int> actionCounts_;
     bool inputMFsEdited_ = false;

@@ -1,0 +1,375 @@
+// The MLP window's network, training, recall, viewer and closing actions.
+#include "quillon/adapters/FileNames.h"
+#include "quillon/adapters/Hourglass.h"
+#include "quillon/client/NumberText.h"
+#include "quillon/windows/MLPWindow.h"
+
+namespace quillon {
+
+// ---- network
+
+void Tfwrdfrm::Create() {
+    bool complete = true;
+    int layerCount = 3;
+    int hiddenLayers = 1;
+    if (!RdoOneLayer->isChecked()) {
+        // Without a layer count of 2 to 5 the sizes cannot be matched to it: nothing is sent.
+        if (!ReadInteger(layerNnum->text(), hiddenLayers) || hiddenLayers < 2 || hiddenLayers > 5) {
+            Status(QStringLiteral("Error! Number of layers must be a positive integer"));
+            Message(QStringLiteral("Error! Number of layers must be a positive integer"));
+            complete = false;
+            hiddenLayers = 0;
+        }
+        layerCount = hiddenLayers + 2;
+    }
+    std::vector<int> sizes(static_cast<size_t>(hiddenLayers) + 2, 0);
+    if (!ReadInteger(BPinputs->text(), sizes.front())) {
+        Status(QStringLiteral("Error! Number of inputs must be a positive integer"));
+        Message(QStringLiteral("Error! Number of inputs must be a positive integer"));
+        complete = false;
+    }
+    if (!ReadInteger(BPoutputs->text(), sizes.back())) {
+        Status(QStringLiteral("Error! Number of outputs must be a positive integer"));
+        complete = false;
+    }
+    if (RdoOneLayer->isChecked()) {
+        if (!ReadInteger(layer1node->text(), sizes[1])) {
+            Status(QStringLiteral("Error! Number of hidden nodes must be a positive integer"));
+            complete = false;
+        }
+    } else {
+        for (int k = 1; k <= hiddenLayers; ++k) {
+            if (ReadInteger(layerNnode[k - 1]->text(), sizes[k])) continue;
+            const QString text = QStringLiteral("Error! Number of nodes in layer %1 must be a positive integer").arg(k);
+            Status(text);
+            if (k == 3) Message(text);
+            complete = false;
+        }
+    }
+    const bool bias = BPbiasLbl->isChecked();
+    DestroyIfExists(kNetwork);
+    for (int size : sizes) complete = complete && size != 0;
+    if (!complete || Engine().CreateMLPNetwork(kNetwork, layerCount, sizes, bias) < 0) {
+        Message(QStringLiteral("MLP Network NOT Created"));
+        return;
+    }
+    UnlockBPTrainControls();
+    UnlockGATrainControls();
+    UnlockRecallControls();
+    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
+    SetEnabled({BtnOpenRecall, BtnOpenOutput}, true);
+    DestroyIfExists(kBPTrainer);
+    if (Engine().CreateBPTrainer(kBPTrainer, kNetwork) < 0) ShowEngineError();
+    Status(QStringLiteral("MLP Network Created"));
+    Message(QStringLiteral("MLP Network Created Successfully, Remember to Save it"));
+}
+
+void Tfwrdfrm::LoadNetwork() {
+    const auto file = networkDialog_.Open(Desktop(), this, kNetworkFilter);
+    if (!file) return;
+    LocalCloseNetwork();
+    setWindowTitle(QStringLiteral("MLP"));
+    if (Engine().LoadMLPNetwork(kNetwork, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    // The trainer doubles as the first test of the network's kind.
+    if (Engine().CreateBPTrainer(kBPTrainer, kNetwork) < 0) {
+        Message(QStringLiteral("Error! - Not a MLP Network Structure"));
+        DestroyIfExists(kBPTrainer);
+    }
+    networkFileName_ = *file;
+    setWindowTitle(QStringLiteral("MLP ") + *file);
+    MLPStructure structure;
+    if (Engine().QueryMLPStructure(kNetwork, structure) != SUCCESS) {
+        Status(QStringLiteral("Error! MLP Network Not Loaded."));
+        return;
+    }
+    BPinputs->setText(QString::number(structure.inputs));
+    BPoutputs->setText(QString::number(structure.outputs));
+    BPbiasLbl->setChecked(structure.bias);
+    BPbiasLbl->setEnabled(false);
+    if (structure.layers == 3 && structure.hidden.size() == 1) {
+        RdoOneLayer->setChecked(true);
+        layer1node->setText(QString::number(structure.hidden.front()));
+    } else {
+        RdoMultiLayer->setChecked(true);
+        layerNnum->setText(QString::number(structure.layers - 2));
+        const int shown = std::min<int>(static_cast<int>(structure.hidden.size()), 5);
+        for (int k = 0; k < shown; ++k) layerNnode[k]->setText(QString::number(structure.hidden[k]));
+        ShowNodeEdits(std::max(shown, 2));
+    }
+    LockCreateControls();
+    UnlockRecallControls();
+    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
+    SetEnabled({BtnOpenRecall, BtnOpenOutput, BtnViewNetwork}, true);
+    Status(QStringLiteral("MLP Network Loaded"));
+}
+
+void Tfwrdfrm::Save() {
+    if (networkFileName_.isEmpty()) {
+        SaveAs();
+        return;
+    }
+    networkFileName_ = WithExtension(networkFileName_, QStringLiteral(".wgt"));
+    if (Engine().SaveMLPNetwork(kNetwork, ToStd(networkFileName_)) < 0)
+        ShowEngineError();
+    else
+        Status(QStringLiteral("MLP Network Saved"));
+    BtnViewNetwork->setEnabled(true);
+}
+
+void Tfwrdfrm::SaveAs() {
+    const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
+    if (!file) return;
+    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveMLPNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+        ShowEngineError();
+    } else {
+        setWindowTitle(QStringLiteral("MLP ") + networkFileName_);
+        Status(QStringLiteral("MLP Network Saved"));
+    }
+    BtnViewNetwork->setEnabled(true);
+}
+
+// ---- training
+
+void Tfwrdfrm::LoadTrainingData() {
+    const auto file = trainingDialog_.Open(Desktop(), this, kTrainingFilter);
+    if (!file) return;
+    DestroyIfExists(kTrainingData);
+    if (Engine().LoadDataSet(kTrainingData, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    MLPStructure network;
+    DataStructure data;
+    const bool accepted = Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
+                          Engine().QueryDataStructure(kTrainingData, data) == SUCCESS &&
+                          data.inputs == network.inputs && data.outputs == network.outputs;
+    if (!accepted) {
+        DestroyIfExists(kTrainingData);
+        Message(QStringLiteral("Error - Training File is not for MLP!!"));
+        return;
+    }
+    BPtrainFile2->setText(*file);
+    UnlockBPTrainControls();
+    UnlockGATrainControls();
+    SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
+    SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
+    Status(QStringLiteral("MLP Training File Loaded"));
+}
+
+void Tfwrdfrm::TrainBackPropagation() {
+    EpochRequest request;
+    request.trainer = kBPTrainer;
+    request.data = kTrainingData;
+    const bool readable = ReadInteger(EdtEpochs->text(), request.epochs) &&
+                          ReadReal(EdtLearningRate->text(), request.learningRate) &&
+                          ReadReal(EdtMomentum->text(), request.momentum) &&
+                          ReadReal(EdtTerminating->text(), request.terminating);
+    if (!readable) {
+        Message(QStringLiteral("Error! One of the MLP training parameters is missing."));
+        return;
+    }
+    if (trainingActive_) return;
+    trainingActive_ = true;
+    FlagReset active(trainingActive_);
+    ControlHourglass hourglass(BtnTrain);
+    request.startError = 50.0;
+
+    if (BPtrainFile2->text() == QStringLiteral("None")) LoadTrainingData();
+    if (remakeBPTrainer_) {
+        DestroyIfExists(kBPTrainer);
+        Engine().CreateBPTrainer(kBPTrainer, kNetwork);
+        remakeBPTrainer_ = false;
+    }
+    request.batch = RdoBatch->isChecked();
+    stopTraining_ = false;
+    const EpochLoopView view{LblEpochsCompleted, LblRMSError, PrgEpoch, ImgError};
+    // A failed epoch ends the loop with the window's own message only.
+    const EpochOutcome outcome =
+        RunEpochs(Engine(), Desktop(), request, view, stopTraining_, trainedSinceGA_, [] {});
+    if (outcome.allRan && outcome.lastResult >= 0) {
+        Status(QStringLiteral("MLP BackPropagation Training Completed"));
+        Message(QStringLiteral("MLP BackPropagation Training Completed"));
+    } else {
+        Status(QStringLiteral("MLP BackPropagation Training Unsuccessful"));
+        Message(QStringLiteral("MLP BackPropagation Training UnSuccessful"));
+    }
+}
+
+void Tfwrdfrm::TrainGenetic() {
+    int population = 0, generations = 0, points = 0;
+    double minWeight = 0.0, maxWeight = 0.0, terminating = 0.0, mutation = 0.0;
+    bool readable = ReadInteger(EdtMLPpopGA->text(), population) && ReadReal(EdtMLPminGA->text(), minWeight) &&
+                    ReadReal(EdtMLPmaxGA->text(), maxWeight) && ReadInteger(EdtMLPgenerations->text(), generations) &&
+                    ReadReal(EdtMLPterminatingGA->text(), terminating) &&
+                    ReadReal(EdtMLPmutationGA->text(), mutation);
+    if (readable && RdoNPoint->isChecked()) readable = ReadInteger(EdtMLPnpointGA->text(), points);
+    if (!readable) {
+        Message(QStringLiteral("Error! One of the GA training parameters is missing."));
+        return;
+    }
+    if (trainingActive_) return;
+    trainingActive_ = true;
+    FlagReset active(trainingActive_);
+    ControlHourglass hourglass(BtnGATrain);
+
+    PrepareGATrainer(Engine(), kGATrainer, kNetwork, population, minWeight, maxWeight, gaMemory_, trainedSinceGA_);
+    const int crossover = Rdo1Point->isChecked() ? 1 : RdoUniform->isChecked() ? -1 : points;
+    const int selection = RdoTournament->isChecked() ? 1 : 2;
+    const int result = Engine().TrainGA(kGATrainer, kTrainingData, generations, mutation, selection, crossover,
+                                        ChkElitism->isChecked(), ChkFitnessNormalisation->isChecked(), terminating);
+    if (result >= 0) {
+        LblTrainingRMS->setText(FromStd(Engine().FetchResultText()));
+        DestroyIfExists(kNetwork);
+        if (Engine().GetTrainedNetwork(kGATrainer, kNetwork) < 0) ShowEngineError();
+        remakeBPTrainer_ = true;
+        Status(QStringLiteral("MLP GA Training Completed "));
+        Message(QStringLiteral("MLP GA Training Completed "));
+    } else {
+        ShowEngineError();
+        Status(QStringLiteral("MLP GA Training UnSuccessful"));
+        Message(QStringLiteral("MLP GA Training UnSuccessful"));
+    }
+}
+
+// ---- recall
+
+void Tfwrdfrm::Recall() {
+    if (EdtRecallFilename->text().isEmpty()) {
+        LoadRecallData();
+        return;
+    }
+    if (EdtOutputFilename->text().isEmpty()) {
+        ChooseOutputFile();
+        return;
+    }
+    // The output alias is shared with the Nerix window: a leftover is replaced.
+    DestroyIfExists(kOutput);
+    if (Engine().RecallNetwork(kNetwork, kRecallData, kOutput) != SUCCESS) {
+        ShowEngineError();
+        Status(QStringLiteral("MLP Recall NOT Successful"));
+        Message(QStringLiteral("MLP Recall NOT Successful"));
+        return;
+    }
+    Status(QStringLiteral("MLP Recall Successful"));
+    BtnViewRecall->setEnabled(true);
+    SetEnabled({MnuViewRecall, MnuViewOutput}, true);
+    Message(QStringLiteral("MLP Recall Successful"));
+    const QString output = WithExtension(EdtOutputFilename->text(), QStringLiteral(".out"));
+    if (Engine().SaveDataSet(kOutput, ToStd(output)) != SUCCESS) ShowEngineError();
+    DestroyIfExists(kOutput);
+}
+
+void Tfwrdfrm::LoadRecallData() {
+    const auto file = recallDialog_.Open(Desktop(), this, kRecallFilter);
+    if (!file) return;
+    DestroyIfExists(kRecallData);
+    if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
+        ShowEngineError();
+        return;
+    }
+    EdtRecallFilename->setText(*file);
+    Status(QStringLiteral("MLP Recall File Opened"));
+    SetEnabled({MnuRecall, MnuViewRecall}, true);
+    BtnViewRecall->setEnabled(true);
+    if (!EdtRecallFilename->text().isEmpty() && !EdtOutputFilename->text().isEmpty()) BtnRecall->setEnabled(true);
+}
+
+void Tfwrdfrm::ChooseOutputFile() {
+    const auto file = outputDialog_.Save(Desktop(), this, kOutputFilter);
+    if (!file) return;
+    EdtOutputFilename->setText(*file);
+    if (EdtRecallFilename->text().isEmpty() || EdtOutputFilename->text().isEmpty()) return;
+    MnuViewOutput->setEnabled(true);
+    SetEnabled({BtnRecall, BtnViewOutput}, true);
+    Status(QStringLiteral("MLP Output File Opened"));
+}
+
+// ---- viewers
+
+void Tfwrdfrm::ViewNetwork() {
+    if (windowTitle() == QStringLiteral("MLP ") + networkFileName_)
+        View(networkFileName_, QStringLiteral("MLP Network File Viewed"));
+}
+
+void Tfwrdfrm::ViewTraining() {
+    if (BPtrainFile2->text() == trainingDialog_.Last())
+        View(trainingDialog_.Last(), QStringLiteral("MLP Training File Viewed"));
+}
+
+void Tfwrdfrm::ViewRecall() {
+    if (EdtRecallFilename->text() == recallDialog_.Last())
+        View(recallDialog_.Last(), QStringLiteral("MLP Recall File Viewed"));
+    else
+        ChooseOutputFile();
+}
+
+void Tfwrdfrm::ViewOutput() {
+    // The recall wrote the name with its extension completed.
+    if (!EdtOutputFilename->text().isEmpty() && !outputDialog_.Last().isEmpty())
+        View(WithExtension(outputDialog_.Last(), QStringLiteral(".out")), QStringLiteral("MLP Output File Viewed"));
+}
+
+// ---- closing
+
+void Tfwrdfrm::CloseAll() {
+    // A training still running stops after its current epoch.
+    stopTraining_ = true;
+    for (const char* alias : {kNetwork, kBPTrainer, kGATrainer, kRecallData}) DestroyIfExists(alias);
+    ImgError->Clear();
+    ClearCreateControls();
+    ClearBPTrainControls();
+    ClearGATrainControls();
+    ClearRecallControls();
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
+    UnlockCreateControls();
+    Status(QStringLiteral("MLP Files All Closed"));
+}
+
+void Tfwrdfrm::Exit() {
+    stopTraining_ = true;
+    for (const char* alias : {kNetwork, kBPTrainer, kGATrainer, kRecallData}) DestroyIfExists(alias);
+    ImgError->Clear();
+    ClearCreateControls();
+    ClearBPTrainControls();
+    ClearGATrainControls();
+    ClearRecallControls();
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
+    UnlockCreateControls();
+    // Hidden rather than closed: closing the window destroys the training data too.
+    hide();
+}
+
+void Tfwrdfrm::CloseWindow() {
+    stopTraining_ = true;
+    setWindowTitle(QStringLiteral("MLP     "));
+    BPtrainFile2->setText(QStringLiteral("None"));
+    for (QLineEdit* edit : {BPinputs, BPoutputs, layer1node, layerNnum, EdtRecallFilename, EdtOutputFilename})
+        edit->clear();
+    for (QLineEdit* edit : layerNnode) edit->clear();
+    LblEpochsCompleted->setText(QStringLiteral("0"));
+    ChkLWF->setChecked(false);
+    RdoBatch->setChecked(true);
+    RdoOneLayer->setChecked(true);
+    ShowOneLayer();
+    LblDecayRate->hide();
+    EdtDecay->hide();
+    SetEnabled({BtnViewRecall, BtnViewOutput}, false);
+    SetEnabled({MnuLoadRecall, MnuSaveOutput}, true);
+    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining,
+                MnuViewOutput, MnuViewRecall},
+               false);
+    SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnOpenRecall,
+                BtnOpenOutput},
+               false);
+    for (const char* alias : {kNetwork, kTrainingData, kRecallData, kBPTrainer, kGATrainer}) DestroyIfExists(alias);
+}
+
+} // namespace quillon

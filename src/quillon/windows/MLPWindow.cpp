@@ -1,0 +1,553 @@
+#include "quillon/windows/MLPWindow.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace quillon {
+
+const QString Tfwrdfrm::kNetworkFilter =
+    QStringLiteral("Weight File (*.wgt)|*.wgt|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tfwrdfrm::kTrainingFilter =
+    QStringLiteral("Training File (*.trn)|*.trn|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tfwrdfrm::kRecallFilter = QStringLiteral(
+    "Recall File (*.rcl)|*.rcl|Training File (*.trn)|*.trn|Text File (*.txt)|*.txt|All Files(*.*)|*.*");
+const QString Tfwrdfrm::kOutputFilter =
+    QStringLiteral("Output Files (*.out)|*.out|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+
+namespace {
+
+QRadioButton* MakeRadio(const char* name, const QString& caption) {
+    return Named(new QRadioButton(caption), name);
+}
+
+} // namespace
+
+Tfwrdfrm::Tfwrdfrm(Context& context, QWidget* parent) : WindowBase(context, parent) {
+    setObjectName(QStringLiteral("fwrdfrm"));
+    setWindowTitle(QStringLiteral("Mult-Layer Perceptron"));
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* title = new QLabel(QStringLiteral("Multi-Layer Perceptron"));
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: navy"));
+    layout->addWidget(title);
+    BPnotebook = Named(new QTabWidget, "BPnotebook");
+    layout->addWidget(BPnotebook);
+    setCentralWidget(central);
+
+    BuildCreatePage();
+    BuildTrainPage();
+    BuildGAPage();
+    BuildRecallPage();
+    BuildMenus();
+    ConnectChecks();
+
+    networkFileName_.clear();
+    gaMemory_ = GATrainerMemory();
+    remakeBPTrainer_ = trainedSinceGA_ = false;
+    ImgError->Clear();
+}
+
+void Tfwrdfrm::BuildCreatePage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("New Network Architecture"));
+    auto* grid = new QGridLayout(group);
+    BPinputs = MakeEdit("BPinputs");
+    BPoutputs = MakeEdit("BPoutputs");
+    AddRow(grid, 0, QStringLiteral("Input Nodes"), BPinputs);
+    AddRow(grid, 1, QStringLiteral("Output Nodes"), BPoutputs);
+    BPbiasLbl = Named(new QCheckBox(QStringLiteral("Bias")), "BPbiasLbl");
+    grid->addWidget(BPbiasLbl, 2, 0);
+    layout->addWidget(group);
+
+    auto* hidden = new QGroupBox(QStringLiteral("Hidden Layers "));
+    auto* hiddenGrid = new QGridLayout(hidden);
+    RdoOneLayer = MakeRadio("RdoOneLayer", QStringLiteral("One Layer"));
+    RdoMultiLayer = MakeRadio("RdoMultiLayer", QStringLiteral("2-5 Layers"));
+    RdoOneLayer->setChecked(true);
+    hiddenGrid->addWidget(RdoOneLayer, 0, 0);
+    hiddenGrid->addWidget(RdoMultiLayer, 0, 1);
+    LblLayer1Node = new QLabel(QStringLiteral("Number of Nodes:"));
+    layer1node = MakeEdit("layer1node");
+    hiddenGrid->addWidget(LblLayer1Node, 1, 0);
+    hiddenGrid->addWidget(layer1node, 1, 1);
+    LblLayerNnum = new QLabel(QStringLiteral("Number of Layers:"));
+    layerNnum = MakeEdit("layerNnum");
+    hiddenGrid->addWidget(LblLayerNnum, 2, 0);
+    hiddenGrid->addWidget(layerNnum, 2, 1);
+    for (int k = 0; k < 5; ++k) {
+        LblLayerNnode[k] = new QLabel(QStringLiteral("Layer %1:").arg(k + 1));
+        layerNnode[k] = MakeEdit("");
+        layerNnode[k]->setObjectName(QStringLiteral("layerNnode%1").arg(k + 1));
+        hiddenGrid->addWidget(LblLayerNnode[k], 3 + k, 0);
+        hiddenGrid->addWidget(layerNnode[k], 3 + k, 1);
+    }
+    layout->addWidget(hidden);
+    ShowOneLayer();
+
+    BtnCreate = MakeButton("BtnCreate", QStringLiteral("Create"));
+    BtnViewNetwork = MakeButton("BtnViewNetwork", QStringLiteral("View Network File"));
+    BtnViewNetwork->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtnViewNetwork);
+    buttons->addStretch();
+    buttons->addWidget(BtnCreate);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    BPnotebook->addTab(page, QStringLiteral("Create"));
+
+    connect(RdoOneLayer, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ShowOneLayer();
+    });
+    connect(RdoMultiLayer, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ShowLayers();
+    });
+    Click(BtnCreate, [this] { Create(); });
+    Click(BtnViewNetwork, [this] { ViewNetwork(); });
+}
+
+void Tfwrdfrm::BuildTrainPage() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    ImgError = Named(new ErrorPlot(201, 121), "ImgError");
+    PrgEpoch = Named(new QProgressBar, "PrgEpoch");
+    PrgEpoch->setValue(0);
+    BPtrainFile2 = Named(new QLabel(QStringLiteral("None")), "BPtrainFile2");
+    LblRMSError = Named(new QLabel, "LblRMSError");
+    LblEpochsCompleted = Named(new QLabel(QStringLiteral("0")), "LblEpochsCompleted");
+    auto* info = new QGridLayout;
+    AddRow(info, 0, QStringLiteral("Training File:"), BPtrainFile2);
+    AddRow(info, 1, QStringLiteral("RMS Error:"), LblRMSError);
+    AddRow(info, 2, QStringLiteral("Epochs completed:"), LblEpochsCompleted);
+    layout->addWidget(new QLabel(QStringLiteral("Plot of RMS Error:")), 0, 0);
+    layout->addWidget(ImgError, 1, 0);
+    layout->addLayout(info, 1, 1);
+    layout->addWidget(PrgEpoch, 2, 0, 1, 2);
+
+    auto* params = new QGroupBox(QStringLiteral("Training Parameters"));
+    auto* grid = new QGridLayout(params);
+    EdtTerminating = MakeEdit("EdtTerminating", QStringLiteral("0.001"));
+    EdtEpochs = MakeEdit("EdtEpochs", QStringLiteral("10"));
+    EdtLearningRate = MakeEdit("EdtLearningRate", QStringLiteral("0.1"));
+    EdtMomentum = MakeEdit("EdtMomentum", QStringLiteral("0.8"));
+    AddRow(grid, 0, QStringLiteral("Terminating Error"), EdtTerminating);
+    AddRow(grid, 1, QStringLiteral("Epochs"), EdtEpochs);
+    AddRow(grid, 2, QStringLiteral("Learning Rate"), EdtLearningRate);
+    AddRow(grid, 3, QStringLiteral("Momentum"), EdtMomentum);
+    ChkLWF = Named(new QCheckBox(QStringLiteral("LWF")), "ChkLWF");
+    LblDecayRate = new QLabel(QStringLiteral("DecayRate"));
+    EdtDecay = MakeEdit("EdtDecay");
+    grid->addWidget(ChkLWF, 4, 0);
+    grid->addWidget(LblDecayRate, 5, 0);
+    grid->addWidget(EdtDecay, 5, 1);
+    LblDecayRate->hide();
+    EdtDecay->hide();
+    layout->addWidget(params, 3, 0);
+
+    auto* mode = new QGroupBox(QStringLiteral("Training Mode"));
+    auto* modeLayout = new QVBoxLayout(mode);
+    RdoBatch = MakeRadio("RdoBatch", QStringLiteral("Batch"));
+    RdoPattern = MakeRadio("RdoPattern", QStringLiteral("Pattern"));
+    RdoBatch->setChecked(true);
+    modeLayout->addWidget(RdoBatch);
+    modeLayout->addWidget(RdoPattern);
+    layout->addWidget(mode, 3, 1);
+
+    BtnViewTrainingFile = MakeButton("BtnViewTrainingFile", QStringLiteral("View Training File"));
+    BtnTrain = MakeButton("BtnTrain", QStringLiteral("Train"));
+    BtnTrain->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtnViewTrainingFile);
+    buttons->addStretch();
+    buttons->addWidget(BtnTrain);
+    layout->addLayout(buttons, 4, 0, 1, 2);
+    BPnotebook->addTab(page, QStringLiteral("Train"));
+
+    // The box only shows and hides the decay rate; training is back-propagation either way.
+    connect(ChkLWF, &QCheckBox::toggled, this, [this](bool on) {
+        LblDecayRate->setVisible(on);
+        EdtDecay->setVisible(on);
+    });
+    BtnTrain->installEventFilter(this);
+    Click(BtnTrain, [this] { TrainBackPropagation(); });
+    Click(BtnViewTrainingFile, [this] { ViewTraining(); });
+}
+
+void Tfwrdfrm::BuildGAPage() {
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    LblTrainingRMS = Named(new QLabel(QStringLiteral("None")), "LblTrainingRMS");
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Training Error:")));
+    top->addWidget(LblTrainingRMS);
+    top->addStretch();
+    layout->addLayout(top, 0, 0, 1, 2);
+
+    auto* grid = new QGridLayout;
+    EdtMLPgenerations = MakeEdit("EdtMLPgenerations", QStringLiteral("10"));
+    EdtMLPterminatingGA = MakeEdit("EdtMLPterminatingGA", QStringLiteral("0.001"));
+    EdtMLPpopGA = MakeEdit("EdtMLPpopGA");
+    EdtMLPmutationGA = MakeEdit("EdtMLPmutationGA", QStringLiteral("0.01"));
+    EdtMLPminGA = MakeEdit("EdtMLPminGA");
+    EdtMLPmaxGA = MakeEdit("EdtMLPmaxGA");
+    AddRow(grid, 0, QStringLiteral("Generations:"), EdtMLPgenerations);
+    AddRow(grid, 1, QStringLiteral("Terminating Error:"), EdtMLPterminatingGA);
+    AddRow(grid, 2, QStringLiteral("Population Size:"), EdtMLPpopGA);
+    AddRow(grid, 3, QStringLiteral("Mutation Rate:"), EdtMLPmutationGA);
+    AddRow(grid, 4, QStringLiteral("Minimum Weight:"), EdtMLPminGA);
+    AddRow(grid, 5, QStringLiteral("Maximum Weight:"), EdtMLPmaxGA);
+    ChkFitnessNormalisation = Named(new QCheckBox(QStringLiteral("Fitness Normalisation")), "ChkFitnessNormalisation");
+    ChkElitism = Named(new QCheckBox(QStringLiteral("Elitism")), "ChkElitism");
+    grid->addWidget(ChkFitnessNormalisation, 6, 0, 1, 2);
+    grid->addWidget(ChkElitism, 7, 0, 1, 2);
+    layout->addLayout(grid, 1, 0, 2, 1);
+
+    auto* crossover = new QGroupBox(QStringLiteral("Cross Over Points"));
+    auto* crossoverLayout = new QGridLayout(crossover);
+    Rdo1Point = MakeRadio("Rdo1Point", QStringLiteral("1 Point"));
+    RdoUniform = MakeRadio("RdoUniform", QStringLiteral("Uniform"));
+    RdoNPoint = MakeRadio("RdoNPoint", QStringLiteral("n-Point"));
+    EdtMLPnpointGA = MakeEdit("EdtMLPnpointGA");
+    Rdo1Point->setChecked(true);
+    crossoverLayout->addWidget(Rdo1Point, 0, 0);
+    crossoverLayout->addWidget(RdoUniform, 1, 0);
+    crossoverLayout->addWidget(RdoNPoint, 2, 0);
+    crossoverLayout->addWidget(EdtMLPnpointGA, 2, 1);
+    layout->addWidget(crossover, 1, 1);
+
+    auto* selection = new QGroupBox(QStringLiteral("Selection Strategy"));
+    auto* selectionLayout = new QVBoxLayout(selection);
+    RdoRoulette = MakeRadio("RdoRoulette", QStringLiteral("Roulette Wheel"));
+    RdoTournament = MakeRadio("RdoTournament", QStringLiteral("Tournament"));
+    RdoRoulette->setChecked(true);
+    selectionLayout->addWidget(RdoRoulette);
+    selectionLayout->addWidget(RdoTournament);
+    layout->addWidget(selection, 2, 1);
+
+    BtnGATrain = MakeButton("BtnGATrain", QStringLiteral("Train"));
+    BtnViewTraining = MakeButton("BtnViewTraining", QStringLiteral("View Training"));
+    BtnViewTraining->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtnViewTraining);
+    buttons->addStretch();
+    buttons->addWidget(BtnGATrain);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    BPnotebook->addTab(page, QStringLiteral("Genetic Algorithms"));
+
+    connect(RdoNPoint, &QRadioButton::clicked, this, [this] { EdtMLPnpointGA->setText(QStringLiteral("2")); });
+    Click(BtnGATrain, [this] { TrainGenetic(); });
+    Click(BtnViewTraining, [this] { ViewTraining(); });
+}
+
+void Tfwrdfrm::BuildRecallPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("Recall Files"));
+    auto* grid = new QGridLayout(group);
+    EdtRecallFilename = MakeEdit("EdtRecallFilename");
+    EdtOutputFilename = MakeEdit("EdtOutputFilename");
+    EdtRecallFilename->setReadOnly(true);
+    EdtOutputFilename->setReadOnly(true);
+    BtnViewRecall = MakeButton("BtnViewRecall", QStringLiteral("View"));
+    BtnViewOutput = MakeButton("BtnViewOutput", QStringLiteral("View"));
+    BtnOpenRecall = MakeButton("BtnOpenRecall", QStringLiteral("Open..."));
+    BtnOpenOutput = MakeButton("BtnOpenOutput", QStringLiteral("Choose..."));
+    BtnViewRecall->setToolTip(QStringLiteral("View Recall File"));
+    BtnViewOutput->setToolTip(QStringLiteral("View Output File"));
+    BtnOpenRecall->setToolTip(QStringLiteral("Load Recall File"));
+    BtnOpenOutput->setToolTip(QStringLiteral("Choose Output File"));
+    AddRow(grid, 0, QStringLiteral("Recall File"), EdtRecallFilename);
+    grid->addWidget(BtnOpenRecall, 0, 2);
+    grid->addWidget(BtnViewRecall, 0, 3);
+    AddRow(grid, 1, QStringLiteral("Output File"), EdtOutputFilename);
+    grid->addWidget(BtnOpenOutput, 1, 2);
+    grid->addWidget(BtnViewOutput, 1, 3);
+    layout->addWidget(group);
+    BtnRecall = MakeButton("BtnRecall", QStringLiteral("Recall"));
+    layout->addWidget(BtnRecall, 0, Qt::AlignRight);
+    layout->addStretch();
+    SetEnabled({BtnViewRecall, BtnViewOutput, BtnOpenRecall, BtnOpenOutput, BtnRecall}, false);
+    BPnotebook->addTab(page, QStringLiteral("Recall"));
+
+    Click(BtnRecall, [this] { Recall(); });
+    Click(BtnOpenRecall, [this] { LoadRecallData(); });
+    Click(BtnOpenOutput, [this] { ChooseOutputFile(); });
+    Click(BtnViewRecall, [this] { ViewRecall(); });
+    Click(BtnViewOutput, [this] { ViewOutput(); });
+}
+
+void Tfwrdfrm::BuildMenus() {
+    QMenu* network = menuBar()->addMenu(QStringLiteral("&Network"));
+    MnuCreateNetwork = MakeItem(network, "MnuCreateNetwork", QStringLiteral("Create &Network"));
+    MnuLoadNetwork = MakeItem(network, "MnuLoadNetwork", QStringLiteral("&Load Network"));
+    MnuViewNetwork = MakeItem(network, "MnuViewNetwork", QStringLiteral("&View Network"));
+    MnuSave = MakeItem(network, "MnuSave", QStringLiteral("&Save"));
+    MnuSaveAs = MakeItem(network, "MnuSaveAs", QStringLiteral("Save &As"));
+    MnuCloseAll = MakeItem(network, "MnuCloseAll", QStringLiteral("Close &All"));
+    MnuExit = MakeItem(network, "MnuExit", QStringLiteral("E&xit"));
+    QMenu* train = menuBar()->addMenu(QStringLiteral("&Train"));
+    MnuLoadTraining = MakeItem(train, "MnuLoadTraining", QStringLiteral("&Load Training File"));
+    MnuViewTraining = MakeItem(train, "MnuViewTraining", QStringLiteral("&View Training File"));
+    MnuBackPropagation = MakeItem(train, "MnuBackPropagation", QStringLiteral("&Back Propagation"));
+    MnuGeneticAlgorithm = MakeItem(train, "MnuGeneticAlgorithm", QStringLiteral("&Genetic Algorithm"));
+    QMenu* recall = menuBar()->addMenu(QStringLiteral("&Recall"));
+    MnuLoadRecall = MakeItem(recall, "MnuLoadRecall", QStringLiteral("Load &Recall File"));
+    MnuSaveOutput = MakeItem(recall, "MnuSaveOutput", QStringLiteral("Save &Output File"));
+    MnuRecall = MakeItem(recall, "MnuRecall", QStringLiteral("&Recall"));
+    MnuViewRecall = MakeItem(recall, "MnuViewRecall", QStringLiteral("&View Recall File"));
+    MnuViewOutput = MakeItem(recall, "MnuViewOutput", QStringLiteral("View Out&put File"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    MnuContents = MakeItem(help, "MnuContents", QStringLiteral("Contents"));
+    MnuAbout = MakeItem(help, "MnuAbout", QStringLiteral("&About..."));
+
+    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
+                MnuGeneticAlgorithm, MnuLoadRecall, MnuSaveOutput, MnuRecall, MnuViewRecall, MnuViewOutput},
+               false);
+
+    Trigger(MnuCreateNetwork, [this] { Create(); });
+    Trigger(MnuLoadNetwork, [this] { LoadNetwork(); });
+    Trigger(MnuViewNetwork, [this] { ViewNetwork(); });
+    Trigger(MnuSave, [this] { Save(); });
+    Trigger(MnuSaveAs, [this] { SaveAs(); });
+    Trigger(MnuCloseAll, [this] { CloseAll(); });
+    Trigger(MnuExit, [this] { Exit(); });
+    Trigger(MnuLoadTraining, [this] { LoadTrainingData(); });
+    Trigger(MnuViewTraining, [this] { ViewTraining(); });
+    Trigger(MnuBackPropagation, [this] { TrainBackPropagation(); });
+    Trigger(MnuGeneticAlgorithm, [this] { TrainGenetic(); });
+    Trigger(MnuLoadRecall, [this] { LoadRecallData(); });
+    Trigger(MnuSaveOutput, [this] { ChooseOutputFile(); });
+    Trigger(MnuRecall, [this] { Recall(); });
+    Trigger(MnuViewRecall, [this] { ViewRecall(); });
+    Trigger(MnuViewOutput, [this] { ViewOutput(); });
+    Trigger(MnuContents, [this] { Ctx().HelpContents(); });
+    Trigger(MnuAbout, [this] { Ctx().Show(&SharedForms::bpAbout); });
+}
+
+// ---- layer edits shown
+
+void Tfwrdfrm::ShowOneLayer() {
+    LblLayer1Node->show();
+    layer1node->show();
+    LblLayerNnum->hide();
+    layerNnum->hide();
+    ShowNodeEdits(0);
+}
+
+void Tfwrdfrm::ShowLayers() {
+    LblLayer1Node->hide();
+    layer1node->hide();
+    LblLayerNnum->show();
+    layerNnum->show();
+    ShowNodeEdits(2);
+}
+
+void Tfwrdfrm::ShowNodeEdits(int count) {
+    for (int k = 0; k < 5; ++k) {
+        LblLayerNnode[k]->setVisible(k < count);
+        layerNnode[k]->setVisible(k < count);
+    }
+}
+
+// ---- control groups
+
+void Tfwrdfrm::LockCreateControls() {
+    SetReadOnly({BPinputs, BPoutputs, layer1node, layerNnum}, true);
+    for (QLineEdit* edit : layerNnode) edit->setReadOnly(true);
+    SetEnabled({BtnCreate, RdoOneLayer, RdoMultiLayer}, false);
+}
+
+void Tfwrdfrm::UnlockCreateControls() {
+    SetReadOnly({BPinputs, BPoutputs, layer1node, layerNnum}, false);
+    for (QLineEdit* edit : layerNnode) edit->setReadOnly(false);
+    SetEnabled({BtnCreate, RdoOneLayer, RdoMultiLayer, BPbiasLbl}, true);
+}
+
+void Tfwrdfrm::LockBPTrainControls() {
+    SetReadOnly({EdtLearningRate, EdtMomentum, EdtEpochs, EdtTerminating, EdtDecay}, true);
+    SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, false);
+}
+
+void Tfwrdfrm::UnlockBPTrainControls() {
+    SetReadOnly({EdtLearningRate, EdtMomentum, EdtEpochs, EdtTerminating, EdtDecay}, false);
+    SetEnabled({ChkLWF, RdoBatch, RdoPattern}, true);
+}
+
+void Tfwrdfrm::LockGATrainControls() {
+    SetReadOnly({EdtMLPpopGA, EdtMLPminGA, EdtMLPmaxGA, EdtMLPmutationGA, EdtMLPgenerations, EdtMLPterminatingGA,
+                 EdtMLPnpointGA},
+                true);
+    SetEnabled({ChkFitnessNormalisation, ChkElitism, Rdo1Point, RdoUniform, RdoNPoint, RdoRoulette, RdoTournament,
+                BtnGATrain, BtnViewTraining},
+               false);
+}
+
+void Tfwrdfrm::UnlockGATrainControls() {
+    SetReadOnly({EdtMLPpopGA, EdtMLPminGA, EdtMLPmaxGA, EdtMLPmutationGA, EdtMLPgenerations, EdtMLPterminatingGA,
+                 EdtMLPnpointGA},
+                false);
+    SetEnabled({ChkFitnessNormalisation, ChkElitism, Rdo1Point, RdoUniform, RdoNPoint, RdoRoulette, RdoTournament},
+               true);
+}
+
+void Tfwrdfrm::LockRecallControls() {
+    SetReadOnly({EdtRecallFilename, EdtOutputFilename}, true);
+    SetEnabled({BtnViewRecall, BtnViewOutput, BtnOpenRecall, BtnOpenOutput, BtnRecall}, false);
+}
+
+void Tfwrdfrm::UnlockRecallControls() {
+    // The file edits show dialog choices only; the buttons wait for the files.
+    SetReadOnly({EdtRecallFilename, EdtOutputFilename}, true);
+}
+
+void Tfwrdfrm::ClearCreateControls() {
+    for (QLineEdit* edit : {BPinputs, BPoutputs, layer1node, layerNnum}) edit->clear();
+    for (QLineEdit* edit : layerNnode) edit->clear();
+    BPbiasLbl->setChecked(false);
+    RdoOneLayer->setChecked(true);
+    SetEnabled({MnuSave, MnuSaveAs}, false);
+    BtnViewNetwork->setEnabled(false);
+}
+
+void Tfwrdfrm::ClearBPTrainControls() {
+    EdtLearningRate->setText(QStringLiteral("0.3"));
+    EdtMomentum->setText(QStringLiteral("0.8"));
+    EdtEpochs->setText(QStringLiteral("10"));
+    EdtTerminating->setText(QStringLiteral("0.001"));
+    ChkLWF->setChecked(false);
+    EdtDecay->clear();
+    RdoBatch->setChecked(true);
+    LblRMSError->clear();
+    PrgEpoch->setValue(0);
+    BPtrainFile2->setText(QStringLiteral("None"));
+    LblEpochsCompleted->setText(QStringLiteral("0"));
+    setWindowTitle(QStringLiteral("MLP"));
+}
+
+void Tfwrdfrm::ClearGATrainControls() {
+    for (QLineEdit* edit : {EdtMLPpopGA, EdtMLPminGA, EdtMLPmaxGA}) edit->clear();
+    EdtMLPmutationGA->setText(QStringLiteral("0.01"));
+    EdtMLPgenerations->setText(QStringLiteral("10"));
+    EdtMLPterminatingGA->setText(QStringLiteral("0.0"));
+    ChkFitnessNormalisation->setChecked(false);
+    ChkElitism->setChecked(false);
+    Rdo1Point->setChecked(true);
+    EdtMLPnpointGA->clear();
+    RdoRoulette->setChecked(true);
+    LblTrainingRMS->setText(QStringLiteral("None"));
+    LblEpochsCompleted->setText(QStringLiteral("None"));
+}
+
+void Tfwrdfrm::ClearRecallControls() {
+    EdtRecallFilename->clear();
+    EdtOutputFilename->clear();
+}
+
+void Tfwrdfrm::LocalCloseNetwork() {
+    for (const char* alias : {kNetwork, kBPTrainer, kGATrainer}) DestroyIfExists(alias);
+    UnlockCreateControls();
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
+}
+
+// ---- edit checks
+
+void Tfwrdfrm::ConnectChecks() {
+    Changed(BPinputs,
+            [this] { CheckIntegerEdit(BPinputs, QStringLiteral("Error! Number of inputs must be a positive integer")); });
+    Changed(BPoutputs, [this] {
+        CheckIntegerEdit(BPoutputs, QStringLiteral("Error! Number of outputs must be a positive integer"));
+    });
+    Changed(layer1node, [this] {
+        CheckIntegerEdit(layer1node, QStringLiteral("Error! Number of hidden nodes must be a positive integer"));
+    });
+    Changed(layerNnum, [this] {
+        int count = 0;
+        if (!ReadInteger(layerNnum->text(), count)) {
+            Status(QStringLiteral("Error! Number of hidden layers must be a positive integer"));
+            layerNnum->clear();
+        } else if (count < 2 || count > 5) {
+            Status(QStringLiteral("Error! Must have between 2 and 5 layers"));
+            Message(QStringLiteral("Error! Must have between 2 and 5 layers"));
+        } else {
+            Status(QString());
+            ShowNodeEdits(count);
+        }
+    });
+    for (int k = 0; k < 5; ++k) {
+        QLineEdit* edit = layerNnode[k];
+        Changed(edit, [this, edit, k] {
+            if (IsIntegerText(edit->text())) return;
+            Status(QStringLiteral("Error! Number of nodes in Layer %1 should be a positive integer").arg(k + 1));
+            edit->clear();
+        });
+    }
+    for (QLineEdit* edit : {EdtEpochs, EdtMLPpopGA, EdtMLPgenerations, EdtMLPnpointGA}) {
+        Changed(edit, [edit] {
+            if (!IsIntegerText(edit->text())) edit->clear();
+        });
+    }
+    Changed(EdtMomentum, [this] {
+        const QString text = EdtMomentum->text();
+        if (StillTypingZero(text)) return;
+        double value = 0.0;
+        if (!ReadReal(text, value)) {
+            Status(QStringLiteral("Momentum should be a Floating Point"));
+        } else if (value < 0.0 || value > 1.0) {
+            Message(QStringLiteral("Error! - Momentum must be between 0 and 1"));
+            EdtMomentum->setText(QStringLiteral("0.8"));
+        }
+    });
+    const std::pair<QLineEdit*, const char*> reals[] = {
+        {EdtLearningRate, "Learning Rate should be a Floating Point"},
+        {EdtTerminating, "Terminating Error should be a Floating Point"},
+        {EdtDecay, "Decay Rate should be a Floating Point"},
+        {EdtMLPminGA, "Minimum Weight should be a floating point number"},
+        {EdtMLPmaxGA, "Maximum Weight should be a floating point number"},
+        {EdtMLPmutationGA, "Mutuation Rate not valid"},
+        {EdtMLPterminatingGA, "Terminating should be an Integer"},
+    };
+    for (const auto& [edit, status] : reals) {
+        const QString text = QString::fromLatin1(status);
+        Changed(edit, [this, edit, text] { CheckRealEdit(edit, text); });
+    }
+}
+
+void Tfwrdfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
+    if (IsIntegerText(edit->text())) return;
+    edit->clear();
+    Status(status);
+}
+
+void Tfwrdfrm::CheckRealEdit(QLineEdit* edit, const QString& status) {
+    const QString text = edit->text();
+    if (StillTypingZero(text)) return;
+    if (!IsRealText(text)) Status(status);
+}
+
+// ---- events of the window
+
+bool Tfwrdfrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == BtnTrain && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        stopTraining_ = true;
+        return true;
+    }
+    return WindowBase::eventFilter(watched, event);
+}
+
+void Tfwrdfrm::closeEvent(QCloseEvent* event) {
+    RunGuarded(Desktop(), this, [this] { CloseWindow(); });
+    event->accept();
+}
+
+} // namespace quillon

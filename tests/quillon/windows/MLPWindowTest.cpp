@@ -1,0 +1,403 @@
+// The MLP window driven through the real engine library: create in both
+// layer modes, load and save, back-propagation and GA training, recall, and
+// which aliases Close All, Exit and closing the window leave behind.
+#include <QFileInfo>
+#include <QTest>
+
+#include "quillon/windows/MLPWindow.h"
+#include "support/FakeUi.h"
+#include "windows/WindowTestKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+class MLPWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    RealEngine& engine_ = RealEngine::Instance();
+    FakeUi ui_;
+    Context context_{engine_.Client(), ui_, nullptr};
+    std::unique_ptr<Tfwrdfrm> window_;
+    QTemporaryDir dir_;
+    QString trainFile_;
+
+    Tfwrdfrm& W() { return *window_; }
+
+    void Show() {
+        W().LockBPTrainControls();
+        W().LockGATrainControls();
+        W().LockRecallControls();
+        W().show();
+    }
+
+    void CreateDefault() {
+        W().BPinputs->setText("2");
+        W().BPoutputs->setText("1");
+        W().layer1node->setText("4");
+        W().BtnCreate->click();
+        QVERIFY(Exists("TheMLP"));
+    }
+
+    void LoadTraining() {
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTraining->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Training File Loaded"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        trainFile_ = WriteDataFile(dir_, "mlp.trn", 2, "1",
+                                   {"0 0 0", "0 1 1", "1 0 1", "1 1 0", "0.5 0.5 0.5", "0.2 0.8 0.6"});
+    }
+
+    void init() {
+        engine_.Send("purge");
+        engine_.Clear();
+        ui_ = FakeUi();
+        window_ = std::make_unique<Tfwrdfrm>(context_);
+        Show();
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void startsAsMade() {
+        QCOMPARE(W().windowTitle(), QString("Mult-Layer Perceptron"));
+        QVERIFY(W().RdoOneLayer->isChecked());
+        QVERIFY(W().RdoRoulette->isChecked());
+        QVERIFY(!W().layerNnum->isVisibleTo(&W()));
+        QVERIFY(W().layer1node->isVisibleTo(&W()));
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(W().MnuCreateNetwork->isEnabled());
+    }
+
+    void createOneHiddenLayer() {
+        W().BPinputs->setText("4");
+        W().layer1node->setText("10");
+        W().BPoutputs->setText("3");
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(Sent(engine_.commands, "create MLP alias TheMLP layers 3 inputs 4 hidden {10} outputs 3 bias off"));
+        QVERIFY(Sent(engine_.commands, "create BPTrainer alias TheBPTrainer network TheMLP"));
+        QCOMPARE(ui_.messages.last(), QString("MLP Network Created Successfully, Remember to Save it"));
+        QCOMPARE(W().StatusText(), QString("MLP Network Created"));
+        QVERIFY(!W().BPinputs->isReadOnly()); // the Create page stays unlocked
+        QVERIFY(W().MnuLoadTraining->isEnabled());
+        QVERIFY(W().BtnOpenRecall->isEnabled());
+        QVERIFY(!W().BtnTrain->isEnabled());
+    }
+
+    void createSeveralHiddenLayers() {
+        W().RdoMultiLayer->setChecked(true);
+        QVERIFY(!W().layer1node->isVisibleTo(&W()));
+        QVERIFY(W().layerNnode[1]->isVisibleTo(&W()));
+        QVERIFY(!W().layerNnode[2]->isVisibleTo(&W()));
+        W().layerNnum->setText("3");
+        QVERIFY(W().layerNnode[2]->isVisibleTo(&W()));
+        QVERIFY(!W().layerNnode[3]->isVisibleTo(&W()));
+        W().BPinputs->setText("2");
+        W().BPoutputs->setText("1");
+        W().layerNnode[0]->setText("8");
+        W().layerNnode[1]->setText("6");
+        W().layerNnode[2]->setText("4");
+        W().BPbiasLbl->setChecked(true);
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(Sent(engine_.commands, "create MLP alias TheMLP layers 5 inputs 2 hidden {8, 6, 4} outputs 1 bias on"));
+    }
+
+    void createRefusals_data() {
+        QTest::addColumn<QString>("layers");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("empty hidden") << "" << "";
+        QTest::newRow("zero hidden") << "" << "0";
+        QTest::newRow("no layer count") << "none" << "4";
+        QTest::newRow("six layers") << "6" << "4";
+    }
+
+    void createRefusals() {
+        QFETCH(QString, layers);
+        QFETCH(QString, hidden);
+        W().BPinputs->setText("2");
+        W().BPoutputs->setText("1");
+        if (!layers.isEmpty()) {
+            W().RdoMultiLayer->setChecked(true);
+            if (layers != "none") W().layerNnum->setText(layers);
+            W().layerNnode[0]->setText(hidden);
+            W().layerNnode[1]->setText(hidden);
+        } else {
+            W().layer1node->setText(hidden);
+        }
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnCreate->click();
+        QCOMPARE(ui_.messages.last(), QString("MLP Network NOT Created"));
+        QCOMPARE(Count(engine_.commands, "create MLP"), 0);
+    }
+
+    void editChecks_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("inputs") << "BPinputs" << "x" << "" << "Error! Number of inputs must be a positive integer";
+        QTest::newRow("hidden") << "layer1node" << "4a" << "" << "Error! Number of hidden nodes must be a positive integer";
+        QTest::newRow("layer 2 nodes") << "layerNnode2" << "b" << ""
+                                       << "Error! Number of nodes in Layer 2 should be a positive integer";
+        QTest::newRow("layer count") << "layerNnum" << "two" << ""
+                                     << "Error! Number of hidden layers must be a positive integer";
+        QTest::newRow("layer count 7") << "layerNnum" << "7" << "7" << "Error! Must have between 2 and 5 layers";
+        QTest::newRow("mutation") << "EdtMLPmutationGA" << "lots" << "lots" << "Mutuation Rate not valid";
+        QTest::newRow("GA terminating") << "EdtMLPterminatingGA" << "t" << "t" << "Terminating should be an Integer";
+        QTest::newRow("population") << "EdtMLPpopGA" << "1.5" << "" << "";
+        QTest::newRow("momentum") << "EdtMomentum" << "2" << "0.8" << "";
+    }
+
+    void editChecks() {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        QFETCH(QString, status);
+        auto* target = W().findChild<QLineEdit*>(edit);
+        QVERIFY(target);
+        target->setText(typed);
+        QCOMPARE(target->text(), left);
+        if (!status.isEmpty()) QCOMPARE(W().StatusText(), status);
+    }
+
+    void nPointWritesTwo() {
+        W().UnlockGATrainControls();
+        W().RdoNPoint->click();
+        QCOMPARE(W().EdtMLPnpointGA->text(), QString("2"));
+    }
+
+    void lwfShowsTheDecayRate() {
+        W().UnlockBPTrainControls();
+        W().ChkLWF->setChecked(true);
+        QVERIFY(!W().EdtDecay->isHidden());
+        W().ChkLWF->setChecked(false);
+        QVERIFY(W().EdtDecay->isHidden());
+    }
+
+    void trainingFileMustFit() {
+        CreateDefault();
+        const QString wrong = WriteDataFile(dir_, "wrong.trn", 2, "2", {"0 0 0 0"});
+        ui_.openAnswers.push_back(wrong);
+        W().MnuLoadTraining->trigger();
+        QCOMPARE(ui_.messages.last(), QString("Error - Training File is not for MLP!!"));
+        QVERIFY(!Exists("TrainingData"));
+        LoadTraining();
+        QCOMPARE(W().BPtrainFile2->text(), trainFile_);
+        QVERIFY(W().BtnTrain->isEnabled());
+        QVERIFY(W().BtnGATrain->isEnabled());
+    }
+
+    void backPropagationEpochByEpoch() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochs->setText("3");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias TheBPTrainer data TrainingData epochs 1 LearningRate 0.1 "
+                                         "Momentum 0.8 terminating 0.001 mode batch"),
+                 3);
+        // The trainer made with the network goes on: no new one.
+        QCOMPARE(Count(engine_.commands, "create BPTrainer"), 0);
+        QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training Completed"});
+        QCOMPARE(W().LblEpochsCompleted->text(), QString("3"));
+        QVERIFY(!W().TrainingActive());
+    }
+
+    void terminatingErrorOfFiftyRunsNoEpoch() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtTerminating->setText("50");
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias"), 0);
+        QCOMPARE(ui_.messages.last(), QString("MLP BackPropagation Training UnSuccessful"));
+        QCOMPARE(W().StatusText(), QString("MLP BackPropagation Training Unsuccessful"));
+    }
+
+    void escapeAndSecondStart() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochs->setText("10");
+        W().EdtMLPpopGA->setText("4");
+        W().EdtMLPminGA->setText("-1");
+        W().EdtMLPmaxGA->setText("1");
+        ui_.onProcessMessages = [this] {
+            if (ui_.processed == 2) {
+                W().BtnTrain->click(); // refused: a training runs
+                W().BtnGATrain->click();
+                QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
+            }
+        };
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias"), 2);
+        QCOMPARE(Count(engine_.commands, "create GATrainer"), 0);
+        QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training UnSuccessful"});
+        QVERIFY(!W().TrainingActive());
+    }
+
+    void failedEpochShowsOnlyTheWindowsMessage() {
+        CreateDefault();
+        LoadTraining();
+        engine_.Send("destroy TrainingData");
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training UnSuccessful"});
+    }
+
+    void geneticTrainingThenBackPropagation() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtMLPpopGA->setText("6");
+        W().EdtMLPminGA->setText("-1");
+        W().EdtMLPmaxGA->setText("1");
+        W().EdtMLPgenerations->setText("2");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnGATrain->click();
+        QVERIFY(Sent(engine_.commands,
+                     "create GATrainer alias TheGATrainer network TheMLP minweight -1 maxweight 1 population 6"));
+        QVERIFY(Sent(engine_.commands, "train alias TheGATrainer data TrainingData generations 2 mutation 0.01 "
+                                       "selection Roulette crossover 1 elitism off normalisation off terminating 0.001"));
+        QCOMPARE(ui_.messages, QStringList{"MLP GA Training Completed "});
+        QVERIFY(Exists("TheMLP"));
+
+        W().EdtEpochs->setText("1");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "create BPTrainer alias TheBPTrainer network TheMLP"), 1);
+        QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training Completed"});
+
+        // A failing GA training says so.
+        engine_.Send("destroy TrainingData");
+        ui_.messages.clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QCOMPARE(ui_.messages[1], QString("MLP GA Training UnSuccessful"));
+        W().EdtMLPpopGA->clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.last(), QString("Error! One of the GA training parameters is missing."));
+    }
+
+    void saveLoadAndSaveAgain() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("first"));
+        W().MnuSaveAs->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("first.wgt")));
+        QCOMPARE(W().windowTitle(), "MLP " + dir_.filePath("first.wgt"));
+        QFile::copy(dir_.filePath("first.wgt"), dir_.filePath("plain"));
+
+        ui_.openAnswers.push_back(dir_.filePath("plain"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Network Loaded"));
+        QCOMPARE(W().BPinputs->text(), QString("2"));
+        QCOMPARE(W().layer1node->text(), QString("4"));
+        QVERIFY(W().RdoOneLayer->isChecked());
+        QVERIFY(!W().BPbiasLbl->isEnabled());
+        QVERIFY(W().BPinputs->isReadOnly());
+        W().BtnViewNetwork->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("plain"));
+        W().MnuSave->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("plain.wgt")));
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("plain.wgt"));
+    }
+
+    void loadShowsSeveralLayersAndRefusesNerix() {
+        engine_.Send("create MLP alias M layers 5 inputs 3 hidden {7, 5, 2} outputs 2 bias on");
+        engine_.Send("save MLP alias M filename (" + dir_.filePath("deep.wgt").toStdString() + ")");
+        engine_.Send("create Nerix alias N inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
+        engine_.Send("save Nerix alias N filename (" + dir_.filePath("nerix.wgt").toStdString() + ")");
+        ui_.openAnswers.push_back(dir_.filePath("deep.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QVERIFY(W().RdoMultiLayer->isChecked());
+        QCOMPARE(W().layerNnum->text(), QString("3"));
+        QCOMPARE(W().layerNnode[2]->text(), QString("2"));
+        QVERIFY(W().BPbiasLbl->isChecked());
+        QVERIFY(!W().layerNnode[3]->isVisibleTo(&W()));
+
+        ui_.openAnswers.push_back(dir_.filePath("nerix.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Error! MLP Network Not Loaded."));
+    }
+
+    void recallWritesTheOutputFile() {
+        CreateDefault();
+        const QString recall = WriteDataFile(dir_, "mlp.rcl", 2, "0", {"0 1", "1 1"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecall->click();
+        QCOMPARE(W().StatusText(), QString("MLP Recall File Opened"));
+        QVERIFY(!W().BtnRecall->isEnabled());
+        ui_.saveAnswers.push_back(dir_.filePath("res"));
+        W().BtnOpenOutput->click();
+        QCOMPARE(W().StatusText(), QString("MLP Output File Opened"));
+        QVERIFY(W().BtnRecall->isEnabled());
+        engine_.Clear();
+        W().BtnRecall->click();
+        QVERIFY(Sent(engine_.commands, "recall network TheMLP input RecallData output OutputDataSet"));
+        QVERIFY(QFileInfo::exists(dir_.filePath("res.out")));
+        QCOMPARE(W().EdtOutputFilename->text(), dir_.filePath("res"));
+        QCOMPARE(ui_.messages.last(), QString("MLP Recall Successful"));
+        QVERIFY(!Exists("OutputDataSet"));
+        W().BtnViewOutput->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("res.out"));
+
+        // A recall file edit that differs from the dialog's file opens the output dialog.
+        W().EdtRecallFilename->setText("other");
+        const int saves = ui_.saveFilters.size();
+        W().BtnViewRecall->click();
+        QCOMPARE(ui_.saveFilters.size(), saves + 1);
+    }
+
+    void closeAllKeepsTheTrainingData() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtMLPpopGA->setText("4");
+        W().EdtMLPminGA->setText("-1");
+        W().EdtMLPmaxGA->setText("1");
+        W().EdtMLPgenerations->setText("1");
+        W().BtnGATrain->click();
+        const QString recall = WriteDataFile(dir_, "c.rcl", 2, "0", {"0 1"});
+        ui_.openAnswers.push_back(recall);
+        W().MnuLoadRecall->trigger();
+        for (const char* alias : {"TheMLP", "TheBPTrainer", "TheGATrainer", "RecallData", "TrainingData"})
+            QVERIFY2(Exists(alias), alias);
+        W().MnuCloseAll->trigger();
+        for (const char* alias : {"TheMLP", "TheBPTrainer", "TheGATrainer", "RecallData"}) QVERIFY2(!Exists(alias), alias);
+        QVERIFY(Exists("TrainingData"));
+        QCOMPARE(W().StatusText(), QString("MLP Files All Closed"));
+        QCOMPARE(W().windowTitle(), QString("MLP"));
+        QCOMPARE(W().BPtrainFile2->text(), QString("None"));
+        QCOMPARE(W().EdtMLPterminatingGA->text(), QString("0.0"));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(W().BtnCreate->isEnabled());
+
+        CreateDefault();
+        W().MnuExit->trigger();
+        QVERIFY(!W().isVisible());
+        QVERIFY(!Exists("TheMLP"));
+        QVERIFY(Exists("TrainingData"));
+    }
+
+    void closingTheWindowLeavesNoAlias() {
+        CreateDefault();
+        LoadTraining();
+        W().close();
+        for (const char* alias : {"TheMLP", "TheBPTrainer", "TheGATrainer", "RecallData", "TrainingData"})
+            QVERIFY2(!Exists(alias), alias);
+        QCOMPARE(W().windowTitle(), QString("MLP     "));
+        QVERIFY(W().MnuLoadRecall->isEnabled());
+        QVERIFY(!W().MnuSave->isEnabled());
+    }
+};
+
+QTEST_MAIN(MLPWindowTest)
+#include "MLPWindowTest.moc"
