@@ -43,7 +43,9 @@ std::unique_ptr<Form> Make(QStringList& order, const char* name, Args&&... args)
 } // namespace
 
 Application::Application(NB3Lib& engine, Ui& ui) : context_{engine, ui, &shared_}, forms_(std::make_unique<Forms>()) {
-    QCoreApplication::setApplicationName(kAppTitle);
+    // The title "Nimbrel/3" captions the launcher and every message box; the
+    // application's name stays free of a slash, as Qt builds file paths from it.
+    QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     ui.SetHelpFile(QStringLiteral("Nerixhelp.hlp"));
 
     Forms& f = *forms_;

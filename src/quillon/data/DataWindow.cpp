@@ -1,16 +1,710 @@
 #include "quillon/data/DataWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "quillon/adapters/Guard.h"
+#include "quillon/adapters/Text.h"
+#include "quillon/client/NumberText.h"
 #include "quillon/data/MinMaxEditors.h"
+
 namespace quillon {
-TFrmData::TFrmData(Context context, QWidget* parent) : QMainWindow(parent), ctx_(context) {}
+
+namespace {
+
+const char* const kShuffled = "LocalShuffledDataAlias";
+const char* const kNormalise = "LocalNormaliseAlias";
+const char* const kNormaliseInputs = "LocalNormaliseInputsAlias";
+const char* const kNormaliseOutputs = "LocalNormaliseOutputsAlias";
+const char* const kDeNormalise = "LocalDeNormaliseAlias";
+const char* const kDeNormaliseInputs = "LocalDeNormaliseInputsAlias";
+const char* const kDeNormaliseOutputs = "LocalDeNormaliseOutputsAlias";
+
+const QString kCaption = QStringLiteral("Data Analysis Tools");
+
+QLineEdit* NamedEdit(const char* name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+QPushButton* NamedButton(const char* name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QCheckBox* NamedCheck(const char* name, const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(true);
+    return box;
+}
+
+QAction* NamedAction(const char* name, const QString& caption, QObject* parent) {
+    auto* action = new QAction(caption, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+bool Filled(const QLineEdit* edit) { return !edit->text().isEmpty(); }
+
+} // namespace
+
+TFrmData::TFrmData(Context context, QWidget* parent) : QMainWindow(parent), ctx_(context) {
+    BuildForm();
+    ClearStatsControls();
+    ClearNormControls();
+    ClearDeNormControls();
+    LockStatsControls();
+    LockNormControls();
+    LockDeNormControls();
+    LockShuffleControls();
+}
+
 TFrmData::~TFrmData() = default;
-void TFrmData::AdoptEditors(std::unique_ptr<TInputMinMax>, std::unique_ptr<TOutputMinMax>,
-                            std::unique_ptr<TDeNormInputMinMax>, std::unique_ptr<TDeNormOutputMinMax>) {}
-void TFrmData::ClearStatsControls() {}
-void TFrmData::ClearNormControls() {}
-void TFrmData::ClearDeNormControls() {}
-void TFrmData::LockStatsControls() {}
-void TFrmData::LockNormControls() {}
-void TFrmData::LockDeNormControls() {}
-void TFrmData::LockShuffleControls() {}
-void TFrmData::closeEvent(QCloseEvent* e) { QMainWindow::closeEvent(e); }
+
+void TFrmData::BuildForm() {
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* title = new QLabel(kCaption, central);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 4);
+    title->setFont(font);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    title->setPalette(palette);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+
+    auto* top = new QHBoxLayout;
+    auto* structure = new QGroupBox(QStringLiteral("Data Structure"), central);
+    auto* structureGrid = new QGridLayout(structure);
+    edtInputs_ = NamedEdit("EdtInputs", structure);
+    edtOutputs_ = NamedEdit("EdtOutputs", structure);
+    edtDataRows_ = NamedEdit("EdtDataRows", structure);
+    structureGrid->addWidget(new QLabel(QStringLiteral("Inputs:"), structure), 0, 0);
+    structureGrid->addWidget(edtInputs_, 0, 1);
+    structureGrid->addWidget(new QLabel(QStringLiteral("Outputs:"), structure), 1, 0);
+    structureGrid->addWidget(edtOutputs_, 1, 1);
+    structureGrid->addWidget(new QLabel(QStringLiteral("Data Rows:"), structure), 2, 0);
+    structureGrid->addWidget(edtDataRows_, 2, 1);
+    top->addWidget(structure);
+
+    auto* shuffling = new QGroupBox(QStringLiteral("Shuffling"), central);
+    auto* shufflingLayout = new QVBoxLayout(shuffling);
+    btnShuffle_ = NamedButton("BtnShuffle", QStringLiteral("Shuffle"), shuffling);
+    shufflingLayout->addWidget(btnShuffle_);
+    top->addWidget(shuffling);
+    layout->addLayout(top);
+
+    // The two bound groups are twins.
+    auto makeGroup = [&](const QString& caption, const char* chkIn, const char* chkOut, int firstDefault,
+                         const char* names[4], const char* editIn, const char* editOut, const char* opName,
+                         const QString& opCaption, QCheckBox*& inBox, QCheckBox*& outBox, QPushButton*& inButton,
+                         QPushButton*& outButton, QPushButton*& opButton) {
+        auto* group = new QGroupBox(caption, central);
+        auto* grid = new QGridLayout(group);
+        inBox = NamedCheck(chkIn, QStringLiteral("Inputs"), group);
+        outBox = NamedCheck(chkOut, QStringLiteral("Outputs"), group);
+        grid->addWidget(new QLabel(QStringLiteral("Defaults:"), group), 0, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Min"), group), 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Max"), group), 0, 2);
+        for (int i = 0; i < 4; ++i) defaults_[firstDefault + i] = NamedEdit(names[i], group);
+        grid->addWidget(inBox, 1, 0);
+        grid->addWidget(defaults_[firstDefault + 0], 1, 1);
+        grid->addWidget(defaults_[firstDefault + 1], 1, 2);
+        grid->addWidget(outBox, 2, 0);
+        grid->addWidget(defaults_[firstDefault + 2], 2, 1);
+        grid->addWidget(defaults_[firstDefault + 3], 2, 2);
+        inButton = NamedButton(editIn, QStringLiteral("Edit Inputs"), group);
+        outButton = NamedButton(editOut, QStringLiteral("Edit Outputs"), group);
+        opButton = NamedButton(opName, opCaption, group);
+        grid->addWidget(inButton, 1, 3);
+        grid->addWidget(outButton, 2, 3);
+        grid->addWidget(opButton, 3, 0, 1, 4);
+        layout->addWidget(group);
+    };
+    const char* normNames[4] = {"EdtDefaultInputMins", "EdtDefaultInputMax", "EdtDefaultOutputMins",
+                                "EdtDefaultOutputMax"};
+    makeGroup(QStringLiteral("Normalisation"), "ChkInputsNorm", "ChkOutputsNorm", kNormInMin, normNames,
+              "BtnInputEdit", "BtnOutputEdit", "BtnNormalisation", QStringLiteral("Normalisation"), chkInputsNorm_,
+              chkOutputsNorm_, btnInputEdit_, btnOutputEdit_, btnNormalisation_);
+    btnNormalisation_->setToolTip(QStringLiteral("Normalisation"));
+    const char* deNormNames[4] = {"EdtDefaultDenormInputMins", "EdtDefaultDenormInputMax",
+                                  "EdtDefaultDenormOutputMins", "EdtDefaultDenormOutputMax"};
+    makeGroup(QStringLiteral("Denormalisation"), "ChkInputsDeNorm", "ChkOutputsDeNorm", kDeInMin, deNormNames,
+              "BtnDeNormInputEdit", "BtnDeNormOutputEdit", "BtnDeNormalisation", QStringLiteral("DeNormalisation"),
+              chkInputsDeNorm_, chkOutputsDeNorm_, btnDeNormInputEdit_, btnDeNormOutputEdit_, btnDeNormalisation_);
+
+    // Menus.
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("DataMenu"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    mnuOpen_ = NamedAction("MnuOpen", QStringLiteral("&Open Source File"), this);
+    viewOutput1_ = NamedAction("ViewOutput1", QStringLiteral("&View File"), this);
+    mnuSave_ = NamedAction("MnuSave", QStringLiteral("&Save"), this);
+    mnuSaveAs_ = NamedAction("MnuSaveAs", QStringLiteral("Save &As"), this);
+    mnuClose_ = NamedAction("MnuClose", QStringLiteral("&Close All"), this);
+    mnuExit_ = NamedAction("MnuExit", QStringLiteral("&Exit"), this);
+    file->addAction(mnuOpen_);
+    file->addSeparator();
+    file->addAction(viewOutput1_);
+    file->addSeparator();
+    file->addAction(mnuSave_);
+    file->addAction(mnuSaveAs_);
+    file->addSeparator();
+    file->addAction(mnuClose_);
+    file->addAction(mnuExit_);
+    QMenu* operations = bar->addMenu(QStringLiteral("&Operations"));
+    mnuNormalisation_ = NamedAction("MnuNormalisation", QStringLiteral("&Normalisation"), this);
+    mnuDeNormalisation_ = NamedAction("MnuDeNormalisation", QStringLiteral("&De-Normalisation"), this);
+    mnuShuffling_ = NamedAction("MnuShuffling", QStringLiteral("&Shuffling"), this);
+    mnuNormClose_ = NamedAction("MnuNormClose", QStringLiteral("Close Normalisation"), this);
+    mnuDeNormClose_ = NamedAction("MnuDeNormClose", QStringLiteral("Close De-Normalisation"), this);
+    mnuShuffleClose_ = NamedAction("MnuShuffleClose", QStringLiteral("Close Shuffle"), this);
+    operations->addAction(mnuNormalisation_);
+    operations->addAction(mnuDeNormalisation_);
+    operations->addAction(mnuShuffling_);
+    operations->addSeparator();
+    operations->addAction(mnuNormClose_);
+    operations->addAction(mnuDeNormClose_);
+    operations->addAction(mnuShuffleClose_);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    QAction* contents = NamedAction("Contents1", QStringLiteral("&Contents"), this);
+    QAction* about = NamedAction("About1", QStringLiteral("&About ..."), this);
+    help->addAction(contents);
+    help->addSeparator();
+    help->addAction(about);
+    for (QAction* item : {viewOutput1_, mnuSave_, mnuSaveAs_, mnuNormalisation_, mnuDeNormalisation_, mnuShuffling_,
+                          mnuNormClose_, mnuDeNormClose_, mnuShuffleClose_})
+        item->setEnabled(false);
+
+    // Events.
+    Ui& ui = ctx_.ui;
+    OnTriggered(mnuOpen_, ui, this, [this] { LocalLoadData(); });
+    OnTriggered(mnuSave_, ui, this, [this] { LocalSaveDATA(); });
+    OnTriggered(mnuSaveAs_, ui, this, [this] { LocalSaveDATAas(); });
+    OnTriggered(mnuClose_, ui, this, [this] { MnuCloseClick(); });
+    OnTriggered(mnuExit_, ui, this, [this] { MnuExitClick(); });
+    OnClick(btnShuffle_, ui, this, [this] { BtnShuffleClick(); });
+    OnTriggered(mnuShuffling_, ui, this, [this] { BtnShuffleClick(); });
+    OnClick(btnNormalisation_, ui, this, [this] { BtnNormalisationClick(); });
+    OnTriggered(mnuNormalisation_, ui, this, [this] { BtnNormalisationClick(); });
+    OnClick(btnDeNormalisation_, ui, this, [this] { BtnDeNormalisationClick(); });
+    OnClick(btnInputEdit_, ui, this, [this] { BtnInputEditClick(); });
+    OnClick(btnOutputEdit_, ui, this, [this] { BtnOutputEditClick(); });
+    OnClick(btnDeNormInputEdit_, ui, this, [this] { BtnDeInputEditClick(); });
+    OnClick(btnDeNormOutputEdit_, ui, this, [this] { BtnDeOutputEditClick(); });
+    OnTriggered(mnuNormClose_, ui, this, [this] { LockNormControls(); });
+    OnTriggered(mnuShuffleClose_, ui, this, [this] { LockShuffleControls(); });
+    OnTriggered(contents, ui, this, [this] { ctx_.HelpContents(); });
+    OnTriggered(about, ui, this, [this] { ctx_.Show(&SharedForms::dataAbout); });
+    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit)
+        OnChange(defaults_[edit], ui, this, [this, edit] { NormDefaultChanged(edit); });
+    for (int edit = kDeInMin; edit <= kDeOutMax; ++edit)
+        OnChange(defaults_[edit], ui, this, [this, edit] { DeNormDefaultChanged(edit); });
+    // As the form's click events, these run also when the program checks a box.
+    auto onToggle = [&](QCheckBox* box, bool normalisation, bool inputs) {
+        QObject::connect(box, &QCheckBox::toggled, this,
+                         Guarded(ui, this, [this, normalisation, inputs] { CheckBoxClicked(normalisation, inputs); }));
+    };
+    onToggle(chkInputsNorm_, true, true);
+    onToggle(chkOutputsNorm_, true, false);
+    onToggle(chkInputsDeNorm_, false, true);
+    onToggle(chkOutputsDeNorm_, false, false);
+}
+
+void TFrmData::AdoptEditors(std::unique_ptr<TInputMinMax> input, std::unique_ptr<TOutputMinMax> output,
+                            std::unique_ptr<TDeNormInputMinMax> deNormInput,
+                            std::unique_ptr<TDeNormOutputMinMax> deNormOutput) {
+    slots_[kNormIn].editor = std::move(input);
+    slots_[kNormOut].editor = std::move(output);
+    slots_[kDeIn].editor = std::move(deNormInput);
+    slots_[kDeOut].editor = std::move(deNormOutput);
+}
+
+MinMaxEditor* TFrmData::InputEditor() const { return slots_[kNormIn].editor.get(); }
+MinMaxEditor* TFrmData::OutputEditor() const { return slots_[kNormOut].editor.get(); }
+MinMaxEditor* TFrmData::DeNormInputEditor() const { return slots_[kDeIn].editor.get(); }
+MinMaxEditor* TFrmData::DeNormOutputEditor() const { return slots_[kDeOut].editor.get(); }
+
+// ---- control groups
+
+void TFrmData::ClearStatsControls() {
+    edtInputs_->clear();
+    edtOutputs_->clear();
+    edtDataRows_->clear();
+}
+
+void TFrmData::ClearNormControls() {
+    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) defaults_[edit]->clear();
+    chkInputsNorm_->setChecked(true);
+    chkOutputsNorm_->setChecked(true);
+    slots_[kNormIn].built = false;
+    slots_[kNormOut].built = false;
+}
+
+void TFrmData::ClearDeNormControls() {
+    for (int edit = kDeInMin; edit <= kDeOutMax; ++edit) defaults_[edit]->clear();
+    chkInputsDeNorm_->setChecked(true);
+    chkOutputsDeNorm_->setChecked(true);
+    slots_[kDeIn].built = false;
+    slots_[kDeOut].built = false;
+}
+
+void TFrmData::LockStatsControls() {
+    edtInputs_->setReadOnly(true);
+    edtOutputs_->setReadOnly(true);
+    edtDataRows_->setReadOnly(true);
+    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) defaults_[edit]->setReadOnly(true);
+}
+
+void TFrmData::UnlockStatsControls() {
+    edtInputs_->setReadOnly(false);
+    edtOutputs_->setReadOnly(false);
+    edtDataRows_->setReadOnly(false);
+}
+
+void TFrmData::LockNormControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{chkInputsNorm_, chkOutputsNorm_, btnInputEdit_, btnOutputEdit_,
+                                                      btnNormalisation_})
+        w->setEnabled(false);
+    mnuNormalisation_->setEnabled(false);
+    mnuNormClose_->setEnabled(false);
+}
+
+void TFrmData::UnlockNormControls() {
+    chkInputsNorm_->setEnabled(true);
+    chkOutputsNorm_->setEnabled(true);
+    btnOutputEdit_->setEnabled(true);
+    btnNormalisation_->setEnabled(true);
+    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) defaults_[edit]->setReadOnly(false);
+}
+
+void TFrmData::LockDeNormControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{chkInputsDeNorm_, chkOutputsDeNorm_, btnDeNormInputEdit_,
+                                                      btnDeNormOutputEdit_, btnDeNormalisation_})
+        w->setEnabled(false);
+    mnuDeNormalisation_->setEnabled(false);
+    for (int edit = kDeInMin; edit <= kDeOutMax; ++edit) {
+        defaults_[edit]->setReadOnly(true);
+        valid_[edit] = false;
+    }
+}
+
+void TFrmData::UnlockDeNormControls() {
+    chkInputsDeNorm_->setEnabled(true);
+    chkOutputsDeNorm_->setEnabled(true);
+    btnDeNormalisation_->setEnabled(true);
+    btnDeNormInputEdit_->setEnabled(false);
+    btnDeNormOutputEdit_->setEnabled(false);
+    for (int edit = kDeInMin; edit <= kDeOutMax; ++edit) defaults_[edit]->setReadOnly(false);
+}
+
+void TFrmData::LockShuffleControls() {
+    btnShuffle_->setEnabled(false);
+    mnuShuffling_->setEnabled(false);
+    mnuShuffleClose_->setEnabled(false);
+}
+
+void TFrmData::UnlockShuffleControls() {
+    btnShuffle_->setEnabled(true);
+    mnuShuffling_->setEnabled(true);
+    mnuShuffleClose_->setEnabled(true);
+}
+
+// ---- engine helpers
+
+void TFrmData::Message(const QString& text) { ctx_.ui.Message(this, text); }
+
+void TFrmData::ShowEngineError() { Message(FromStd(ctx_.engine.FetchErrorText())); }
+
+void TFrmData::DestroySourceAndStats() {
+    ctx_.engine.DestroyIfExists(kSourceData);
+    ctx_.engine.DestroyIfExists(kStatsAlias);
+}
+
+void TFrmData::CopyBack(const char* temporary) {
+    NB3Lib& engine = ctx_.engine;
+    engine.DestroyAlias(kSourceData);
+    engine.DestroyAlias(kStatsAlias);
+    engine.CopyObject(temporary, kSourceData);
+    engine.DestroyAlias(temporary);
+    engine.CreateDataStats(kStatsAlias, kSourceData);
+}
+
+// ---- loading and saving
+
+void TFrmData::LocalLoadData() {
+    const std::optional<QString> file = ctx_.ui.OpenFile(
+        this, QStringLiteral("Train File (*.trn)|*.trn|Recall File (*.rcl)|*.rcl|All Files(*.*)|*.*"));
+    if (!file) return;
+    NB3Lib& engine = ctx_.engine;
+    DestroySourceAndStats();
+    if (engine.LoadDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
+        Message(QStringLiteral("Data file is not in Nimbrel3 format!!"));
+    } else {
+        viewOutput1_->setEnabled(true);
+        mnuSave_->setEnabled(true);
+        mnuSaveAs_->setEnabled(true);
+        setWindowTitle(kCaption + QLatin1Char(' ') + *file);
+        // A new data set: the editors are built afresh for its columns.
+        for (EditorSlot& slot : slots_) slot.built = false;
+        FetchStructureAndStats();
+    }
+    LockStatsControls();
+    UnlockNormControls();
+    UnlockDeNormControls();
+    UnlockShuffleControls();
+    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) valid_[edit] = false;
+    btnInputEdit_->setEnabled(false);
+    btnOutputEdit_->setEnabled(false);
+    btnNormalisation_->setEnabled(false);
+    btnDeNormalisation_->setEnabled(false);
+}
+
+void TFrmData::FetchStructureAndStats() {
+    NB3Lib& engine = ctx_.engine;
+    engine.CreateDataStats(kStatsAlias, kSourceData);
+    DataStructure shape;
+    if (engine.QueryDataStructure(kSourceData, shape) != SUCCESS) {
+        ShowEngineError();
+        return;
+    }
+    edtOutputs_->setText(QString::number(shape.outputs));
+    for (auto& list : stats_) list.clear();
+    if (shape.inputs > 0) engine.GetInputMaxima(kStatsAlias, stats_[0]);
+    if (shape.outputs > 0) engine.GetOutputMaxima(kStatsAlias, stats_[1]);
+    if (shape.inputs > 0) engine.GetInputMinima(kStatsAlias, stats_[2]);
+    if (shape.outputs > 0) engine.GetOutputMinima(kStatsAlias, stats_[3]);
+    if (shape.inputs > 0) engine.GetInputAverages(kStatsAlias, stats_[4]);
+    if (shape.outputs > 0) engine.GetOutputAverages(kStatsAlias, stats_[5]);
+    if (engine.QueryDataStructure(kSourceData, shape) != SUCCESS) {
+        ShowEngineError();
+        return;
+    }
+    edtInputs_->setText(QString::number(shape.inputs));
+    edtDataRows_->setText(QString::number(shape.datarows));
+}
+
+void TFrmData::LocalSaveDATAas() {
+    const std::optional<QString> file = ctx_.ui.SaveFile(
+        this, QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
+    if (!file) return;
+    savedFileName_ = *file;
+    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(savedFileName_)) != SUCCESS) {
+        ShowEngineError();
+        savedFileName_.clear();
+        return;
+    }
+    setWindowTitle(QStringLiteral("DATA ") + savedFileName_);
+}
+
+void TFrmData::LocalSaveDATA() {
+    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(savedFileName_)) != SUCCESS) ShowEngineError();
+}
+
+// ---- closing
+
+void TFrmData::DiscardEditorLists(Slot slot) {
+    if (slots_[slot].editor) slots_[slot].editor->DiscardEdits();
+}
+
+void TFrmData::MnuCloseClick() {
+    ClearStatsControls();
+    DestroySourceAndStats();
+    for (Slot slot : {kNormIn, kNormOut, kDeIn, kDeOut}) DiscardEditorLists(slot);
+    inputLimitsEdited_ = outputLimitsEdited_ = editorOpened_ = false;
+    ClearStatsControls();
+    ClearNormControls();
+    ClearDeNormControls();
+    setWindowTitle(kCaption);
+    LockStatsControls();
+    LockNormControls();
+    LockDeNormControls();
+    LockShuffleControls();
+}
+
+void TFrmData::MnuExitClick() {
+    inputLimitsEdited_ = outputLimitsEdited_ = editorOpened_ = false;
+    ClearStatsControls();
+    ClearNormControls();
+    ClearDeNormControls();
+    DiscardEditorLists(kNormIn);
+    DiscardEditorLists(kNormOut);
+    setWindowTitle(kCaption);
+    viewOutput1_->setEnabled(false);
+    mnuSave_->setEnabled(false);
+    mnuSaveAs_->setEnabled(false);
+    close();
+}
+
+void TFrmData::closeEvent(QCloseEvent* event) {
+    RunGuarded(ctx_.ui, this, [this] { DestroySourceAndStats(); });
+    QMainWindow::closeEvent(event);
+}
+
+// ---- shuffling
+
+void TFrmData::BtnShuffleClick() {
+    if (ctx_.engine.ShuffleDataSet(kSourceData, kShuffled) == SUCCESS) {
+        Message(QStringLiteral("shuffle successful"));
+        CopyBack(kShuffled);
+    } else {
+        ShowEngineError();
+    }
+}
+
+// ---- bounds
+
+void TFrmData::BuildEditor(Slot slot) {
+    EditorSlot& s = slots_[slot];
+    // A fresh form each time; the earlier one is dropped.
+    switch (slot) {
+    case kNormIn: s.editor = std::make_unique<TInputMinMax>(*this); break;
+    case kNormOut: s.editor = std::make_unique<TOutputMinMax>(*this); break;
+    case kDeIn: s.editor = std::make_unique<TDeNormInputMinMax>(*this); break;
+    case kDeOut: s.editor = std::make_unique<TDeNormOutputMinMax>(*this); break;
+    }
+    const bool inputs = slot == kNormIn || slot == kDeIn;
+    s.columns = ParseInteger(ToStd((inputs ? edtInputs_ : edtOutputs_)->text()));
+    s.editor->CreateEdits(s.columns);
+}
+
+void TFrmData::ReadEditor(Slot slot) {
+    EditorSlot& s = slots_[slot];
+    const QList<QLineEdit*>& mins = s.editor->MinEdits();
+    const QList<QLineEdit*>& maxs = s.editor->MaxEdits();
+    // Entries read before a bad one keep their new values.
+    if (s.minima.size() != static_cast<size_t>(mins.size())) s.minima.assign(mins.size(), 0.0);
+    if (s.maxima.size() != static_cast<size_t>(maxs.size())) s.maxima.assign(maxs.size(), 0.0);
+    for (int i = 0; i < mins.size(); ++i) s.minima[i] = ParseReal(ToStd(mins[i]->text()));
+    for (int i = 0; i < maxs.size(); ++i) s.maxima[i] = ParseReal(ToStd(maxs[i]->text()));
+}
+
+void TFrmData::EditBounds(Slot slot) {
+    const bool inputs = slot == kNormIn || slot == kDeIn;
+    const bool normalisation = slot == kNormIn || slot == kNormOut;
+    const int minEdit = normalisation ? (inputs ? kNormInMin : kNormOutMin) : (inputs ? kDeInMin : kDeOutMin);
+    QPushButton* button = normalisation ? (inputs ? btnInputEdit_ : btnOutputEdit_)
+                                        : (inputs ? btnDeNormInputEdit_ : btnDeNormOutputEdit_);
+    // 1. Edits that hold text count as valid here.
+    if (Filled(defaults_[minEdit])) valid_[minEdit] = true;
+    if (Filled(defaults_[minEdit + 1])) valid_[minEdit + 1] = true;
+    button->setEnabled(valid_[minEdit] && valid_[minEdit + 1]);
+
+    EditorSlot& s = slots_[slot];
+    if (s.built && s.editor) {
+        ctx_.ui.ShowModal(s.editor.get());
+        ReadEditor(slot);
+    } else if (!Filled(inputs ? edtInputs_ : edtOutputs_)) {
+        Message(inputs ? QStringLiteral("Inputs not defined") : QStringLiteral("Outputs not defined"));
+    } else {
+        BuildEditor(slot);
+        ctx_.ui.ShowModal(s.editor.get());
+        s.minima.clear();
+        s.maxima.clear();
+        ReadEditor(slot);
+        s.built = true;
+    }
+    editorOpened_ = true;
+}
+
+void TFrmData::BtnInputEditClick() { EditBounds(kNormIn); }
+
+void TFrmData::BtnOutputEditClick() {
+    EditBounds(kNormOut);
+    if (outputLimitsEdited_) {
+        btnNormalisation_->setEnabled(true);
+        mnuNormalisation_->setEnabled(true);
+        mnuNormClose_->setEnabled(true);
+    }
+}
+
+void TFrmData::BtnDeInputEditClick() {
+    EditBounds(kDeIn);
+    deNormaliseInputs_ = true;
+    if (deNormaliseInputs_ && deNormaliseOutputs_) {
+        btnDeNormalisation_->setEnabled(true);
+        mnuDeNormalisation_->setEnabled(true);
+        mnuDeNormClose_->setEnabled(true);
+    }
+}
+
+void TFrmData::BtnDeOutputEditClick() {
+    EditBounds(kDeOut);
+    deNormaliseOutputs_ = true;
+    if (deNormaliseInputs_ && deNormaliseOutputs_) {
+        btnDeNormalisation_->setEnabled(true);
+        mnuDeNormalisation_->setEnabled(true);
+        mnuDeNormClose_->setEnabled(true);
+    }
+}
+
+// Bound to no control: the de-normalisation editors shown without waiting.
+void TFrmData::BtnDeNormInputEditClick() {
+    if (!Filled(edtInputs_)) {
+        Message(QStringLiteral("Inputs not defined"));
+        return;
+    }
+    EditorSlot& s = slots_[kDeIn];
+    s.columns = ParseInteger(ToStd(edtInputs_->text()));
+    if (!s.editor) s.editor = std::make_unique<TDeNormInputMinMax>(*this);
+    s.editor->CreateEdits(s.columns);
+    ctx_.ui.ShowModeless(s.editor.get());
+}
+
+void TFrmData::BtnDeNormOutputEditClick() {
+    if (!Filled(edtOutputs_)) {
+        Message(QStringLiteral("Outputs not defined"));
+        return;
+    }
+    EditorSlot& s = slots_[kDeOut];
+    s.columns = ParseInteger(ToStd(edtOutputs_->text()));
+    if (!s.editor) s.editor = std::make_unique<TDeNormOutputMinMax>(*this);
+    s.editor->CreateEdits(s.columns);
+    ctx_.ui.ShowModeless(s.editor.get());
+    btnDeNormOutputEdit_->setEnabled(true);
+}
+
+void TFrmData::NormaliseOrDenormalise(bool normalise) {
+    const Slot in = normalise ? kNormIn : kDeIn;
+    const Slot out = normalise ? kNormOut : kDeOut;
+    const int inMin = normalise ? kNormInMin : kDeInMin;
+    const int outMin = normalise ? kNormOutMin : kDeOutMin;
+    bool& doInputs = normalise ? normaliseInputs_ : deNormaliseInputs_;
+    bool& doOutputs = normalise ? normaliseOutputs_ : deNormaliseOutputs_;
+    doInputs = (normalise ? chkInputsNorm_ : chkInputsDeNorm_)->isChecked();
+    doOutputs = (normalise ? chkOutputsNorm_ : chkOutputsDeNorm_)->isChecked();
+
+    // Columns whose editor was never opened take the default bounds.
+    for (const auto& [slot, minEdit] : {std::pair{in, inMin}, std::pair{out, outMin}}) {
+        EditorSlot& s = slots_[slot];
+        if (Filled(defaults_[minEdit]) && Filled(defaults_[minEdit + 1]) && !s.built) {
+            BuildEditor(slot);
+            s.minima.clear();
+            s.maxima.clear();
+            ReadEditor(slot);
+            s.built = true;
+        }
+    }
+
+    NB3Lib& engine = ctx_.engine;
+    const EditorSlot& i = slots_[in];
+    const EditorSlot& o = slots_[out];
+    const QString prefix = normalise ? QStringLiteral("Normalisation") : QStringLiteral("DeNormalisation");
+    const char* temporary = nullptr;
+    QString what;
+    int code = 0;
+    if (doInputs && !doOutputs) {
+        temporary = normalise ? kNormaliseInputs : kDeNormaliseInputs;
+        what = QStringLiteral(" Inputs");
+        code = normalise ? engine.NormaliseInputs(kSourceData, temporary, i.minima, i.maxima)
+                         : engine.DenormaliseInputs(kSourceData, temporary, i.minima, i.maxima);
+    } else if (doOutputs && !doInputs) {
+        temporary = normalise ? kNormaliseOutputs : kDeNormaliseOutputs;
+        what = QStringLiteral(" Outputs");
+        code = normalise ? engine.NormaliseOutputs(kSourceData, temporary, o.minima, o.maxima)
+                         : engine.DenormaliseOutputs(kSourceData, temporary, o.minima, o.maxima);
+    } else if (doInputs && doOutputs) {
+        temporary = normalise ? kNormalise : kDeNormalise;
+        code = normalise ? engine.NormaliseData(kSourceData, temporary, i.minima, i.maxima, o.minima, o.maxima)
+                         : engine.DenormaliseData(kSourceData, temporary, i.minima, i.maxima, o.minima, o.maxima);
+    } else {
+        return;
+    }
+    if (code == SUCCESS) {
+        Message(prefix + what + QStringLiteral(" Successful"));
+        CopyBack(temporary);
+    } else {
+        Message(prefix + what + QStringLiteral(" Not Successful"));
+    }
+}
+
+void TFrmData::BtnNormalisationClick() { NormaliseOrDenormalise(true); }
+
+void TFrmData::BtnDeNormalisationClick() { NormaliseOrDenormalise(false); }
+
+// ---- enabling rules
+
+void TFrmData::NormDefaultChanged(int edit) {
+    const bool inputs = edit == kNormInMin || edit == kNormInMax;
+    const int minEdit = inputs ? kNormInMin : kNormOutMin;
+    QPushButton* ownButton = inputs ? btnInputEdit_ : btnOutputEdit_;
+    QPushButton* otherButton = inputs ? btnOutputEdit_ : btnInputEdit_;
+    QCheckBox* otherBox = inputs ? chkOutputsNorm_ : chkInputsNorm_;
+
+    int value = 0;
+    if (!TryParseInteger(ToStd(defaults_[edit]->text()), value)) return;
+    valid_[edit] = true;
+    // Bounds are compared only once both read as integers: a half-typed text is no error.
+    int low = 0, high = 0;
+    if (Filled(defaults_[minEdit + 1]) && Filled(defaults_[minEdit]) &&
+        TryParseInteger(ToStd(defaults_[minEdit]->text()), low) &&
+        TryParseInteger(ToStd(defaults_[minEdit + 1]->text()), high) && high < low) {
+        Message(QStringLiteral("Mins > Max"));
+        valid_[minEdit + 1] = false;
+    }
+    if (valid_[minEdit] && valid_[minEdit + 1]) {
+        ownButton->setEnabled(true);
+        btnNormalisation_->setEnabled(true);
+    }
+    if (otherBox->isChecked() && !otherButton->isEnabled()) btnNormalisation_->setEnabled(false);
+    if (!otherBox->isChecked() && ownButton->isEnabled()) btnNormalisation_->setEnabled(true);
+}
+
+void TFrmData::DeNormDefaultChanged(int edit) {
+    valid_[edit] = true;
+    const bool inputs = edit == kDeInMin || edit == kDeInMax;
+    const int partner = (edit - kDeInMin) % 2 == 0 ? edit + 1 : edit - 1;
+    QPushButton* ownButton = inputs ? btnDeNormInputEdit_ : btnDeNormOutputEdit_;
+    if (valid_[partner]) {
+        ownButton->setEnabled(true);
+        btnDeNormalisation_->setEnabled(true);
+    }
+    if (inputs) {
+        if (chkOutputsDeNorm_->isChecked() && !btnDeNormOutputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(false);
+        if (!chkOutputsDeNorm_->isChecked() && btnDeNormInputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(true);
+    } else {
+        if (chkOutputsDeNorm_->isChecked() && !btnDeNormOutputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(false);
+        QCheckBox* box = edit == kDeOutMin ? chkInputsDeNorm_ : chkOutputsDeNorm_;
+        if (!box->isChecked() && btnDeNormOutputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(true);
+    }
+}
+
+void TFrmData::CheckBoxClicked(bool normalisation, bool inputs) {
+    QCheckBox* box = normalisation ? (inputs ? chkInputsNorm_ : chkOutputsNorm_)
+                                   : (inputs ? chkInputsDeNorm_ : chkOutputsDeNorm_);
+    const int minEdit = normalisation ? (inputs ? kNormInMin : kNormOutMin) : (inputs ? kDeInMin : kDeOutMin);
+    QPushButton* inButton = normalisation ? btnInputEdit_ : btnDeNormInputEdit_;
+    QPushButton* outButton = normalisation ? btnOutputEdit_ : btnDeNormOutputEdit_;
+    QPushButton* ownButton = inputs ? inButton : outButton;
+    QPushButton* otherButton = inputs ? outButton : inButton;
+    QPushButton* operation = normalisation ? btnNormalisation_ : btnDeNormalisation_;
+
+    if (box->isChecked() && Filled(defaults_[minEdit]) && Filled(defaults_[minEdit + 1])) {
+        ownButton->setEnabled(true);
+        if (normalisation) (inputs ? normaliseInputs_ : normaliseOutputs_) = true;
+    } else {
+        ownButton->setEnabled(false);
+    }
+    const bool anyEdit = inButton->isEnabled() || outButton->isEnabled();
+    operation->setEnabled((!box->isChecked() || otherButton->isEnabled()) && anyEdit);
+}
+
 } // namespace quillon

@@ -66,9 +66,10 @@ public:
 private:
     static std::optional<QString> Next(std::deque<std::optional<QString>>& answers) {
         if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
+        const bool chosen = answers.front().has_value();
+        const QString name = chosen ? *answers.front() : QString();
         answers.pop_front();
-        return answer;
+        return chosen ? std::optional<QString>(name) : std::nullopt;
     }
 };
 

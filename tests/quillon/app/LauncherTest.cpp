@@ -1,0 +1,340 @@
+// Start-up, the launcher, the shared forms and the desktop adapters, headless.
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <stdexcept>
+
+#include "quillon/adapters/FileNames.h"
+#include "quillon/adapters/Guard.h"
+#include "quillon/adapters/ModalRunner.h"
+#include "quillon/adapters/QtUi.h"
+#include "quillon/app/AboutBoxes.h"
+#include "quillon/app/Launcher.h"
+#include "quillon/app/Startup.h"
+#include "quillon/app/Windows.h"
+#include "quillon/client/NumberText.h"
+#include "quillon/data/DataWindow.h"
+#include "quillon/help/HelpPages.h"
+#include "quillon/help/HelpWindow.h"
+#include "support/FakeUi.h"
+#include "support/RealEngine.h"
+
+using namespace quillon;
+using quillon::test::FakeUi;
+using quillon::test::RealEngine;
+
+class LauncherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startupCreatesFormsInOrder();
+    void launcherLayout();
+    void launcherButtonsOpenWindows();
+    void dataButtonClearsAndLocksAgain();
+    void closingWindowsAndLauncher();
+    void helpContentsFromEveryWindow();
+    void aboutBoxesAndHelpPages();
+    void helpWindowShowsContents();
+    void guardShowsEscapingErrors();
+    void extensionsCompleteNames_data();
+    void extensionsCompleteNames();
+    void qtFilters();
+    void modalRunnerReturnsWhenClosed();
+    void programRefusesToStartWithoutEngine();
+    void programStartsWithEngine();
+};
+
+void LauncherTest::startupCreatesFormsInOrder() {
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    const QStringList expected = {
+        "Tnimbmain",     "Tfwrdfrm",     "TFrmData",     "Tsomfrm",       "TInputMinMax", "TOutputMinMax",
+        "TDeNormOutputMinMax", "TDeNormInputMinMax", "TSomabout", "TBPabout", "TNerixAbout", "TFrmMlpHelp",
+        "TFrmTrainFile", "TFrmCreating", "TFrmTraining", "TFrmRecalling", "TFrmLoad",     "Tnerixfrm",
+        "TForm1"};
+    QCOMPARE(app.CreationOrder(), expected);
+    QCOMPARE(kAppTitle, QStringLiteral("Nimbrel/3"));
+    QCOMPARE(app.Launcher()->windowTitle(), kAppTitle);
+    QVERIFY(!QCoreApplication::applicationName().contains('/'));
+    QCOMPARE(ui.HelpFile(), QStringLiteral("Nerixhelp.hlp"));
+    QCOMPARE(app.Shared().main.data(), static_cast<QWidget*>(app.Launcher()));
+    QVERIFY(app.Shared().bpAbout && app.Shared().nerixAbout && app.Shared().somAbout && app.Shared().dataAbout &&
+            app.Shared().mlpHelp);
+    // The editors made at start-up belong to the data window.
+    QVERIFY(app.DataWindow()->InputEditor());
+    QVERIFY(app.DataWindow()->DeNormOutputEditor());
+    // Nothing is shown before the program shows the launcher.
+    QVERIFY(!app.Launcher()->isVisible());
+    QVERIFY(!app.DataWindow()->isVisible());
+}
+
+void LauncherTest::launcherLayout() {
+    Tnimbmain launcher;
+    QCOMPARE(launcher.windowTitle(), QStringLiteral("Nimbrel/3"));
+    QCOMPARE(launcher.size(), QSize(160, 47));
+    const struct {
+        QToolButton* button;
+        int left;
+        const char* hint;
+    } buttons[] = {
+        {launcher.ffwd(), 0, "Open Feed Forward Network"},
+        {launcher.BtnNerix(), 40, "Open Nerix Network"},
+        {launcher.BtnSom(), 80, "Open SOM Kohonen Network"},
+        {launcher.BtnData(), 120, "Open Data "},
+    };
+    for (const auto& b : buttons) {
+        QCOMPARE(b.button->geometry(), QRect(b.left, 8, 36, 36));
+        QCOMPARE(b.button->toolTip(), QString::fromLatin1(b.hint));
+    }
+    QVERIFY(launcher.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(launcher.windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void LauncherTest::launcherButtonsOpenWindows() {
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    app.Launcher()->ffwd()->click();
+    app.Launcher()->BtnNerix()->click();
+    app.Launcher()->BtnSom()->click();
+    app.Launcher()->BtnData()->click();
+    const QList<QWidget*> expected = {app.MLPWindow(), app.NerixWindow(), app.KohonenWindow(), app.DataWindow()};
+    QCOMPARE(ui.shownModeless, expected);
+    for (QWidget* w : expected) QVERIFY(w->isVisible());
+    // Opening again shows the same window once more, without making another.
+    app.Launcher()->BtnNerix()->click();
+    QCOMPARE(ui.shownModeless.last(), static_cast<QWidget*>(app.NerixWindow()));
+    QVERIFY(ui.messages.isEmpty());
+}
+
+void LauncherTest::dataButtonClearsAndLocksAgain() {
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    TFrmData* data = app.DataWindow();
+    data->UnlockNormControls();
+    data->UnlockShuffleControls();
+    data->EdtDefaultInputMins()->setText("3");
+    data->EdtInputs()->setText("2");
+    data->ChkInputsNorm()->setChecked(false);
+    app.Launcher()->BtnData()->click();
+    QVERIFY(data->EdtDefaultInputMins()->text().isEmpty());
+    QVERIFY(data->EdtInputs()->text().isEmpty());
+    QVERIFY(data->ChkInputsNorm()->isChecked());
+    QVERIFY(!data->ChkInputsNorm()->isEnabled());
+    QVERIFY(!data->BtnNormalisation()->isEnabled());
+    QVERIFY(!data->BtnShuffle()->isEnabled());
+    QVERIFY(!data->MnuShuffling()->isEnabled());
+    QVERIFY(data->EdtDefaultInputMins()->isReadOnly());
+    QVERIFY(data->EdtDefaultDenormInputMins()->isReadOnly());
+}
+
+void LauncherTest::closingWindowsAndLauncher() {
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    int launcherClosed = 0;
+    app.Launcher()->SetOnClosed([&] { ++launcherClosed; });
+    app.Launcher()->show();
+    app.Launcher()->ffwd()->click();
+    app.Launcher()->BtnData()->click();
+    app.MLPWindow()->close();
+    app.DataWindow()->close();
+    QCOMPARE(launcherClosed, 0);
+    QVERIFY(app.Launcher()->isVisible());
+    // Closing another window only hides it; it can be shown again.
+    app.Launcher()->BtnData()->click();
+    QVERIFY(app.DataWindow()->isVisible());
+    app.Launcher()->close();
+    QCOMPARE(launcherClosed, 1);
+}
+
+void LauncherTest::helpContentsFromEveryWindow() {
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    QCOMPARE(ui.helpFile, QStringLiteral("Nerixhelp.hlp"));
+    QAction* contents = app.DataWindow()->findChild<QAction*>("Contents1");
+    QVERIFY(contents);
+    contents->trigger();
+    QCOMPARE(ui.helpContentsShown, 1);
+    QCOMPARE(ui.helpFile, QStringLiteral("Nb3help.hlp"));
+    contents->trigger();
+    QCOMPARE(ui.helpContentsShown, 2);
+    QCOMPARE(ui.helpFile, QStringLiteral("Nb3help.hlp"));
+}
+
+void LauncherTest::aboutBoxesAndHelpPages() {
+    const struct {
+        AboutBox* box;
+        const char* caption;
+        const char* name;
+    } boxes[] = {
+        {new TBPabout, "About BackPropagation", "Multi-Layer Perceptron"},
+        {new TNerixAbout, "About Nerix", "Nerix"},
+        {new TSomabout, "About Kohonen", "Kohonen"},
+        {new TForm1, "About Data Ana;ysis", "Data Analysis Tools"},
+    };
+    for (const auto& b : boxes) {
+        QCOMPARE(b.box->windowTitle(), QString::fromLatin1(b.caption));
+        QCOMPARE(b.box->TitleLabel()->text(), QStringLiteral("Nimbrel/3.1"));
+        QCOMPARE(b.box->NameLabel()->text(), QString::fromLatin1(b.name));
+        QVERIFY(b.box->Credits()->count() > 0);
+        b.box->show();
+        b.box->OkButton()->click();
+        QVERIFY(!b.box->isVisible());
+        delete b.box;
+    }
+
+    FakeUi ui;
+    TFrmMlpHelp index(ui);
+    TFrmTrainFile trainFile;
+    TFrmCreating creating;
+    TFrmTraining training;
+    TFrmRecalling recalling;
+    TFrmLoad load;
+    index.SetPages(&trainFile, &creating, &training, &recalling, &load);
+    QCOMPARE(index.windowTitle(), QStringLiteral("MLP Help"));
+    QVERIFY(!index.CreateButton()->isEnabled());
+    QVERIFY(!index.LoadButton()->isEnabled());
+    QCOMPARE(index.TrainingButton()->text(), QStringLiteral("BtnTraining"));
+    index.FileFormatButton()->click();
+    index.TrainingButton()->click();
+    index.RecallButton()->click();
+    QCOMPARE(ui.shownModeless, (QList<QWidget*>{&trainFile, &training, &recalling}));
+
+    const struct {
+        HelpPage* page;
+        const char* caption;
+        const char* title;
+    } pages[] = {
+        {&trainFile, "Training File", "Training File Format"},
+        {&creating, "Creating A MLP", "Creating A Network"},
+        {&training, "Training an MLP", "Training A Network"},
+        {&recalling, "Recal an MLP", "Recalling an MLP Network"},
+        {&load, "Loading an MLP", "Loading an MLP Network"},
+    };
+    for (const auto& p : pages) {
+        QCOMPARE(p.page->windowTitle(), QString::fromLatin1(p.caption));
+        QCOMPARE(p.page->TitleLabel()->text(), QString::fromLatin1(p.title));
+        p.page->show();
+        p.page->OkButton()->click();
+        QVERIFY(!p.page->isVisible());
+    }
+    QCOMPARE(trainFile.Lines()->count(), 32);
+    QCOMPARE(load.Lines()->count(), 1);
+}
+
+void LauncherTest::helpWindowShowsContents() {
+    HelpWindow help;
+    help.ShowContents("Nb3help.hlp");
+    QCOMPARE(help.CurrentTitle(), QStringLiteral("Contents"));
+    QVERIFY(help.CurrentText().contains("Nimbrel/3"));
+    QVERIFY(HelpTopics("Nb3help.hlp").size() >= 5);
+}
+
+void LauncherTest::guardShowsEscapingErrors() {
+    FakeUi ui;
+    RunGuarded(ui, nullptr, [] { throw ConversionError("'x' is not a valid integer value"); });
+    RunGuarded(ui, nullptr, [] { throw std::runtime_error("Internal parsing error"); });
+    RunGuarded(ui, nullptr, [] { throw 42; });
+    RunGuarded(ui, nullptr, [] {});
+    QCOMPARE(ui.messages, (QStringList{"'x' is not a valid integer value", "Internal parsing error",
+                                       "Unexpected error"}));
+    // Through a connection, as the windows make them.
+    QWidget owner;
+    QPushButton button(&owner);
+    OnClick(&button, ui, &owner, [] { throw ConversionError("bad"); });
+    button.click();
+    QCOMPARE(ui.messages.last(), QStringLiteral("bad"));
+    QLineEdit edit(&owner);
+    int changes = 0;
+    OnChange(&edit, ui, &owner, [&] { ++changes; });
+    edit.setText("a");      // a change made by the program counts
+    edit.setText("a");      // no change, no check
+    QCOMPARE(changes, 1);
+}
+
+void LauncherTest::extensionsCompleteNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "net" << ".wgt" << "net.wgt";
+    QTest::newRow("has it") << "net.wgt" << ".wgt" << "net.wgt";
+    QTest::newRow("anywhere") << "a.wgt.bak" << ".wgt" << "a.wgt.bak";
+    QTest::newRow("case counts") << "net.WGT" << ".wgt" << "net.WGT.wgt";
+    QTest::newRow("output") << "res" << ".out" << "res.out";
+    QTest::newRow("blanks") << "/tmp/my dir/res" << ".out" << "/tmp/my dir/res.out";
+}
+
+void LauncherTest::extensionsCompleteNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    QFETCH(QString, expected);
+    QCOMPARE(WithExtension(name, extension), expected);
+}
+
+void LauncherTest::qtFilters() {
+    QCOMPARE(ToQtFilter("Train File (*.trn)|*.trn|Recall File (*.rcl)|*.rcl|All Files(*.*)|*.*"),
+             QStringLiteral("Train File (*.trn);;Recall File (*.rcl);;All Files(*.*)"));
+    QCOMPARE(ToQtFilter("Networks|*.wgt;*.net"), QStringLiteral("Networks (*.wgt *.net)"));
+    QCOMPARE(ToQtFilter(""), QString());
+}
+
+void LauncherTest::modalRunnerReturnsWhenClosed() {
+    QWidget form(nullptr, Qt::Window);
+    QTimer::singleShot(50, &form, [&] {
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.windowModality(), Qt::ApplicationModal);
+        form.close();
+    });
+    RunModal(&form);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.windowModality(), Qt::NonModal);
+
+    QDialog dialog;
+    QTimer::singleShot(50, &dialog, [&] { dialog.close(); });
+    RunModal(&dialog);
+    QVERIFY(!dialog.isVisible());
+}
+
+void LauncherTest::programRefusesToStartWithoutEngine() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath("bin")));
+    const QString copy = dir.filePath("bin/Quillon");
+    QVERIFY(QFile::copy(QUILLON_PROGRAM, copy));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LD_LIBRARY_PATH");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(copy, {});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(error.contains("engine library libNB3.so"), qPrintable(error));
+}
+
+void LauncherTest::programStartsWithEngine() {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QUILLON_PROGRAM, {});
+    QVERIFY(process.waitForStarted(10000));
+    // Still running after a while: it found the engine and runs its message loop.
+    QVERIFY2(!process.waitForFinished(1500), qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
+    process.kill();
+    process.waitForFinished(5000);
+}
+
+QTEST_MAIN(LauncherTest)
+#include "LauncherTest.moc"
