@@ -71,6 +71,16 @@ TEST_F(HestleTest, WritesTheNetworkTheParameterFileDescribes) {
     EXPECT_EQ(nerix->GetWeightLayer(4), (std::vector<double>{0.0, 1.0}));
 }
 
+TEST_F(HestleTest, NoRulesIsAccepted) {
+    Write("p.txt", "Inputs = 1 InputMF = 2 Rules = 0 Outputs = 1 OutputMF = 2\n");
+    RunResult r = Run("Hestle", {"p.txt"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    auto net = ReadNetwork(Path("new.wgt"));
+    auto* nerix = dynamic_cast<TNerix*>(net.get());
+    ASSERT_NE(nerix, nullptr);
+    EXPECT_EQ(nerix->GetStructure().rules, 0);
+}
+
 TEST_F(HestleTest, EqualBoundsAndFileNameAreUsedAsSinglePrecision) {
     Write("p.txt", "inputs = 1 inputmf = 2 rules = 3 outputs = 2 outputmf = 2 3\n"
                    "MinWeight = 0.1 MaxWeight = 0.1 FileName = mine.wgt\n\n   \n");

@@ -82,7 +82,7 @@ struct Slot {
 };
 constexpr Slot kKohonenSlots[] = {{LayerKind::Simple, 0, 0}, {LayerKind::Input, 1, -1}, {LayerKind::Simple, 1, -1}};
 constexpr Slot kNerixSlots[] = {{LayerKind::Simple, 0, 0},    {LayerKind::Input, 1, -1},
-                                {LayerKind::Condition, 2, -1}, {LayerKind::Simple, 1, -1},
+                                {LayerKind::Condition, 2, -1}, {LayerKind::Simple, 0, -1},
                                 {LayerKind::Simple, 2, -1},    {LayerKind::Output, 1, -1}};
 
 int64_t Sum(const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), int64_t{0}); }

@@ -53,7 +53,7 @@ TNerix::TNerix(int inputs, std::span<const int> mfPerInput, int rules, std::span
     // Everything is checked before anything is allocated; inputs before outputs.
     const int conditions = CheckedMFs(inputs, mfPerInput, "inputs", "Must be >= 2 MF per input");
     const int actions = CheckedMFs(outputs, mfPerOutput, "outputs", "Must be >= 2 MF per output");
-    if (rules < 1 || rules > kMaxLayerNeurons)
+    if (rules < 0 || rules > kMaxLayerNeurons)
         throw TException("Invalid number of rules: " + std::to_string(rules), kBadParameter, kCtor, nullptr);
     if (int64_t{conditions} * rules > kMaxPairWeights || int64_t{rules} * actions > kMaxPairWeights)
         throw TException("Network too large", kBadParameter, kCtor, nullptr);
@@ -282,8 +282,8 @@ void TNerix::CheckStructure(const char* kind, const char* where) const {
         fail("The input membership functions do not fit the inputs");
     if (!out->HasMFs() || out->GetNumActions() != GetLayer(kActionLayer).Count())
         fail("The output membership functions do not fit the action layer");
-    if (cond->Count() == 0 || GetLayer(kRuleLayer).Count() == 0 || out->Count() == 0)
-        fail("A Nerix network needs inputs, rules and outputs");
+    // A network without rules is allowed: every action then sits at 0.5.
+    if (cond->Count() == 0 || out->Count() == 0) fail("A Nerix network needs inputs and outputs");
     for (int from = 0; from < nLayers; ++from)
         for (int to = 0; to < nLayers; ++to) {
             const TBasicConnections& c = GetConnections(from, to);

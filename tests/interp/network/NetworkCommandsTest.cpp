@@ -151,8 +151,8 @@ TEST_F(NetworkCommands, CreateNerix) {
          "-1: Must be >= 2 MF per input Bad Parameter TNerix::TNerix"},
         {"create Nerix alias g inputs 2 condition {3, 3} rules 5 outputs 1 action {1}",
          "-1: Must be >= 2 MF per output Bad Parameter TNerix::TNerix"},
-        {"create Nerix alias g inputs 2 condition {3, 3} rules 0 outputs 1 action {3}",
-         "-1: Invalid number of rules: 0 Bad Parameter TNerix::TNerix"},
+        {"create Nerix alias g inputs 2 condition {3, 3} rules -1 outputs 1 action {3}",
+         "-1: Invalid number of rules: -1 Bad Parameter TNerix::TNerix"},
     });
 }
 

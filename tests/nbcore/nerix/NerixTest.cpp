@@ -120,7 +120,6 @@ TEST(Nerix, ConstructorRefusals) {
     // Counts that do not fit, and sizes checked before anything is allocated.
     EXPECT_THROW(TNerix(2, three, 2, two, 1), TException);
     EXPECT_THROW(TNerix(0, std::vector<int>{}, 2, two, 1), TException);
-    EXPECT_THROW(TNerix(1, three, 0, two, 1), TException);
     EXPECT_THROW(TNerix(1, three, -4, two, 1), TException);
     EXPECT_THROW(TNerix(1, three, 2, twoTwo, 1), TException);
     EXPECT_THROW(TNerix(1, std::vector<int>{2000000000}, 2, two, 1), TException);

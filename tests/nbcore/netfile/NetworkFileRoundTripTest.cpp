@@ -264,3 +264,19 @@ TEST_F(NetFileSave, SavesBesideAndReplacesOnlyWhenComplete) {
         EXPECT_EQ(e.where, "NetworkFiler::SaveNetwork");
     }
 }
+
+// A Nerix network may have no rules (the tools accept Rules = 0): every action
+// then sits at 0.5 and each output is the mean of its centres.
+TEST(NetFileRoundTrip, NerixWithoutRules) {
+    TNerix net(2, std::vector<int>{3, 3}, 0, std::vector<int>{3}, 1);
+    net.Initialise(-1.0, 1.0);
+    const double in[2] = {0.2, 0.9};
+    double out[1] = {0.0};
+    net.Recall(in, out);
+    EXPECT_DOUBLE_EQ(out[0], 0.5);
+    const std::string text = Written(net);
+    auto loaded = ReadText(text);
+    EXPECT_STREQ(loaded->GetNetworkType(), "Nerix");
+    EXPECT_EQ(Written(*loaded), text);
+    EXPECT_THROW(TNerix(2, std::vector<int>{3, 3}, -1, std::vector<int>{3}, 1), TException);
+}
