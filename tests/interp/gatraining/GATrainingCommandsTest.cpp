@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -80,6 +81,12 @@ protected:
         interp.Find(alias)->Get<TNerix>()->RecallOutputOnly(data.get(), e);
         return e;
     }
+    // A value as the eight significant digits of a reply give it.
+    static double Rounded(double value) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", 8, value);
+        return std::strtod(buffer, nullptr);
+    }
     // The reply of "train" as a number, checked to have eight significant digits.
     double TrainedError() {
         char buffer[64];
@@ -158,7 +165,7 @@ TEST_F(GATrainingCommands, TrainRepliesTheBestErrorAndGettrainedHandsItOut) {
     ASSERT_EQ(Run("create GATrainer alias g network m minweight -1 maxweight 1 population 8"), 0) << Error();
     ASSERT_EQ(Run("train alias g data d generations 1"), 1) << Error();
     const double first = TrainedError();
-    EXPECT_LE(first, own);
+    EXPECT_LE(first, Rounded(own));
     ASSERT_EQ(Run("train alias g data d generations 10 selection tournament mutation 0.05 crossover 2"), 1)
         << Error();
     const double later = TrainedError();
@@ -177,7 +184,7 @@ TEST_F(GATrainingCommands, NerixTrainerTrainsAndHandsOutANerixNetwork) {
     ASSERT_EQ(Run("create GATrainer alias g network x minweight -1 maxweight 1 population 6"), 0) << Error();
     ASSERT_EQ(Run("train alias g data d generations 3 elitism on normalisation off"), 1) << Error();
     const double error = TrainedError();
-    EXPECT_LE(error, own);
+    EXPECT_LE(error, Rounded(own));
     ASSERT_EQ(Run("gettrained source g destination y"), 0) << Error();
     EXPECT_EQ(interp.Find("y")->GetType(), TYPE_NERIX);
     EXPECT_NEAR(NerixError("y"), error, 5e-8 * error);
