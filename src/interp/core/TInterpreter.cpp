@@ -37,10 +37,6 @@ int TInterpreter::Fail(std::string text) {
     return -1;
 }
 
-int TInterpreter::Pending(const char* what) {
-    return Fail(std::string(what) + " is not available yet");
-}
-
 int TInterpreter::ExecuteCommand(std::string_view line) {
     int result = -1;
     std::string word;

@@ -131,8 +131,6 @@ private:
     int DispatchLoad(std::string_view line);
     int DispatchQuery(std::string_view line);
     void WriteLog(std::string_view line, const std::string& commandWord, int result);
-    // Answers -1 for a command whose handler is not built yet.
-    int Pending(const char* what);
 
     std::optional<std::string> errorText_;
     std::optional<std::string> resultText_;
