@@ -1,6 +1,7 @@
 #include "nbcore/filehandler/Filer.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -99,7 +100,8 @@ public:
         for (int32_t i = 0; i < n; ++i) Number(v[i]);
     }
     void Labels(const TLabelList& list) {
-        Append("[");
+        // "[~" reads as an end tag: a first name that starts with "~" is set off by a blank.
+        Append(!list.Empty() && list.Label(0).name.front() == '~' ? "[ " : "[");
         for (const TLabel& l : list) {
             Append(l.name);
             if (l.value == 1.0) {
@@ -213,7 +215,11 @@ void ReadRows(Filer& filer, std::istream& in, std::string_view dataName, int32_t
     std::vector<double> a(static_cast<size_t>(s.in1)), b(static_cast<size_t>(s.out1));
     std::vector<double> c(static_cast<size_t>(s.in2)), d(static_cast<size_t>(s.out2));
     auto read = [&](std::vector<double>& v) {
-        for (double& x : v) x = filer.ReadNumberWord(dataName, in);
+        for (double& x : v) {
+            x = filer.ReadNumberWord(dataName, in);
+            // 1e999 would be kept as infinity, which no file can hold: refused where it enters.
+            if (!std::isfinite(x)) throw FileTools::Error("Number out of range", &in);
+        }
     };
     TLabelList l1, l2;
     for (int32_t r = 0; r < n; ++r) {
