@@ -4,6 +4,7 @@
 // agree, functions the layer kind can run, links that exist), so that a
 // network it hands out never reads or writes outside its arrays.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,13 @@ using netfile::ConnKind;
 using netfile::LayerKind;
 using netfile::NetKind;
 using netfile::Refuse;
+
+// A number too large for a double (1e999) would be kept as infinity, which the
+// writer cannot save: refused here, where it enters.
+double Finite(double value) {
+    if (!std::isfinite(value)) Refuse("Number out of range");
+    return value;
+}
 
 bool IsTag(const Token& t, std::string_view name) {
     return t.type == FileTools::TOKEN_TAG && EqualsNoCase(t.name, name);
@@ -66,7 +74,7 @@ private:
         return t;
     }
     long Integer(const Token& t) { return FileTools::ParseInteger(in_, t.value); }
-    double Number(const Token& t) { return FileTools::ParseNumber(in_, t.value); }
+    double Number(const Token& t) { return Finite(FileTools::ParseNumber(in_, t.value)); }
 
     Token ReadInformation(std::string_view top);
     void MakeNetwork(const std::string& kindWord);
@@ -511,7 +519,7 @@ Token Reader::ReadMatrix(const Token& start, TBasicConnections& conn, ConnKind k
             for (size_t i = 0; i < cells.size(); ++i) {
                 if (!isWeight[i]) continue;
                 if (cells[i] != "-") {
-                    SetLink(conn, kind, f, to, FileTools::ParseNumber(in_, cells[i]));
+                    SetLink(conn, kind, f, to, Finite(FileTools::ParseNumber(in_, cells[i])));
                 } else if (conn.IsValid(f, to)) {
                     if (kind != ConnKind::Pruned)
                         Refuse(std::string("Links of a ") + conn.GetConnectionsNType() +
