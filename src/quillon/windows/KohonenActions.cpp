@@ -1,0 +1,472 @@
+// The Kohonen window's actions: network, training, feature map, recall,
+// labelling, their files, and closing.
+#include <QHeaderView>
+
+#include "quillon/adapters/FileNames.h"
+#include "quillon/adapters/Hourglass.h"
+#include "quillon/client/NumberText.h"
+#include "quillon/windows/EpochLoop.h"
+#include "quillon/windows/KohonenWindow.h"
+
+namespace quillon {
+
+// ---- network
+
+void Tsomfrm::LocalSOMCreateNetwork() {
+    int inputs = 0;
+    if (!ReadInteger(EdtSominputs->text(), inputs)) {
+        Status(QStringLiteral("Error! - Number of inputs should be an Integer"));
+        Message(QStringLiteral("Error! - Number of inputs should be an Integer"));
+        EdtSominputs->clear();
+        inputs = 0;
+    }
+    const bool three = RdoDimensionN->isChecked();
+    const int dimensions = three ? 3 : 2;
+    struct Axis {
+        QLineEdit* edit;
+        const char* status;
+    };
+    const std::vector<Axis> axes =
+        three ? std::vector<Axis>{{EdtDimNx, "Error! X dimension should be a postitive integer"},
+                                  {EdtDimNy, "Error! Y dimension should be a positive integer"},
+                                  {EdtDimNz, "Error! Z dimension should be a positive integer"}}
+              : std::vector<Axis>{{EdtDim2x, "Error! X dimension should be a postitive integer"},
+                                  {EdtDim2y, "Error! Y dimension should be a positive integer"}};
+    std::vector<int> sizes;
+    for (const Axis& axis : axes) {
+        int size = 0;
+        if (!ReadInteger(axis.edit->text(), size)) {
+            Status(QString::fromLatin1(axis.status));
+            axis.edit->clear();
+            size = 0;
+        }
+        sizes.push_back(size);
+    }
+    DestroyIfExists(kNetwork);
+    DestroyIfExists(kTrainer);
+    bool valid = inputs >= 1;
+    for (int size : sizes) valid = valid && size > 0;
+    // Counts that cannot make a map are not sent: the engine would have to refuse them.
+    bool created = false;
+    if (valid) {
+        if (Engine().CreateKohonenNetwork(kNetwork, inputs, dimensions, sizes) < 0) {
+            ShowEngineError();
+        } else if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
+            ShowEngineError();
+        } else {
+            created = true;
+        }
+    }
+    if (!created) {
+        Status(QStringLiteral("Error! Kohonen Network Not Created"));
+        Message(QStringLiteral("Error! Kohonen Network Not Created"));
+        return;
+    }
+    Status(QStringLiteral("Kohonen Network Created Successfully"));
+    Message(QStringLiteral("Kohonen Network Created Successfully"));
+    LockCreateControls();
+    UnlockTrainControls();
+    UnlockMapControls();
+    networkExists_ = true;
+    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadOutput}, true);
+    SetEnabled({BtnOpenRecallFile, BtnViewCreate, BtnViewNetwork}, true);
+    if (three && sizes[2] > 0) EdtNeigbour3->show();
+    if (trainDataLoaded_) BtnKohonenMap->setEnabled(true);
+}
+
+void Tsomfrm::LocalLoadSOM() {
+    networkExists_ = false;
+    const auto file = networkDialog_.Open(Desktop(), this, kOpenNetworkFilter);
+    if (!file) return;
+    DestroyIfExists(kNetwork);
+    DestroyIfExists(kTrainer);
+    UnlockCreateControls();
+    LockTrainControls();
+    LockMapControls();
+    LockLabelControls();
+    setWindowTitle(QStringLiteral("SOM"));
+    if (Engine().LoadKohonenNetwork(kNetwork, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    // The trainer doubles as the test of the network's kind.
+    if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
+        Message(QStringLiteral("Error! - Not a Kohonen Network Structure"));
+        DestroyIfExists(kTrainData);
+        return;
+    }
+    networkFileName_ = *file;
+    setWindowTitle(QStringLiteral("Kohonen ") + *file);
+    KohonenStructure structure;
+    if (Engine().QueryKohonenStructure(kNetwork, structure) == SUCCESS) {
+        EdtSominputs->setText(QString::number(structure.inputs));
+        if (structure.dimensions == 2) {
+            RdoDimension2->setChecked(true);
+            ShowDimensions(false);
+            EdtDim2x->setText(QString::number(structure.mapdim[0]));
+            EdtDim2y->setText(QString::number(structure.mapdim[1]));
+        } else if (structure.dimensions == 3) {
+            RdoDimensionN->setChecked(true);
+            ShowDimensions(true);
+            EdtDimNx->setText(QString::number(structure.mapdim[0]));
+            EdtDimNy->setText(QString::number(structure.mapdim[1]));
+            EdtDimNz->setText(QString::number(structure.mapdim[2]));
+        }
+        LockCreateControls();
+        UnlockTrainControls();
+        Status(QStringLiteral("Kohonen Network Loaded"));
+        networkExists_ = true;
+        if (trainDataLoaded_) BtnKohonenMap->setEnabled(true);
+        SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork}, true);
+        SetEnabled({BtnOpenRecallFile, BtnViewNetwork, BtnViewCreate}, true);
+    }
+}
+
+void Tsomfrm::LocalSaveSOM() {
+    networkFileName_ = WithExtension(networkFileName_, QStringLiteral(".wgt"));
+    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(networkFileName_)) < 0) ShowEngineError();
+    setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+    BtnViewNetwork->setEnabled(true);
+    MnuViewNetwork->setEnabled(true);
+}
+
+void Tsomfrm::LocalSaveSOMas() {
+    const auto file = networkDialog_.Save(Desktop(), this, kSaveNetworkFilter);
+    if (!file) return;
+    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+        ShowEngineError();
+        networkFileName_.clear();
+        return;
+    }
+    setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+    BtnViewNetwork->setEnabled(true);
+    MnuViewNetwork->setEnabled(true);
+}
+
+void Tsomfrm::ViewNetwork() {
+    const QString caption = windowTitle();
+    if (!networkDialog_.Last().isEmpty() && caption == QStringLiteral("Kohonen ") + networkDialog_.Last())
+        Desktop().ViewFile(networkDialog_.Last());
+    else if (!networkFileName_.isEmpty() && caption == QStringLiteral("Kohonen ") + networkFileName_)
+        Desktop().ViewFile(networkFileName_);
+}
+
+// ---- training
+
+void Tsomfrm::LocalSOMLoadTrainData() {
+    trainDataLoaded_ = false;
+    const auto file = trainingDialog_.Open(Desktop(), this, kTrainingFilter);
+    if (!file) return;
+    DestroyIfExists(kTrainData);
+    if (Engine().LoadDataSet(kTrainData, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    KohonenStructure network;
+    DataStructure data;
+    const bool accepted = Engine().QueryKohonenStructure(kNetwork, network) == SUCCESS &&
+                          Engine().QueryDataStructure(kTrainData, data) == SUCCESS &&
+                          data.inputs == network.inputs && data.labels;
+    if (!accepted) {
+        DestroyIfExists(kTrainData);
+        Message(QStringLiteral("Error! - Not a Kohonen training file"));
+        return;
+    }
+    LblTrainingFile->setText(*file);
+    Status(QStringLiteral("Kohonen Training File Loaded"));
+    BtnViewTrain->setEnabled(true);
+    trainDataLoaded_ = true;
+    if (networkExists_) {
+        SetEnabled({BtnKohonenMap, BtnTrain, BtnViewTrain}, true);
+        MnuTrain->setEnabled(true);
+        UnlockMapControls();
+    }
+}
+
+void Tsomfrm::LocalSOMTrain() {
+    int epochs = 0;
+    double rate = 0.0;
+    std::vector<int> neighbourhood(2, 0);
+    bool readable = ReadInteger(EdtEpochs->text(), epochs) && ReadReal(EdtLearningRate->text(), rate);
+    std::optional<double> sent = readable ? AsSixByteReal(rate) : std::nullopt;
+    KohonenStructure structure;
+    const bool known = Engine().QueryKohonenStructure(kNetwork, structure) == SUCCESS;
+    readable = readable && sent && ReadInteger(EdtNeigbour1->text(), neighbourhood[0]) &&
+               ReadInteger(EdtNeigbour2->text(), neighbourhood[1]);
+    if (readable && known && structure.dimensions == 3) {
+        neighbourhood.push_back(0);
+        readable = ReadInteger(EdtNeigbour3->text(), neighbourhood[2]);
+    }
+    if (!readable) {
+        Message(QStringLiteral("Error! One or more missing Kohonen training parameters"));
+        // The flag of a training that runs stays: that training clears it.
+        return;
+    }
+    if (trainingActive_) return;
+    trainingActive_ = true;
+    FlagReset active(trainingActive_);
+    ControlHourglass hourglass(BtnTrain);
+
+    PrgSOMcycles->setRange(0, std::max(epochs, 0));
+    PrgSOMcycles->setValue(0);
+    stopTraining_ = false;
+    int epoch = 1;
+    int result = Engine().QueryKohonenStructure(kNetwork, structure);
+    if (result < 0) Status(QStringLiteral("Get Kohonen Structure did not work"));
+    while (epoch <= epochs && !stopTraining_ && result >= 0) {
+        result = Engine().TrainKohonen(kTrainer, kTrainData, 1, *sent, neighbourhood);
+        if (result < 0) break;
+        LblEpochscomplete->setText(QString::number(epoch));
+        PrgSOMcycles->setValue(epoch);
+        LblEpochscomplete->repaint();
+        PrgSOMcycles->repaint();
+        ++epoch;
+        Desktop().ProcessMessages();
+    }
+    if (epoch > epochs) {
+        Status(QStringLiteral("Kohonen Training Completed"));
+        Message(QStringLiteral("Training Complete"));
+        BtnOpenRecallFile->setEnabled(true);
+        SetEnabled({MnuLoadMap, MnuMap}, true);
+    } else {
+        Status(QStringLiteral("Kohonen Training Not Completed"));
+        Message(QStringLiteral("Training Not Complete"));
+    }
+}
+
+// ---- feature map
+
+void Tsomfrm::LocalSOMmap() {
+    mapGenerated_ = false;
+    EmptyCells();
+    KohonenStructure structure;
+    if (Engine().QueryKohonenStructure(kNetwork, structure) == SUCCESS) {
+        if (structure.dimensions != 2) {
+            Status(QStringLiteral("Can Not MAP if dimensions > 2"));
+            Message(QStringLiteral("Can Not MAP if dimensions > 2"));
+            return;
+        }
+        const long long units = static_cast<long long>(structure.mapdim[0]) * structure.mapdim[1];
+        if (structure.mapdim[0] < 1 || structure.mapdim[1] < 1 || units > kMaxGridUnits) {
+            Message(QStringLiteral("The map is too large to show (at most %1 units)").arg(kMaxGridUnits));
+            return;
+        }
+        GrdSomMap->setColumnCount(structure.mapdim[0]);
+        GrdSomMap->setRowCount(structure.mapdim[1]);
+    }
+    DestroyIfExists(kMap);
+    int result = Engine().MapNetwork(kNetwork, kTrainData, kMap);
+    DataStructure map;
+    const int queried = Engine().QueryDataStructure(kMap, map);
+    result = Engine().ResetDataSet(kMap);
+    const int rows = queried == SUCCESS ? std::min(map.datarows, kMaxGridUnits) : 0;
+    int widest = 0;
+    for (int i = 0; i < rows; ++i) {
+        DataRow row;
+        result = Engine().QueryNextRow(kMap, row);
+        if (result < 0 || row.inputs.size() < 2) continue;
+        // The first of the largest weights wins; a row whose weights are all at
+        // or below 0 keeps its first label.
+        QString text;
+        if (!row.labels.empty()) {
+            size_t chosen = 0;
+            double maximum = 0.0;
+            const size_t weighed = std::min(row.labels.size(), row.labelweights.size());
+            for (size_t k = 0; k < weighed; ++k) {
+                if (row.labelweights[k] > maximum) {
+                    maximum = row.labelweights[k];
+                    chosen = k;
+                }
+            }
+            // The blank after the list's comma is not part of the label.
+            text = FromStd(row.labels[chosen]).trimmed();
+        }
+        const double column = row.inputs[0];
+        const double line = row.inputs[1];
+        if (!(column >= 0 && column < GrdSomMap->columnCount() && line >= 0 && line < GrdSomMap->rowCount())) continue;
+        GrdSomMap->setItem(static_cast<int>(line), static_cast<int>(column), new QTableWidgetItem(text));
+        const int width = 3 * static_cast<int>(text.size()) + 20;
+        if (width > widest) {
+            widest = width;
+            GrdSomMap->horizontalHeader()->setDefaultSectionSize(width);
+        }
+    }
+    if (result < 0) {
+        ShowEngineError();
+        return;
+    }
+    Status(QStringLiteral("Kohonen Mapping was Successful"));
+    Message(QStringLiteral("Kohonen Mapping was Successful"));
+    SetEnabled({MnuSaveMap, MnuSaveAsMap, MnuLabel, MnuLoadRecall}, true);
+    BtnKohonenPlot->setEnabled(true);
+    mapGenerated_ = true;
+}
+
+void Tsomfrm::LocalSOMLoadMapFile() {
+    if (const auto file = mapOpenDialog_.Open(Desktop(), this, kOpenMapFilter)) {
+        DestroyIfExists(kMap);
+        mapFileName_ = *file;
+        if (Engine().LoadDataSet(kMap, ToStd(*file)) < 0) {
+            ShowEngineError();
+        } else {
+            LblOutputFile->setText(*file);
+            MnuViewMap->setEnabled(true);
+        }
+    }
+    UnlockMapControls();
+    BtnKohonenMap->setEnabled(true);
+    MnuLabel->setEnabled(true);
+    mapGenerated_ = true;
+}
+
+void Tsomfrm::SaveMap(bool saveAs) {
+    const auto file = mapSaveDialog_.Save(Desktop(), this, kSaveMapFilter);
+    if (!file) return;
+    mapFileName_ = WithExtension(*file, QStringLiteral(".map"));
+    if (Engine().SaveDataSet(kMap, ToStd(mapFileName_)) < 0) {
+        ShowEngineError();
+        mapFileName_.clear();
+        return;
+    }
+    LblOutputFile->setText(mapFileName_);
+    MnuViewMap->setEnabled(true);
+    if (saveAs) LblOutputFile->setEnabled(true);
+}
+
+// ---- recall
+
+void Tsomfrm::LocalSOMLoadRecallData() {
+    const auto file = recallDialog_.Open(Desktop(), this, kRecallFilter);
+    if (!file) return;
+    DestroyIfExists(kRecallData);
+    if (Engine().LoadDataSet(kRecallData, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    EdtRecallFile->setText(*file);
+    Status(QStringLiteral("Kohonen Recall File Loaded"));
+    BtnViewRecallFile->setEnabled(true);
+    MnuViewRecallFile->setEnabled(true);
+    recallDone_ = true;
+    if (recallOutputSaved_) {
+        BtnSOMRecall->setEnabled(false);
+        BtnSOMlabel->setEnabled(true);
+    } else {
+        BtnSOMRecall->setEnabled(true);
+    }
+}
+
+void Tsomfrm::Recall() {
+    recallDone_ = false;
+    if (EdtRecallFile->text().isEmpty()) {
+        LocalSOMLoadTrainData();
+        return;
+    }
+    DestroyIfExists(kCoords);
+    if (Engine().RecallNetwork(kNetwork, kRecallData, kCoords) != SUCCESS) {
+        ShowEngineError();
+    } else {
+        Status(QStringLiteral("Recall Successful"));
+        Message(QStringLiteral("Recall Successful"));
+        SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuLoadMap, MnuMap}, true);
+        SetEnabled({BtnKohonenMap, BtnSOMRecall, BtnOpenOutput}, true);
+    }
+    recallDone_ = true;
+    SetEnabled({BtnKohonenMap, BtnOpenOutput}, true);
+    MnuLoadOutput->setEnabled(true);
+}
+
+void Tsomfrm::LocalSOMLoadRecallOutput() {
+    const auto file = Desktop().SaveFile(this, kRecallOutputButtonFilter);
+    if (!file) return;
+    lastRecallOutput_ = *file;
+    if (Engine().SaveDataSet(kCoords, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    BtnViewOutput->setEnabled(true);
+    EdtRecallOutFile->setText(*file);
+    recallOutputSaved_ = true;
+    if (recallDone_) {
+        BtnSOMRecall->setEnabled(false);
+        BtnSOMlabel->setEnabled(true);
+    } else {
+        BtnSOMRecall->setEnabled(true);
+    }
+}
+
+void Tsomfrm::SaveRecallOutput(bool saveAs) {
+    const auto file = Desktop().SaveFile(this, kRecallOutputMenuFilter);
+    if (!file) {
+        if (saveAs) MnuViewOutputFile->setEnabled(true);
+        return;
+    }
+    recallOutputFileName_ = saveAs ? WithExtension(*file, QStringLiteral(".out")) : *file;
+    lastRecallOutput_ = recallOutputFileName_;
+    if (Engine().SaveDataSet(kCoords, ToStd(recallOutputFileName_)) < 0) {
+        ShowEngineError();
+        recallOutputFileName_.clear();
+    } else {
+        EdtRecallOutFile->setText(recallOutputFileName_);
+    }
+    MnuViewOutputFile->setEnabled(true);
+}
+
+// ---- labelling
+
+void Tsomfrm::LocalSOMLabel() {
+    DestroyIfExists(kOutput);
+    if (Engine().LabelKohonenNetwork(kNetwork, kMap, kCoords, kOutput) == SUCCESS) {
+        Status(QStringLiteral("Labelling Successful"));
+        Message(QStringLiteral("Labelling Successful"));
+        MnuLabel->setEnabled(true);
+    } else {
+        ShowEngineError();
+        Message(QStringLiteral("Must generate Kohonen Map before labelling"));
+        Status(QStringLiteral("Must generate Kohonen Map before labelling"));
+    }
+    SetEnabled({MnuSaveLabel, MnuSaveAsLabel}, true);
+    SetEnabled({BtnSOMRecall, BtnOpenLabel}, true);
+}
+
+void Tsomfrm::SaveLabelResult(bool showName) {
+    if (!labelDialog_.Save(Desktop(), this, kLabelFilter)) return;
+    labelDialog_.Complete(QStringLiteral(".lbl"));
+    labelFileName_ = labelDialog_.Last();
+    if (showName) EdtLabelFile->setText(labelFileName_);
+    if (Engine().SaveDataSet(kOutput, ToStd(labelFileName_)) < 0) {
+        ShowEngineError();
+        return;
+    }
+    MnuViewLabel->setEnabled(true);
+    if (showName) BtnViewLabel->setEnabled(true);
+}
+
+// ---- closing
+
+void Tsomfrm::CloseAll(bool exiting) {
+    stopTraining_ = true;
+    for (const char* alias : {kNetwork, kTrainer, kTrainData, kLabel, kOutput, kMap, kCoords, kRecallData})
+        DestroyIfExists(alias);
+    ClearCreateControls();
+    ClearTrainControls();
+    ClearMapControls();
+    ClearLabelControls();
+    // Exit leaves the Create page locked or unlocked as it was; clearing gave Create back.
+    if (!exiting) UnlockCreateControls();
+    LockTrainControls();
+    LockMapControls();
+    LockLabelControls();
+    Status(QStringLiteral("Kohonen Network and Files All Closed"));
+    mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = false;
+    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork, MnuLoadRecall, MnuLoadOutput}, false);
+    SetEnabled({BtnViewNetwork, BtnViewTrain, BtnTrain, BtnOpenOutput, BtnOpenRecallFile}, false);
+    if (exiting) {
+        SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuViewRecallFile, MnuViewOutputFile}, false);
+        hide();
+    }
+    EmptyCells();
+}
+
+} // namespace quillon

@@ -1,0 +1,194 @@
+#pragma once
+// The Kohonen window: creates or loads a self-organising map in the engine,
+// trains it epoch by epoch on labelled data, shows the feature map on a grid
+// (which label each unit stands for), recalls new data to map coordinates,
+// labels the recalled rows by the map, and saves networks, maps and results.
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QGroupBox>
+
+#include "quillon/windows/WindowBase.h"
+#include "quillon/windows/WindowKit.h"
+
+namespace quillon {
+
+class Tsomfrm : public WindowBase {
+public:
+    // The aliases this window owns, in the order Close All destroys them.
+    static constexpr const char* kNetwork = "TheKohonen";
+    static constexpr const char* kTrainer = "TheKohonenTrainer";
+    static constexpr const char* kTrainData = "TheKohonenTrainData";
+    static constexpr const char* kLabel = "TheKohonenLabel";
+    static constexpr const char* kOutput = "TheKohonenOutput";
+    static constexpr const char* kMap = "TheKohonenMap";
+    static constexpr const char* kCoords = "TheKohonenCoords";
+    static constexpr const char* kRecallData = "TheKohonenRecallData";
+    // The most units the grid shows: one row query is sent per unit.
+    static constexpr int kMaxGridUnits = 65536;
+
+    explicit Tsomfrm(Context& context, QWidget* parent = nullptr);
+
+    void LockCreateControls();
+    void UnlockCreateControls();
+    void LockTrainControls();
+    void UnlockTrainControls();
+    void LockMapControls();
+    void UnlockMapControls();
+    void LockLabelControls();
+    void UnlockLabelControls() {}
+    void ClearCreateControls();
+    void ClearTrainControls();
+    void ClearMapControls();
+    void ClearLabelControls();
+
+    bool TrainingActive() const { return trainingActive_; }
+    bool MapGenerated() const { return mapGenerated_; }
+    const QString& NetworkFileName() const { return networkFileName_; }
+    const QString& MapFileName() const { return mapFileName_; }
+
+    // The learning rate as sent: held as a 6-byte real (a 39-bit fraction), so
+    // 0.1 goes out as 0.100000000000023. Empty when out of that real's range.
+    static std::optional<double> AsSixByteReal(double value);
+
+    QLabel* LblTrainingFile;
+    QTabWidget* NBsom;
+    // Create page.
+    QLineEdit* EdtSominputs;
+    QRadioButton* RdoDimension2;
+    QRadioButton* RdoDimensionN;
+    QGroupBox* GrpTwoDimensions;
+    QLineEdit* EdtDim2x;
+    QLineEdit* EdtDim2y;
+    QGroupBox* GrpThreeDimensions;
+    QLineEdit* EdtDimNx;
+    QLineEdit* EdtDimNy;
+    QLineEdit* EdtDimNz;
+    QLineEdit* EdtDimN;
+    QPushButton* BtnCreate;
+    QPushButton* BtnViewCreate;
+    // Training page.
+    QProgressBar* PrgSOMcycles;
+    QLabel* LblEpochscomplete;
+    QLineEdit* EdtLearningRate;
+    QLineEdit* EdtNeigbour1;
+    QLineEdit* EdtNeigbour2;
+    QLineEdit* EdtNeigbour3;
+    QLineEdit* EdtEpochs;
+    QPushButton* BtnViewTrain;
+    QPushButton* BtnTrain;
+    QPushButton* BtnViewNetwork;
+    // Feature Map page.
+    QLabel* LblOutputFile;
+    QPushButton* BtnKohonenMap;
+    QTableWidget* GrdSomMap;
+    QPushButton* BtnKohonenPlot;
+    // Label / Recall page.
+    QLineEdit* EdtRecallFile;
+    QLineEdit* EdtRecallOutFile;
+    QLineEdit* EdtLabelFile;
+    QPushButton* BtnOpenRecallFile;
+    QPushButton* BtnViewRecallFile;
+    QPushButton* BtnSOMRecall;
+    QPushButton* BtnOpenOutput;
+    QPushButton* BtnViewOutput;
+    QPushButton* BtnSOMlabel;
+    QPushButton* BtnOpenLabel;
+    QPushButton* BtnViewLabel;
+    // Menus.
+    QAction* MnuCreateNetwork;
+    QAction* MnuLoadNetwork;
+    QAction* MnuViewNetwork;
+    QAction* MnuSave;
+    QAction* MnuSaveAs;
+    QAction* MnuCloseAll;
+    QAction* MnuExit;
+    QAction* MnuLoadTrain;
+    QAction* MnuTrain;
+    QAction* MnuLoadMap;
+    QAction* MnuMap;
+    QAction* MnuPlot;
+    QAction* MnuSaveMap;
+    QAction* MnuSaveAsMap;
+    QAction* MnuViewMap;
+    QAction* MnuLoadRecall;
+    QAction* MnuLoadOutput;
+    QAction* MnuSaveOutput;
+    QAction* MnuSaveAsOutput;
+    QAction* MnuViewRecallFile;
+    QAction* MnuViewOutputFile;
+    QAction* MnuLabel;
+    QAction* MnuSaveLabel;
+    QAction* MnuSaveAsLabel;
+    QAction* MnuViewLabel;
+    QAction* MnuContents;
+    QAction* MnuAbout;
+
+    static const QString kOpenNetworkFilter;
+    static const QString kSaveNetworkFilter;
+    static const QString kTrainingFilter;
+    static const QString kRecallFilter;
+    static const QString kOpenMapFilter;
+    static const QString kSaveMapFilter;
+    static const QString kRecallOutputMenuFilter;
+    static const QString kRecallOutputButtonFilter;
+    static const QString kLabelFilter;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildCreatePage();
+    void BuildTrainingPage();
+    void BuildMapPage();
+    void BuildLabelPage();
+    void BuildMenus();
+    void ConnectChecks();
+    void ShowDimensions(bool three);
+    void EmptyCells();
+    void CheckIntegerEdit(QLineEdit* edit, const QString& status);
+
+    void LocalSOMCreateNetwork();
+    void LocalLoadSOM();
+    void LocalSaveSOM();
+    void LocalSaveSOMas();
+    void LocalSOMLoadTrainData();
+    void LocalSOMTrain();
+    void LocalSOMmap();
+    void LocalSOMLoadMapFile();
+    void SaveMap(bool saveAs);
+    void LocalSOMLoadRecallData();
+    void Recall();
+    void LocalSOMLoadRecallOutput();
+    void SaveRecallOutput(bool saveAs);
+    void LocalSOMLabel();
+    void SaveLabelResult(bool showName);
+    void CloseAll(bool exiting);
+    void ViewNetwork();
+
+    QString networkFileName_;
+    QString mapFileName_;
+    QString labelFileName_;
+    QString recallOutputFileName_;
+    QString lastRecallOutput_; // the file last chosen in either recall-output dialog
+    bool networkExists_ = false;
+    bool trainDataLoaded_ = false;
+    bool mapGenerated_ = false;
+    bool recallDone_ = false;
+    bool recallOutputSaved_ = false;
+    bool trainingActive_ = false;
+    bool stopTraining_ = false;
+
+    DialogMemory networkDialog_;
+    DialogMemory trainingDialog_;
+    DialogMemory recallDialog_;
+    DialogMemory mapOpenDialog_;
+    DialogMemory mapSaveDialog_;
+    DialogMemory labelDialog_;
+};
+
+} // namespace quillon

@@ -1,0 +1,448 @@
+// The Kohonen window: create, load and save, training epoch by epoch with Esc,
+// the feature-map grid (through the real engine and through a scripted one, for
+// exact label choices), recall, labelling, their files, and Close All.
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTest>
+#include <deque>
+
+#include "quillon/client/NumberText.h"
+#include "quillon/windows/KohonenWindow.h"
+#include "support/FakeEngine.h"
+#include "support/FakeUi.h"
+#include "windows/WindowTestKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+const std::vector<std::string> kAliases = {"TheKohonen",       "TheKohonenTrainer", "TheKohonenTrainData",
+                                           "TheKohonenLabel",  "TheKohonenOutput",  "TheKohonenMap",
+                                           "TheKohonenCoords", "TheKohonenRecallData"};
+
+// The scripted engine with a queue of replies to the row queries of the map.
+struct MapScript {
+    FakeEngine fake;
+    std::deque<std::string> rows;
+    std::string result;
+
+    EngineApi Api() {
+        EngineApi inner = fake.Api();
+        EngineApi api = inner;
+        api.sendCommand = [this, inner](const char* command) {
+            if (std::string(command) == "query getnextrow TheKohonenMap" && !rows.empty()) {
+                fake.commands.emplace_back(command);
+                fake.result = rows.front();
+                fake.resultSet = true;
+                rows.pop_front();
+                return 1;
+            }
+            return inner.sendCommand(command);
+        };
+        return api;
+    }
+};
+
+} // namespace
+
+class KohonenWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    RealEngine& engine_ = RealEngine::Instance();
+    FakeUi ui_;
+    Context context_{engine_.Client(), ui_, nullptr};
+    std::unique_ptr<Tsomfrm> window_;
+    QTemporaryDir dir_;
+    QString trainFile_;
+
+    Tsomfrm& W() { return *window_; }
+
+    void Show(Tsomfrm& w) {
+        w.LockTrainControls();
+        w.LockMapControls();
+        w.LockLabelControls();
+        w.show();
+    }
+
+    void Create(const QString& inputs, const QString& x, const QString& y) {
+        W().EdtSominputs->setText(inputs);
+        W().EdtDim2x->setText(x);
+        W().EdtDim2y->setText(y);
+        W().BtnCreate->click();
+    }
+
+    void CreateAndLoadTraining() {
+        Create("2", "4", "5");
+        QVERIFY(Exists("TheKohonen"));
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTrain->trigger();
+        QCOMPARE(W().StatusText(), QString("Kohonen Training File Loaded"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        trainFile_ = WriteDataFile(dir_, "som.trn", 2, "Labels",
+                                   {"0.1 0.2 [a=2 b=3]", "0.9 0.8 [c]", "0.5 0.5 [a]", "0.2 0.9 [d=4]", "0.8 0.1 [b]"});
+    }
+
+    void init() {
+        engine_.Send("purge");
+        engine_.Clear();
+        ui_ = FakeUi();
+        window_ = std::make_unique<Tsomfrm>(context_);
+        Show(W());
+    }
+
+    void cleanup() { window_.reset(); }
+
+    void sixByteRealRate_data() {
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("0.1") << 0.1 << "0.100000000000023";
+        QTest::newRow("0.5") << 0.5 << "0.5";
+        QTest::newRow("0.3") << 0.3 << "0.300000000000182";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("too large") << 1e39 << "";
+    }
+
+    void sixByteRealRate() {
+        QFETCH(double, typed);
+        QFETCH(QString, sent);
+        const auto value = Tsomfrm::AsSixByteReal(typed);
+        QCOMPARE(value ? QString::fromStdString(FormatReal(*value)) : QString(), sent);
+    }
+
+    void createSendsNetworkAndTrainer() {
+        engine_.Clear();
+        Create("3", "4", "5");
+        QCOMPARE(engine_.commands[engine_.commands.size() - 2],
+                 std::string("create Kohonen alias TheKohonen inputs 3 dimensions 2 mapdim {4, 5}"));
+        QCOMPARE(engine_.commands.back(), std::string("create KohonenTrainer alias TheKohonenTrainer network TheKohonen"));
+        QCOMPARE(ui_.messages.last(), QString("Kohonen Network Created Successfully"));
+        QVERIFY(W().EdtSominputs->isReadOnly());
+        QVERIFY(!W().BtnCreate->isEnabled());
+        QVERIFY(W().BtnViewCreate->isEnabled());
+        // The neighbourhood follows half the map size.
+        QCOMPARE(W().EdtNeigbour1->text(), QString("2"));
+        QCOMPARE(W().EdtNeigbour2->text(), QString("2"));
+    }
+
+    void createRefusesAnEmptyMap() {
+        engine_.Clear();
+        Create("3", "0", "5");
+        QCOMPARE(ui_.messages.last(), QString("Error! Kohonen Network Not Created"));
+        QCOMPARE(W().StatusText(), QString("Error! Kohonen Network Not Created"));
+        QVERIFY(!W().EdtSominputs->isReadOnly());
+        QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(!Exists("TheKohonen"));
+        W().EdtDim2x->setText("x");
+        QCOMPARE(W().EdtDim2x->text(), QString());
+        QCOMPARE(W().StatusText(), QString("Dimensions  should be an Integer"));
+    }
+
+    void threeDimensions() {
+        W().RdoDimensionN->setChecked(true);
+        QVERIFY(W().GrpThreeDimensions->isVisibleTo(&W()));
+        QVERIFY(!W().GrpTwoDimensions->isVisibleTo(&W()));
+        QVERIFY(!W().EdtDimN->isVisibleTo(&W()));
+        W().EdtSominputs->setText("2");
+        W().EdtDimNx->setText("2");
+        W().EdtDimNy->setText("3");
+        W().EdtDimNz->setText("2");
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(Sent(engine_.commands, "create Kohonen alias TheKohonen inputs 2 dimensions 3 mapdim {2, 3, 2}"));
+        QVERIFY(!W().EdtNeigbour3->isHidden());
+        // The map is for two dimensions only.
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnKohonenMap->setEnabled(true);
+        W().BtnKohonenMap->click();
+        QCOMPARE(ui_.messages, QStringList{"Can Not MAP if dimensions > 2"});
+        QCOMPARE(Count(engine_.commands, "map"), 0);
+    }
+
+    void trainingFileNeedsLabelsAndInputs() {
+        Create("2", "3", "3");
+        const QString unlabelled = WriteDataFile(dir_, "plain.trn", 2, "1", {"0.1 0.2 0.3"});
+        const QString wide = WriteDataFile(dir_, "wide.trn", 3, "Labels", {"0.1 0.2 0.3 [a]"});
+        for (const QString& file : {unlabelled, wide}) {
+            ui_.openAnswers.push_back(file);
+            W().MnuLoadTrain->trigger();
+            QCOMPARE(ui_.messages.last(), QString("Error! - Not a Kohonen training file"));
+            QVERIFY(!Exists("TheKohonenTrainData"));
+        }
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTrain->trigger();
+        QCOMPARE(W().LblTrainingFile->text(), trainFile_);
+        QVERIFY(W().BtnTrain->isEnabled());
+        QVERIFY(W().BtnKohonenMap->isEnabled());
+        QVERIFY(W().MnuTrain->isEnabled());
+    }
+
+    void trainingEpochByEpoch() {
+        CreateAndLoadTraining();
+        W().EdtEpochs->setText("3");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias TheKohonenTrainer data TheKohonenTrainData epochs 1 "
+                                         "LearningRate 0.100000000000023 neighbourhood {2, 2}"),
+                 3);
+        QCOMPARE(ui_.messages, QStringList{"Training Complete"});
+        QCOMPARE(W().StatusText(), QString("Kohonen Training Completed"));
+        QCOMPARE(W().LblEpochscomplete->text(), QString("3"));
+        QCOMPARE(W().PrgSOMcycles->value(), 3);
+        QVERIFY(W().BtnOpenRecallFile->isEnabled());
+        QVERIFY(W().MnuMap->isEnabled());
+        QVERIFY(!W().TrainingActive());
+    }
+
+    void escapeAndSecondStart() {
+        CreateAndLoadTraining();
+        W().EdtEpochs->setText("3");
+        ui_.onProcessMessages = [this] {
+            if (ui_.processed == 2) {
+                W().BtnTrain->click(); // refused while training runs
+                QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
+            }
+        };
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias"), 2);
+        QCOMPARE(ui_.messages, QStringList{"Training Not Complete"});
+        QCOMPARE(W().StatusText(), QString("Kohonen Training Not Completed"));
+        QVERIFY(!W().TrainingActive());
+    }
+
+    void unreadableParameters() {
+        CreateAndLoadTraining();
+        W().EdtNeigbour1->setText("x");
+        QCOMPARE(W().EdtNeigbour1->text(), QString());
+        QCOMPARE(W().StatusText(), QString("Neighbour Hood should be an Integer"));
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(ui_.messages.last(), QString("Error! One or more missing Kohonen training parameters"));
+        QCOMPARE(Count(engine_.commands, "train"), 0);
+        W().EdtLearningRate->setText("0.");
+        QCOMPARE(W().EdtLearningRate->text(), QString("0."));
+        W().EdtLearningRate->setText("0.x");
+        QCOMPARE(W().EdtLearningRate->text(), QString());
+        QCOMPARE(W().StatusText(), QString("Learning Rate should be a Floating Point"));
+    }
+
+    void mapFillsTheGridThroughTheEngine() {
+        CreateAndLoadTraining();
+        W().EdtEpochs->setText("2");
+        W().BtnTrain->click();
+        ui_.messages.clear();
+        W().BtnKohonenMap->click();
+        QCOMPARE(ui_.messages, QStringList{"Kohonen Mapping was Successful"});
+        QVERIFY(W().MapGenerated());
+        QCOMPARE(W().GrdSomMap->columnCount(), 4);
+        QCOMPARE(W().GrdSomMap->rowCount(), 5);
+        int labelled = 0;
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (W().GrdSomMap->item(r, c) && !W().GrdSomMap->item(r, c)->text().isEmpty()) ++labelled;
+        QVERIFY(labelled >= 1);
+        QVERIFY(W().MnuSaveMap->isEnabled());
+
+        ui_.saveAnswers.push_back(dir_.filePath("grid"));
+        W().MnuSaveAsMap->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("grid.map")));
+        QCOMPARE(W().MapFileName(), dir_.filePath("grid.map"));
+        QCOMPARE(W().LblOutputFile->text(), dir_.filePath("grid.map"));
+    }
+
+    void mapChoosesTheHeaviestLabel() {
+        MapScript script;
+        script.fake.defaultReply.code = 0;
+        script.fake.Reply("query structureof TheKohonen", 1, "inputs 2 dimensions 2 mapdim {3, 2}");
+        script.fake.Reply("query aliasexists TheKohonenMap", 1, "false");
+        script.fake.Reply("query structureof TheKohonenMap", 1, "inputs 2 outputs 0 rows 7 datarows 7 labels on");
+        script.rows = {"inputs {0, 0} labels {a, b} labelweights {2, 3}",
+                       "inputs {2, 0} labels {c} labelweights {5}",
+                       "inputs {1, 0} labels {a, b} labelweights {2, 2}",
+                       "inputs {0, 1}",
+                       "inputs {2, 1} labels {x, y} labelweights {-1, -2}",
+                       "inputs {7, 7} labels {far} labelweights {1}",
+                       "inputs {1, 1} labels {longerlabel} labelweights {1}"};
+        NB3Lib client(script.Api());
+        Context context{client, ui_, nullptr};
+        Tsomfrm window(context);
+        window.show();
+        window.BtnKohonenMap->setEnabled(true);
+        window.BtnKohonenMap->click();
+        const auto cell = [&](int row, int column) {
+            QTableWidgetItem* item = window.GrdSomMap->item(row, column);
+            return item ? item->text() : QString();
+        };
+        QCOMPARE(window.GrdSomMap->columnCount(), 3);
+        QCOMPARE(window.GrdSomMap->rowCount(), 2);
+        QCOMPARE(cell(0, 0), QString("b"));
+        QCOMPARE(cell(0, 2), QString("c"));
+        QCOMPARE(cell(0, 1), QString("a"));
+        QCOMPARE(cell(1, 0), QString());
+        QCOMPARE(cell(1, 2), QString("x"));
+        QCOMPARE(cell(1, 1), QString("longerlabel"));
+        QCOMPARE(window.GrdSomMap->horizontalHeader()->defaultSectionSize(), 3 * 11 + 20);
+        QCOMPARE(ui_.messages.last(), QString("Kohonen Mapping was Successful"));
+        QVERIFY(Sent(script.fake.commands, "map network TheKohonen input TheKohonenTrainData output TheKohonenMap"));
+        QVERIFY(Sent(script.fake.commands, "resetdata alias TheKohonenMap"));
+    }
+
+    void hugeMapIsNotShown() {
+        MapScript script;
+        script.fake.Reply("query structureof TheKohonen", 1, "inputs 2 dimensions 2 mapdim {1000, 1000}");
+        NB3Lib client(script.Api());
+        Context context{client, ui_, nullptr};
+        Tsomfrm window(context);
+        window.BtnKohonenMap->setEnabled(true);
+        window.BtnKohonenMap->click();
+        QVERIFY(ui_.messages.last().startsWith("The map is too large to show"));
+        QCOMPARE(Count(script.fake.commands, "map"), 0);
+        QVERIFY(!window.MapGenerated());
+    }
+
+    void saveNetworkAndLoadIt() {
+        Create("2", "3", "4");
+        ui_.saveAnswers.push_back(dir_.filePath("run1"));
+        W().MnuSaveAs->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("run1.wgt")));
+        QCOMPARE(W().windowTitle(), "Kohonen " + dir_.filePath("run1.wgt"));
+        W().BtnViewNetwork->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("run1.wgt"));
+
+        W().MnuCloseAll->trigger();
+        ui_.openAnswers.push_back(dir_.filePath("run1.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Kohonen Network Loaded"));
+        QCOMPARE(W().EdtSominputs->text(), QString("2"));
+        QCOMPARE(W().EdtDim2x->text(), QString("3"));
+        QCOMPARE(W().EdtDim2y->text(), QString("4"));
+        QVERIFY(W().EdtSominputs->isReadOnly());
+        W().MnuViewNetwork->trigger();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("run1.wgt"));
+
+        engine_.Send("create MLP alias M layers 3 inputs 2 hidden {3} outputs 1 bias on");
+        engine_.Send("save MLP alias M filename (" + dir_.filePath("mlp.wgt").toStdString() + ")");
+        ui_.openAnswers.push_back(dir_.filePath("mlp.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(ui_.messages.last(), QString("Error! - Not a Kohonen Network Structure"));
+        QCOMPARE(W().windowTitle(), QString("SOM"));
+    }
+
+    void recallLabelAndTheirFiles() {
+        CreateAndLoadTraining();
+        W().EdtEpochs->setText("2");
+        W().BtnTrain->click();
+        W().BtnKohonenMap->click();
+        QVERIFY(W().MapGenerated());
+
+        const QString recall = WriteDataFile(dir_, "som.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecallFile->click();
+        QCOMPARE(W().StatusText(), QString("Kohonen Recall File Loaded"));
+        QVERIFY(W().BtnSOMRecall->isEnabled());
+        engine_.Clear();
+        W().BtnSOMRecall->click();
+        QVERIFY(Sent(engine_.commands, "recall network TheKohonen input TheKohonenRecallData output TheKohonenCoords"));
+        QCOMPARE(ui_.messages.last(), QString("Recall Successful"));
+
+        ui_.saveAnswers.push_back(dir_.filePath("coords.out"));
+        W().BtnOpenOutput->click();
+        QVERIFY(QFileInfo::exists(dir_.filePath("coords.out")));
+        QCOMPARE(W().EdtRecallOutFile->text(), dir_.filePath("coords.out"));
+        QVERIFY(W().BtnSOMlabel->isEnabled());
+        QVERIFY(!W().BtnSOMRecall->isEnabled());
+        W().BtnViewOutput->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("coords.out"));
+
+        engine_.Clear();
+        W().BtnSOMlabel->click();
+        QVERIFY(Sent(engine_.commands,
+                     "label network TheKohonen map TheKohonenMap coord TheKohonenCoords output TheKohonenOutput"));
+        QCOMPARE(ui_.messages.last(), QString("Labelling Successful"));
+
+        ui_.saveAnswers.push_back(dir_.filePath("out"));
+        W().BtnOpenLabel->click();
+        QVERIFY(QFileInfo::exists(dir_.filePath("out.lbl")));
+        QCOMPARE(W().EdtLabelFile->text(), dir_.filePath("out.lbl"));
+        W().BtnViewLabel->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("out.lbl"));
+
+        // Saving the recall output again leaves the label result in place.
+        ui_.saveAnswers.push_back(dir_.filePath("again.out"));
+        W().BtnOpenOutput->click();
+        QVERIFY(Exists("TheKohonenOutput"));
+
+        ui_.saveAnswers.push_back(dir_.filePath("res"));
+        W().MnuSaveAsOutput->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("res.out")));
+        QCOMPARE(W().EdtRecallOutFile->text(), dir_.filePath("res.out"));
+    }
+
+    void labelWithoutMapSaysSo() {
+        CreateAndLoadTraining();
+        const QString recall = WriteDataFile(dir_, "l.rcl", 2, "0", {"0.1 0.1"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        // A map file that holds no map: labelling fails in the engine.
+        ui_.openAnswers.push_back(dir_.filePath("missing.map"));
+        W().MnuLoadMap->setEnabled(true);
+        W().MnuLoadMap->trigger();
+        QVERIFY(W().MapGenerated());
+        ui_.messages.clear();
+        W().MnuLabel->trigger();
+        QCOMPARE(ui_.messages.size(), 2);
+        QCOMPARE(ui_.messages[1], QString("Must generate Kohonen Map before labelling"));
+        QCOMPARE(W().StatusText(), QString("Must generate Kohonen Map before labelling"));
+    }
+
+    void closeAllLeavesNoAlias() {
+        CreateAndLoadTraining();
+        W().BtnTrain->click();
+        W().BtnKohonenMap->click();
+        const QString recall = WriteDataFile(dir_, "c.rcl", 2, "0", {"0.1 0.1"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        W().BtnSOMlabel->setEnabled(true);
+        W().BtnSOMlabel->click();
+        engine_.Send("copy source TheKohonenTrainData destination TheKohonenLabel");
+        for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
+
+        // The close box destroys nothing.
+        W().close();
+        for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
+        Show(W());
+
+        W().MnuCloseAll->trigger();
+        for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
+        QCOMPARE(W().StatusText(), QString("Kohonen Network and Files All Closed"));
+        QVERIFY(!W().EdtSominputs->isReadOnly());
+        QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().MnuSave->isEnabled());
+        QCOMPARE(W().GrdSomMap->item(0, 0), nullptr);
+        QVERIFY(!W().MapGenerated());
+    }
+
+    void exitLeavesNoAliasAndHides() {
+        CreateAndLoadTraining();
+        W().MnuExit->trigger();
+        QVERIFY(!W().isVisible());
+        for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
+        QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(W().EdtSominputs->isReadOnly()); // the Create page stays as the create left it
+    }
+};
+
+QTEST_MAIN(KohonenWindowTest)
+#include "KohonenWindowTest.moc"
