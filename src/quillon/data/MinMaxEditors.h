@@ -15,6 +15,8 @@ namespace quillon {
 class TFrmData;
 
 class MinMaxEditor : public QDialog {
+    Q_OBJECT
+
 public:
     enum class Kind { NormInputs, NormOutputs, DeNormInputs, DeNormOutputs };
 

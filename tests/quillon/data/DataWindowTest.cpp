@@ -1,0 +1,556 @@
+// The data-analysis window and its min/max editors driving the real engine.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+#include "quillon/adapters/Guard.h"
+#include "quillon/data/DataWindow.h"
+#include "quillon/data/MinMaxEditors.h"
+#include "support/FakeUi.h"
+#include "support/RealEngine.h"
+
+using namespace quillon;
+using quillon::test::FakeUi;
+using quillon::test::RealEngine;
+
+namespace {
+
+// Three rows of two inputs and one output.
+const char* const kDataFile =
+    "[FormatVersion = 1.0]\n\n[DataSet]\n[Rows = 3]\n[Inputs = 2]\n[ExpectedOutputs = 1]\n[GeneratedOutputs = 0]\n"
+    "[Error = 0]\n\n[Data]\n1 2   3\n4 8   6\n7 5   9\n[~Data]\n\n[~DataSet]\n";
+
+} // namespace
+
+class DataWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void loadShowsStructure();
+    void cancelledOpenSendsNothing();
+    void loadRefusesOtherFiles();
+    void shuffleKeepsOnlyTheWindowsAliases();
+    void normaliseInputsWithDefaults();
+    void minimumAboveMaximum();
+    void editedBoundIsUsedUntilCloseAll();
+    void normaliseBothAndFailure();
+    void denormaliseBoth();
+    void editorNeedsIntegerDefaults();
+    void editorLayout();
+    void deNormEditorKeepsItsEdits();
+    void editorWithoutColumns();
+    void saveAsAndSave();
+    void closeAllAndExit();
+    void checkBoxRules();
+
+private:
+    void Load(const QString& file);
+    std::vector<std::vector<double>> Rows(const char* alias);
+    bool Exists(const char* alias) { return Engine().AliasExists(alias); }
+    NB3Lib& Engine() { return RealEngine::Instance().Client(); }
+    QString WriteFile(const QString& name, const char* text);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<FakeUi> ui_;
+    std::unique_ptr<SharedForms> shared_;
+    std::unique_ptr<TFrmData> window_;
+};
+
+void DataWindowTest::init() {
+    ui_ = std::make_unique<FakeUi>();
+    shared_ = std::make_unique<SharedForms>();
+    window_ = std::make_unique<TFrmData>(Context{Engine(), *ui_, shared_.get()});
+    RealEngine::Instance().Clear();
+}
+
+void DataWindowTest::cleanup() {
+    window_->MnuCloseClick();
+    window_.reset();
+    QVERIFY(!Exists(TFrmData::kSourceData));
+    QVERIFY(!Exists(TFrmData::kStatsAlias));
+}
+
+QString DataWindowTest::WriteFile(const QString& name, const char* text) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    file.write(text);
+    return path;
+}
+
+void DataWindowTest::Load(const QString& file) {
+    ui_->openAnswers.push_back(file);
+    window_->MnuOpen()->setEnabled(true);
+    window_->MnuOpen()->trigger();
+}
+
+std::vector<std::vector<double>> DataWindowTest::Rows(const char* alias) {
+    NB3Lib& engine = Engine();
+    DataStructure shape;
+    if (engine.QueryDataStructure(alias, shape) != SUCCESS) return {};
+    engine.ResetDataSet(alias);
+    std::vector<std::vector<double>> rows;
+    for (int r = 0; r < shape.datarows; ++r) {
+        DataRow row;
+        engine.QueryNextRow(alias, row);
+        std::vector<double> values = row.inputs;
+        values.insert(values.end(), row.outputs.begin(), row.outputs.end());
+        rows.push_back(values);
+    }
+    return rows;
+}
+
+void DataWindowTest::loadShowsStructure() {
+    const QString file = WriteFile("three rows.trn", kDataFile);
+    Load(file);
+    const std::vector<std::string> sent = RealEngine::Instance().commands;
+    QCOMPARE(ui_->messages, QStringList());
+    QCOMPARE(ui_->openFilters.last(),
+             QStringLiteral("Train File (*.trn)|*.trn|Recall File (*.rcl)|*.rcl|All Files(*.*)|*.*"));
+    QCOMPARE(window_->EdtInputs()->text(), QStringLiteral("2"));
+    QCOMPARE(window_->EdtOutputs()->text(), QStringLiteral("1"));
+    QCOMPARE(window_->EdtDataRows()->text(), QStringLiteral("3"));
+    QCOMPARE(window_->windowTitle(), "Data Analysis Tools " + file);
+    QVERIFY(Exists(TFrmData::kSourceData));
+    QVERIFY(Exists(TFrmData::kStatsAlias));
+    QCOMPARE(window_->InputMaximaStats(), (std::vector<double>{7, 8}));
+    for (QAction* a : {window_->ViewOutput1(), window_->MnuSave(), window_->MnuSaveAs(), window_->MnuShuffling()})
+        QVERIFY(a->isEnabled());
+    QVERIFY(window_->BtnShuffle()->isEnabled());
+    QVERIFY(window_->ChkInputsNorm()->isEnabled());
+    QVERIFY(!window_->BtnNormalisation()->isEnabled());
+    QVERIFY(!window_->BtnInputEdit()->isEnabled());
+    QVERIFY(!window_->BtnDeNormalisation()->isEnabled());
+    QVERIFY(!window_->EdtDefaultInputMins()->isReadOnly());
+    QVERIFY(window_->EdtInputs()->isReadOnly());
+
+    const std::string load = "load Data alias SourceData filename (" + file.toStdString() + ")";
+    const std::vector<std::string> expected = {
+        "query aliasexists SourceData",
+        "query aliasexists StatsAlias",
+        load,
+        "create DataStats alias StatsAlias source SourceData",
+        "query structureof SourceData",
+        "query getstats max alias StatsAlias inputs true outputs false",
+        "query getstats max alias StatsAlias inputs false outputs true",
+        "query getstats min alias StatsAlias inputs true outputs false",
+        "query getstats min alias StatsAlias inputs false outputs true",
+        "query getstats average alias StatsAlias inputs true outputs false",
+        "query getstats average alias StatsAlias inputs false outputs true",
+        "query structureof SourceData",
+    };
+    for (size_t i = 0; i < std::min(sent.size(), expected.size()); ++i)
+        QCOMPARE(QString::fromStdString(sent[i]), QString::fromStdString(expected[i]));
+    QCOMPARE(sent.size(), expected.size());
+
+    // Loading again replaces both aliases.
+    RealEngine::Instance().Clear();
+    Load(file);
+    QCOMPARE(RealEngine::Instance().commands[1], std::string("destroy SourceData"));
+    QCOMPARE(RealEngine::Instance().commands[3], std::string("destroy StatsAlias"));
+    QCOMPARE(ui_->messages, QStringList());
+}
+
+void DataWindowTest::cancelledOpenSendsNothing() {
+    window_->MnuOpen()->trigger();
+    QVERIFY(RealEngine::Instance().commands.empty());
+    QVERIFY(!window_->BtnShuffle()->isEnabled());
+}
+
+void DataWindowTest::loadRefusesOtherFiles() {
+    Load(WriteFile("good.trn", kDataFile));
+    const QString bad = WriteFile("notes.txt", "this is not a data set\n");
+    Load(bad);
+    QCOMPARE(ui_->messages, QStringList{"Data file is not in Nimbrel3 format!!"});
+    // The structure edits keep what they showed; the operations are unlocked all the same.
+    QCOMPARE(window_->EdtInputs()->text(), QStringLiteral("2"));
+    QCOMPARE(window_->EdtDataRows()->text(), QStringLiteral("3"));
+    QVERIFY(window_->ChkInputsNorm()->isEnabled());
+    QVERIFY(window_->ChkInputsDeNorm()->isEnabled());
+    QVERIFY(window_->BtnShuffle()->isEnabled());
+    QVERIFY(!Exists(TFrmData::kSourceData));
+    QVERIFY(!Exists(TFrmData::kStatsAlias));
+    // Shuffling without a data set reports the engine's text.
+    window_->BtnShuffle()->click();
+    QCOMPARE(ui_->messages.size(), 2);
+    QVERIFY2(ui_->messages[1].contains("SourceData"), qPrintable(ui_->messages[1]));
+}
+
+void DataWindowTest::shuffleKeepsOnlyTheWindowsAliases() {
+    Load(WriteFile("shuffle.trn", kDataFile));
+    auto before = Rows(TFrmData::kSourceData);
+    window_->BtnShuffle()->click();
+    QCOMPARE(ui_->messages, QStringList{"shuffle successful"});
+    QVERIFY(Exists(TFrmData::kSourceData));
+    QVERIFY(Exists(TFrmData::kStatsAlias));
+    QVERIFY(!Exists("LocalShuffledDataAlias"));
+    auto after = Rows(TFrmData::kSourceData);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, before);
+    // The statistics follow the shuffled set.
+    std::vector<double> maxima;
+    QCOMPARE(Engine().GetInputMaxima(TFrmData::kStatsAlias, maxima), SUCCESS);
+    QCOMPARE(maxima, (std::vector<double>{7, 8}));
+    // The menu item does the same.
+    window_->MnuShuffling()->trigger();
+    QCOMPARE(ui_->messages.size(), 2);
+}
+
+void DataWindowTest::normaliseInputsWithDefaults() {
+    Load(WriteFile("norm.trn", kDataFile));
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("10");
+    QVERIFY(window_->BtnInputEdit()->isEnabled());
+    // The outputs are still wanted but have no bounds: not yet.
+    QVERIFY(!window_->BtnNormalisation()->isEnabled());
+    window_->ChkOutputsNorm()->click();
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
+    RealEngine::Instance().Clear();
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages, QStringList{"Normalisation Inputs Successful"});
+    const auto& sent = RealEngine::Instance().commands;
+    QCOMPARE(std::count_if(sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("normalise", 0) == 0; }),
+             1);
+    QCOMPARE(sent[0], std::string("normalise method linear source SourceData destination LocalNormaliseInputsAlias "
+                                  "inputcmaxs {10, 10} inputcmins {0, 0}"));
+    QVERIFY(ui_->shownModal.isEmpty()); // the editor was built, not shown
+    QVERIFY(!Exists("LocalNormaliseInputsAlias"));
+    const auto rows = Rows(TFrmData::kSourceData);
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0], (std::vector<double>{0.1, 0.2, 3}));
+}
+
+void DataWindowTest::minimumAboveMaximum() {
+    Load(WriteFile("minmax.trn", kDataFile));
+    window_->EdtDefaultInputMax()->setText("3");
+    window_->EdtDefaultInputMins()->setText("5");
+    QCOMPARE(ui_->messages, QStringList{"Mins > Max"});
+    QVERIFY(!window_->DefaultValid(TFrmData::kNormInMax));
+    QVERIFY(window_->DefaultValid(TFrmData::kNormInMin));
+    QVERIFY(!window_->BtnInputEdit()->isEnabled());
+    // Half-typed texts are no error and no message.
+    window_->EdtDefaultOutputMins()->setText("-");
+    window_->EdtDefaultOutputMax()->setText("0.");
+    window_->EdtDefaultOutputMins()->setText("-1");
+    QCOMPARE(ui_->messages.size(), 1);
+}
+
+void DataWindowTest::editedBoundIsUsedUntilCloseAll() {
+    const QString file = WriteFile("edited.trn", kDataFile);
+    Load(file);
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("10");
+    ui_->onModal = [](QWidget* form) {
+        auto* editor = qobject_cast<MinMaxEditor*>(form);
+        QVERIFY(editor);
+        QCOMPARE(editor->MaxEdits().size(), 2);
+        editor->MaxEdits()[1]->setText("20");
+        editor->CloseButton()->click();
+    };
+    window_->BtnInputEdit()->click();
+    QCOMPARE(ui_->shownModal.size(), 1);
+    QVERIFY(window_->InputLimitsEdited());
+    QCOMPARE(window_->InputMaxima(), (std::vector<double>{10, 20}));
+    window_->ChkOutputsNorm()->click();
+    RealEngine::Instance().Clear();
+    window_->BtnNormalisation()->click();
+    QCOMPARE(RealEngine::Instance().commands[0],
+             std::string("normalise method linear source SourceData destination LocalNormaliseInputsAlias "
+                         "inputcmaxs {10, 20} inputcmins {0, 0}"));
+
+    // Shown again, the editor keeps what the user left in it.
+    ui_->onModal = [](QWidget* form) {
+        auto* editor = qobject_cast<MinMaxEditor*>(form);
+        QCOMPARE(editor->MaxEdits()[1]->text(), QStringLiteral("20"));
+    };
+    window_->BtnInputEdit()->click();
+
+    // After Close All and a new load the editor starts from the defaults again.
+    window_->MnuCloseClick();
+    window_->MnuClose()->trigger();
+    Load(file);
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("10");
+    window_->ChkOutputsNorm()->click();
+    RealEngine::Instance().Clear();
+    window_->BtnNormalisation()->click();
+    QCOMPARE(RealEngine::Instance().commands[0],
+             std::string("normalise method linear source SourceData destination LocalNormaliseInputsAlias "
+                         "inputcmaxs {10, 10} inputcmins {0, 0}"));
+}
+
+void DataWindowTest::normaliseBothAndFailure() {
+    Load(WriteFile("both.trn", kDataFile));
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("10");
+    window_->EdtDefaultOutputMins()->setText("0");
+    window_->EdtDefaultOutputMax()->setText("100");
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
+    RealEngine::Instance().Clear();
+    window_->MnuNormalisation()->setEnabled(true);
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages, QStringList{"Normalisation Successful"});
+    QCOMPARE(RealEngine::Instance().commands[0],
+             std::string("normalise method linear source SourceData destination LocalNormaliseAlias inputcmaxs {10, "
+                         "10} inputcmins {0, 0} outputcmaxs {100} outputcmins {0}"));
+    QCOMPARE(Rows(TFrmData::kSourceData)[2], (std::vector<double>{0.7, 0.5, 0.09}));
+    QVERIFY(!Exists("LocalNormaliseAlias"));
+
+    // With its data set gone the command fails and says so.
+    RealEngine::Instance().Send("destroy SourceData");
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("Normalisation Not Successful"));
+    window_->ChkInputsNorm()->click();
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("Normalisation Outputs Not Successful"));
+    // Neither box: nothing is sent.
+    window_->ChkOutputsNorm()->setChecked(false);
+    RealEngine::Instance().Clear();
+    window_->BtnNormalisationClick();
+    QVERIFY(RealEngine::Instance().commands.empty());
+}
+
+void DataWindowTest::denormaliseBoth() {
+    Load(WriteFile("denorm.trn", kDataFile));
+    window_->EdtDefaultDenormInputMins()->setText("0");
+    window_->EdtDefaultDenormInputMax()->setText("10");
+    QVERIFY(window_->BtnDeNormInputEdit()->isEnabled());
+    QVERIFY(!window_->BtnDeNormalisation()->isEnabled());
+    window_->EdtDefaultDenormOutputMins()->setText("0");
+    window_->EdtDefaultDenormOutputMax()->setText("10");
+    QVERIFY(window_->BtnDeNormalisation()->isEnabled());
+    RealEngine::Instance().Clear();
+    window_->BtnDeNormalisation()->click();
+    QCOMPARE(ui_->messages, QStringList{"DeNormalisation Successful"});
+    QCOMPARE(RealEngine::Instance().commands[0],
+             std::string("denormalise method linear source SourceData destination LocalDeNormaliseAlias inputcmaxs "
+                         "{10, 10} inputcmins {0, 0} outputcmaxs {10} outputcmins {0}"));
+    QVERIFY(!Exists("LocalDeNormaliseAlias"));
+    QVERIFY(Exists(TFrmData::kSourceData));
+
+    // The de-normalisation edit buttons mark their side and enable the operation when both are done.
+    window_->ChkInputsDeNorm()->setChecked(false);
+    RealEngine::Instance().Clear();
+    window_->BtnDeNormalisation()->click();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("DeNormalisation Outputs Successful"));
+    QCOMPARE(RealEngine::Instance().commands[0],
+             std::string("denormalise method linear source SourceData destination LocalDeNormaliseOutputsAlias "
+                         "outputcmaxs {10} outputcmins {0}"));
+}
+
+void DataWindowTest::editorNeedsIntegerDefaults() {
+    Load(WriteFile("real.trn", kDataFile));
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("1");
+    window_->EdtDefaultInputMins()->setText("0.5"); // not an integer: kept as typed, no message
+    QCOMPARE(ui_->messages, QStringList());
+    QVERIFY(window_->BtnInputEdit()->isEnabled());
+    window_->BtnInputEdit()->click();
+    QCOMPARE(ui_->messages, QStringList{"'0.5' is not a valid integer value"});
+    QVERIFY(ui_->shownModal.isEmpty());
+
+    // A letter typed into the editor fails the normalisation's reading of it.
+    window_->EdtDefaultInputMins()->setText("0");
+    ui_->onModal = [](QWidget* form) { qobject_cast<MinMaxEditor*>(form)->MinEdits()[1]->setText("x"); };
+    window_->BtnInputEdit()->click();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("'x' is not a valid floating point value"));
+    QCOMPARE(window_->InputEditor()->MinEdits()[1]->text(), QStringLiteral("x"));
+}
+
+void DataWindowTest::editorLayout() {
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("1");
+    TInputMinMax editor(*window_);
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Normalisation Inputs"));
+    QCOMPARE(editor.CloseButton()->text(), QStringLiteral("Close"));
+    QCOMPARE(editor.CloseButton()->objectName(), QStringLiteral("BtnInputNormClose"));
+    editor.CreateEdits(3);
+    QCOMPARE(editor.MinEdits().size(), 3);
+    QCOMPARE(editor.MaxEdits().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const int left = 45 * (i + 1);
+        QLineEdit* min = editor.MinEdits()[i];
+        QLineEdit* max = editor.MaxEdits()[i];
+        QCOMPARE(min->objectName(), QStringLiteral("InputMin%1").arg(i + 1));
+        QCOMPARE(max->objectName(), QStringLiteral("InputMax%1").arg(i + 1));
+        QCOMPARE(min->text(), QStringLiteral("0"));
+        QCOMPARE(max->text(), QStringLiteral("1"));
+        QCOMPARE(min->geometry().topLeft(), QPoint(left, 90));
+        QCOMPARE(max->geometry().topLeft(), QPoint(left, 120));
+        QCOMPARE(min->width(), 40);
+        QVERIFY(min->geometry().bottom() < max->geometry().top());
+        auto* label = editor.Canvas()->findChild<QLabel*>(QStringLiteral("LblInputMinMax%1").arg(i + 1));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Input%1").arg(i + 1));
+        QCOMPARE(label->geometry().topLeft(), QPoint(left, 60));
+    }
+    QCOMPARE(editor.DefaultMin(), 0);
+    QCOMPARE(editor.DefaultMax(), 1);
+    // Closing marks the input limits as edited in the window.
+    QVERIFY(!window_->InputLimitsEdited());
+    editor.CloseButton()->click();
+    QVERIFY(window_->InputLimitsEdited());
+
+    window_->EdtDefaultDenormOutputMins()->setText("-2");
+    window_->EdtDefaultDenormOutputMax()->setText("2");
+    TDeNormOutputMinMax deNorm(*window_);
+    QCOMPARE(deNorm.windowTitle(), QStringLiteral("De-Normalisation Outputs"));
+    deNorm.CreateEdits(2);
+    QCOMPARE(deNorm.MinEdits()[1]->objectName(), QStringLiteral("OutputMin2"));
+    QCOMPARE(deNorm.MinEdits()[1]->geometry().topLeft(), QPoint(90, 100));
+    QCOMPARE(deNorm.MaxEdits()[0]->geometry().topLeft(), QPoint(45, 135));
+    QCOMPARE(deNorm.MaxEdits()[0]->text(), QStringLiteral("2"));
+    QVERIFY(deNorm.Canvas()->findChild<QLabel*>("LblOutputMinMax2"));
+    deNorm.CloseButton()->click();
+    QVERIFY(!window_->OutputLimitsEdited());
+
+    // A default that is not an integer stops the build at that column.
+    window_->EdtDefaultOutputMins()->setText("0.5");
+    window_->EdtDefaultOutputMax()->setText("1");
+    TOutputMinMax failing(*window_);
+    FakeUi ui;
+    RunGuarded(ui, nullptr, [&] { failing.CreateEdits(2); });
+    QCOMPARE(ui.messages, QStringList{"'0.5' is not a valid integer value"});
+    QCOMPARE(failing.MinEdits().size(), 0);
+}
+
+void DataWindowTest::deNormEditorKeepsItsEdits() {
+    window_->EdtDefaultDenormInputMins()->setText("0");
+    window_->EdtDefaultDenormInputMax()->setText("5");
+    TDeNormInputMinMax editor(*window_);
+    editor.CreateEdits(2);
+    editor.MinEdits()[0]->setText("3");
+    editor.CreateEdits(4);
+    QCOMPARE(editor.MinEdits().size(), 2);
+    QCOMPARE(editor.MinEdits()[0]->text(), QStringLiteral("3"));
+    // A normalisation editor starts new lists.
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("5");
+    TInputMinMax norm(*window_);
+    norm.CreateEdits(2);
+    norm.CreateEdits(4);
+    QCOMPARE(norm.MinEdits().size(), 4);
+    QCOMPARE(norm.Canvas()->findChildren<QLineEdit*>().size(), 8);
+}
+
+void DataWindowTest::editorWithoutColumns() {
+    // Editing before any data: nothing is built.
+    window_->UnlockNormControls();
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("1");
+    window_->BtnInputEdit()->click();
+    QCOMPARE(ui_->messages, QStringList{"Inputs not defined"});
+    window_->EdtDefaultOutputMins()->setText("0");
+    window_->EdtDefaultOutputMax()->setText("1");
+    window_->BtnOutputEdit()->click();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("Outputs not defined"));
+    window_->BtnDeNormInputEditClick();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("Inputs not defined"));
+    window_->BtnDeNormOutputEditClick();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("Outputs not defined"));
+    QVERIFY(ui_->shownModal.isEmpty());
+}
+
+void DataWindowTest::saveAsAndSave() {
+    Load(WriteFile("save.trn", kDataFile));
+    // Save before any Save As: the engine refuses the empty name and says why.
+    RealEngine::Instance().Clear();
+    window_->MnuSave()->trigger();
+    QCOMPARE(RealEngine::Instance().commands, std::vector<std::string>{"save Data alias SourceData filename ()"});
+    QCOMPARE(ui_->messages.size(), 1);
+    QVERIFY(!ui_->messages[0].isEmpty());
+
+    const QString target = dir_.filePath("saved copy.trn");
+    ui_->saveAnswers.push_back(target);
+    window_->MnuSaveAs()->trigger();
+    QCOMPARE(ui_->saveFilters.last(),
+             QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
+    QCOMPARE(ui_->messages.size(), 1);
+    QCOMPARE(window_->windowTitle(), "DATA " + target);
+    QVERIFY(QFile::exists(target));
+    QCOMPARE(window_->SavedFileName(), target);
+    QFile::remove(target);
+    window_->MnuSave()->trigger();
+    QVERIFY(QFile::exists(target));
+
+    ui_->saveAnswers.push_back(QStringLiteral("/nonexistent dir/x.trn"));
+    window_->MnuSaveAs()->trigger();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("cannot save to file /nonexistent dir/x.trn"));
+    QVERIFY(window_->SavedFileName().isEmpty());
+    // A cancelled dialog changes nothing.
+    window_->MnuSaveAs()->trigger();
+    QCOMPARE(ui_->messages.size(), 2);
+}
+
+void DataWindowTest::closeAllAndExit() {
+    Load(WriteFile("close.trn", kDataFile));
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->MnuClose()->trigger();
+    QVERIFY(!Exists(TFrmData::kSourceData));
+    QVERIFY(!Exists(TFrmData::kStatsAlias));
+    QVERIFY(window_->EdtInputs()->text().isEmpty());
+    QVERIFY(window_->EdtDefaultInputMins()->text().isEmpty());
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Data Analysis Tools"));
+    QVERIFY(!window_->BtnShuffle()->isEnabled());
+    QVERIFY(!window_->ChkInputsNorm()->isEnabled());
+    QVERIFY(window_->MnuSave()->isEnabled()); // Save and Save As stay as they were
+
+    Load(WriteFile("exit.trn", kDataFile));
+    window_->show();
+    window_->MnuExit()->trigger();
+    QVERIFY(!window_->isVisible());
+    QVERIFY(!Exists(TFrmData::kSourceData));
+    QVERIFY(!Exists(TFrmData::kStatsAlias));
+    QVERIFY(!window_->MnuSave()->isEnabled());
+    QVERIFY(!window_->ViewOutput1()->isEnabled());
+
+    // Closing the window with its close box destroys the aliases too.
+    Load(WriteFile("closebox.trn", kDataFile));
+    window_->show();
+    window_->close();
+    QVERIFY(!Exists(TFrmData::kSourceData));
+}
+
+void DataWindowTest::checkBoxRules() {
+    Load(WriteFile("boxes.trn", kDataFile));
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("1");
+    window_->EdtDefaultOutputMins()->setText("0");
+    window_->EdtDefaultOutputMax()->setText("1");
+    QVERIFY(window_->BtnInputEdit()->isEnabled());
+    QVERIFY(window_->BtnOutputEdit()->isEnabled());
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
+    window_->ChkInputsNorm()->click(); // unchecked
+    QVERIFY(!window_->BtnInputEdit()->isEnabled());
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
+    window_->ChkOutputsNorm()->click(); // both unchecked: no edit button is on
+    QVERIFY(!window_->BtnOutputEdit()->isEnabled());
+    QVERIFY(!window_->BtnNormalisation()->isEnabled());
+    window_->ChkInputsNorm()->click(); // checked again, the outputs' edit button still off
+    QVERIFY(window_->BtnInputEdit()->isEnabled());
+    QVERIFY(!window_->BtnNormalisation()->isEnabled());
+    window_->ChkOutputsNorm()->click();
+    QVERIFY(window_->BtnOutputEdit()->isEnabled());
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
+    // Close Normalisation locks the group.
+    window_->MnuNormClose()->setEnabled(true);
+    window_->MnuNormClose()->trigger();
+    QVERIFY(!window_->BtnNormalisation()->isEnabled());
+    QVERIFY(!window_->ChkInputsNorm()->isEnabled());
+    window_->MnuShuffleClose()->trigger();
+    QVERIFY(!window_->BtnShuffle()->isEnabled());
+}
+
+QTEST_MAIN(DataWindowTest)
+#include "DataWindowTest.moc"
