@@ -1,6 +1,7 @@
 #include "quillon/windows/MembershipEditors.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "quillon/adapters/Text.h"
@@ -18,7 +19,12 @@ MFCountEditor::MFCountEditor(const QString& caption, const QString& heading, con
     // Edits and labels are placed by position, as their sizes are fixed.
     area_ = new QWidget;
     area_->setMinimumSize(100, 150);
-    layout->addWidget(area_);
+    // Many inputs make a wide row of edits: it scrolls rather than stretching the editor.
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(area_);
+    scroll->setWidgetResizable(false);
+    scroll->setMinimumHeight(180);
+    layout->addWidget(scroll);
     close_ = MakeButton("BtnClose", QStringLiteral("Close"));
     layout->addWidget(close_);
     connect(close_, &QPushButton::clicked, this, [this] {
@@ -35,7 +41,7 @@ void MFCountEditor::SetCount(int count, const QString& value) {
     // The value read as an integer and written back as one.
     const QString text = QString::number(ParseInteger(ToStd(value)));
     for (int i = 1; i <= count; ++i) AddEdit(i, text);
-    area_->setMinimumSize(45 * (static_cast<int>(edits_.size()) + 1) + 40, 150);
+    area_->resize(45 * (static_cast<int>(edits_.size()) + 1) + 40, 150);
 }
 
 void MFCountEditor::AddEdit(int index, const QString& text) {

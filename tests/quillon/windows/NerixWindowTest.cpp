@@ -243,6 +243,19 @@ private slots:
         QVERIFY(ui_.shownModal.isEmpty());
     }
 
+    void editorRefusesMoreEditsThanItCanShow() {
+        Fill("501", "1", "3", "2", "5");
+        W().BtnEditInputMFs->click();
+        QVERIFY(ui_.messages.last().startsWith("Too many inputs to edit one by one"));
+        QVERIFY(ui_.shownModal.isEmpty());
+        Fill("500", "1", "3", "2", "5");
+        ui_.onModal = [](QWidget* form) {
+            QCOMPARE(int(dynamic_cast<TInMF*>(form)->Edits().size()), 500);
+        };
+        W().BtnEditInputMFs->click();
+        QCOMPARE(int(W().ConditionCounts().size()), 500);
+    }
+
     void trainingFileOfAnotherShapeIsRefused() {
         CreateDefault();
         const QString wrong = WriteDataFile(dir_, "wrong.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
