@@ -139,6 +139,7 @@ public:
     static const QString kLabelFilter;
 
 protected:
+    void ProgramClosing() override { stopTraining_ = true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

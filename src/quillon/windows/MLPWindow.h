@@ -130,6 +130,7 @@ public:
     static const QString kOutputFilter;
 
 protected:
+    void ProgramClosing() override { stopTraining_ = true; }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -159,6 +159,7 @@ public:
     static const QString kRuleOpenFilter;
 
 protected:
+    void ProgramClosing() override { stopTraining_ = true; }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -18,6 +18,11 @@ public:
 protected:
     WindowBase(Context& context, QWidget* parent);
 
+    // The launcher is closing, so the program ends: a training loop stops
+    // after its current epoch instead of running on unseen.
+    virtual void ProgramClosing() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     NB3Lib& Engine() const { return context_.engine; }
     Ui& Desktop() const { return context_.ui; }
     Context& Ctx() const { return context_; }

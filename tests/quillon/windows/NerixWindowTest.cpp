@@ -359,6 +359,26 @@ private slots:
         QVERIFY(!W().TrainingActive());
     }
 
+    void closingTheLauncherStopsTraining() {
+        QWidget launcher;
+        launcher.show();
+        SharedForms forms;
+        forms.main = &launcher;
+        Context context{engine_.Client(), ui_, &forms};
+        window_ = std::make_unique<Tnerixfrm>(context);
+        Show();
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->setText("10");
+        ui_.onProcessMessages = [&] {
+            if (ui_.processed == 2) launcher.close();
+        };
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias"), 2);
+        window_.reset();
+    }
+
     void reachingTheTerminatingErrorInterrupts() {
         CreateDefault();
         LoadTraining();
