@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "quillon/adapters/QtUi.h"
@@ -19,9 +21,25 @@ bool HasScreen() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+// Qt aborts when it finds no display to connect to; say so plainly instead.
+bool DisplayReachable(int argc, char** argv) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!DisplayReachable(argc, argv)) {
+        std::fprintf(stderr, "Quillon needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                             "(QT_QPA_PLATFORM=offscreen runs it without one).\n");
+        return 1;
+    }
     try {
         QApplication app(argc, argv);
         // QApplication takes the user's locale for everything; the engine in this

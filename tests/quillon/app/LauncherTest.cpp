@@ -16,6 +16,7 @@
 
 #include "quillon/adapters/FileNames.h"
 #include "quillon/adapters/Guard.h"
+#include "quillon/adapters/Hourglass.h"
 #include "quillon/adapters/ModalRunner.h"
 #include "quillon/adapters/QtUi.h"
 #include "quillon/app/AboutBoxes.h"
@@ -52,6 +53,8 @@ private slots:
     void modalRunnerReturnsWhenClosed();
     void programRefusesToStartWithoutEngine();
     void programStartsWithEngine();
+    void programWithoutDisplaySaysSo();
+    void hourglasses();
 };
 
 void LauncherTest::startupCreatesFormsInOrder() {
@@ -334,6 +337,46 @@ void LauncherTest::programStartsWithEngine() {
     QVERIFY2(!process.waitForFinished(1500), qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
     process.kill();
     process.waitForFinished(5000);
+}
+
+void LauncherTest::programWithoutDisplaySaysSo() {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+    process.setProcessEnvironment(env);
+    process.start(QUILLON_PROGRAM, {});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(QString::fromLocal8Bit(process.readAllStandardError()).contains("needs a display"));
+}
+
+void LauncherTest::hourglasses() {
+    QVERIFY(!QGuiApplication::overrideCursor());
+    {
+        Hourglass wait;
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QWidget form;
+    QPushButton plain(&form), pointing(&form);
+    pointing.setCursor(Qt::PointingHandCursor);
+    {
+        ControlHourglass a(&plain);
+        ControlHourglass b(&pointing);
+        QCOMPARE(plain.cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(pointing.cursor().shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!plain.testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(pointing.cursor().shape(), Qt::PointingHandCursor);
+    // A control gone before the hourglass ends is left alone.
+    auto* gone = new QPushButton;
+    {
+        ControlHourglass c(gone);
+        delete gone;
+    }
 }
 
 QTEST_MAIN(LauncherTest)
