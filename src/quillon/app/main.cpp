@@ -10,6 +10,7 @@
 
 #include "quillon/adapters/QtUi.h"
 #include "quillon/app/Launcher.h"
+#include "quillon/app/QuillonApplication.h"
 #include "quillon/app/Startup.h"
 #include "quillon/client/EngineLibrary.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        QApplication app(argc, argv);
+        quillon::QuillonApplication app(argc, argv);
         // QApplication takes the user's locale for everything; the engine in this
         // process must read and write numbers with a point whatever it is.
         std::setlocale(LC_NUMERIC, "C");
@@ -60,12 +61,15 @@ int main(int argc, char** argv) {
 
         quillon::NB3Lib engine(library->Api());
         quillon::QtUi ui;
+        app.SetUi(&ui);
         // The program ends when the launcher closes, whatever else is open.
         app.setQuitOnLastWindowClosed(false);
         quillon::Application quillonApp(engine, ui);
         quillonApp.Launcher()->SetOnClosed([] { QCoreApplication::quit(); });
         quillonApp.Launcher()->show();
-        return app.exec();
+        const int status = app.exec();
+        app.SetUi(nullptr); // the desktop ends before the application object
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Quillon: %s\n", e.what());
     } catch (...) {
