@@ -1,6 +1,7 @@
 #include "integration/IntegrationUtil.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -187,6 +188,11 @@ std::vector<std::string> EngineLibraryReplies(const std::vector<std::string>& li
         ::dlclose(lib);
         return replies;
     }
+    // The library's own diagnostics (Kohonen epoch numbers) stay out of the test's output.
+    std::fflush(stderr);
+    int savedErr = ::dup(2);
+    int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) ::dup2(devNull, 2);
     for (const auto& line : lines) {
         int code = send(line.c_str());
         if (code < 0) {
@@ -200,6 +206,12 @@ std::vector<std::string> EngineLibraryReplies(const std::vector<std::string>& li
         }
     }
     send("purge");
+    std::fflush(stderr);
+    if (savedErr >= 0) {
+        ::dup2(savedErr, 2);
+        ::close(savedErr);
+    }
+    if (devNull >= 0) ::close(devNull);
     ::dlclose(lib);
     return replies;
 }
