@@ -1,8 +1,6 @@
 // Transcripts of the real NB3 console: lines in on stdin, replies compared.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "TestFiles.h"
@@ -22,15 +20,11 @@ protected:
     Transcript Run(const std::string& input) {
         std::string in = dir.File("input.txt");
         WriteFile(in, input);
-        std::string command = "cd '" + dir.Path().string() + "' && '" NIMBREL_BINARY_DIR "/bin/NB3' < '" + in + "'";
+        nimbrel::testing::PipeResult r = nimbrel::testing::RunConsole(dir.Path(), in);
         Transcript t;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return t;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) t.output.append(buffer, n);
-        int raw = ::pclose(pipe);
-        t.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (!r.started) return t;
+        t.output = r.output;
+        t.status = nimbrel::testing::ExitCode(r.raw);
         return t;
     }
     ScratchDir dir;

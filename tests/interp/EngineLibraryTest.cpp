@@ -2,10 +2,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "common/Programs.h"
 
 namespace {
 
@@ -57,13 +58,10 @@ TEST(InterpEngineLib, OneInterpreterBehindThreeFunctions) {
 
 TEST(InterpEngineLib, ExportsExactlyTheThreeEntryPoints) {
     std::string command = std::string("nm -D --defined-only '") + kLibrary + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ASSERT_EQ(::pclose(pipe), 0) << out;
+    nimbrel::testing::PipeResult nm = nimbrel::testing::ReadCommand(command);
+    ASSERT_TRUE(nm.started);
+    const std::string& out = nm.output;
+    ASSERT_EQ(nm.raw, 0) << out;
 
     std::set<std::string> symbols;
     std::istringstream lines(out);

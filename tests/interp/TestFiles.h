@@ -1,29 +1,19 @@
 #pragma once
-// A private scratch folder per test, removed afterwards.
+// A private scratch folder per test, removed afterwards, and the NB3 console
+// run in it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "common/Programs.h"
 
 namespace nimbrel::testing {
 
 class ScratchDir {
 public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("nimbrel_") + info->test_suite_name() + "_" + info->name() + "_" +
-                           std::to_string(::getpid());
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    ScratchDir() : path_(MakeScratchFolder("nimbrel_")) {}
+    ~ScratchDir() { RemoveScratchFolder(path_); }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& Path() const { return path_; }
 
@@ -31,14 +21,19 @@ private:
     std::filesystem::path path_;
 };
 
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// A fixture that runs the NB3 console in its scratch folder.
+class ConsoleTranscript : public ::testing::Test {
+protected:
+    // Runs NB3 in the scratch folder with the lines on its input; returns what it printed.
+    std::string Run(const std::string& input) {
+        std::string in = dir.File("input.txt");
+        WriteFile(in, input);
+        PipeResult r = RunConsole(dir.Path(), in);
+        if (!r.started) return "<no console>";
+        EXPECT_TRUE(WIFEXITED(r.raw) && WEXITSTATUS(r.raw) == 0);
+        return r.output;
+    }
+    ScratchDir dir;
+};
 
 } // namespace nimbrel::testing

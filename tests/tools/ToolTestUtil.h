@@ -3,44 +3,25 @@
 // test, and the real tool programs run with their streams caught.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/Programs.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/neuralnets/BasicNetwork.h"
 
 namespace nimbrel::testing {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class ToolTest : public ::testing::Test {
+// Tools run in the scratch directory, so the files they write land there.
+class ToolTest : public ProgramTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    const std::filesystem::path& Dir() const { return dir_; }
-    std::string Write(const std::string& name, const std::string& text) const;
-    static std::string Read(const std::string& path);
-    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
-    // Runs build/bin/<program> with the arguments, in the scratch directory.
-    RunResult Run(const std::string& program, const std::vector<std::string>& args) const;
+    ToolTest() : ProgramTest("nbtools_", true) {}
 
     // Library readers and writers, for files the tools read or write.
-    static std::unique_ptr<Data> ReadSet(const std::string& path);
     static void WriteSet(const std::string& path, const Data& set);
     static std::unique_ptr<TBasicNetwork> ReadNetwork(const std::string& path);
     static void WriteNetwork(const std::string& path, TBasicNetwork& network);
-
-private:
-    std::filesystem::path dir_;
 };
 
 // A path below the tests' data directory.

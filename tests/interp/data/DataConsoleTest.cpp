@@ -1,37 +1,16 @@
 // Transcripts of the NB3 console working with data sets and their files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "interp/TestFiles.h"
 
 using nimbrel::testing::ReadFile;
-using nimbrel::testing::ScratchDir;
 using nimbrel::testing::WriteFile;
 
 namespace {
 
-class DataConsole : public ::testing::Test {
-protected:
-    // Runs NB3 in the scratch folder with the lines on its input; returns what it printed.
-    std::string Run(const std::string& input) {
-        std::string in = dir.File("input.txt");
-        WriteFile(in, input);
-        std::string command = "cd '" + dir.Path().string() + "' && '" NIMBREL_BINARY_DIR "/bin/NB3' < '" + in + "'";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return "<no console>";
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        int raw = ::pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
-        return output;
-    }
-    ScratchDir dir;
-};
+using DataConsole = nimbrel::testing::ConsoleTranscript;
 
 TEST_F(DataConsole, CreateFillSaveLoadAndRead) {
     std::string out = Run(

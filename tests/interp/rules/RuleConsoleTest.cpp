@@ -1,8 +1,6 @@
 // Transcripts of the NB3 console moving knowledge between rules and networks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "interp/TestFiles.h"
@@ -10,30 +8,11 @@
 
 using nimbrel::testing::ReadFile;
 using nimbrel::testing::RuleFile;
-using nimbrel::testing::ScratchDir;
 using nimbrel::testing::WriteFile;
 
 namespace {
 
-class RuleConsole : public ::testing::Test {
-protected:
-    // Runs NB3 in the scratch folder with the lines on its input; returns what it printed.
-    std::string Run(const std::string& input) {
-        std::string in = dir.File("input.txt");
-        WriteFile(in, input);
-        std::string command = "cd '" + dir.Path().string() + "' && '" NIMBREL_BINARY_DIR "/bin/NB3' < '" + in + "'";
-        std::string output;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return "<no console>";
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        int raw = ::pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
-        return output;
-    }
-    ScratchDir dir;
-};
+using RuleConsole = nimbrel::testing::ConsoleTranscript;
 
 TEST_F(RuleConsole, RulesToNetworkAndBack) {
     WriteFile(dir.File("in.rul"), RuleFile("if <Temp is Hot 0.75>\n  then <Fan is High 0.5>\n"
