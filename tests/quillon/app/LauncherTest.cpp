@@ -171,6 +171,11 @@ void LauncherTest::helpContentsFromEveryWindow() {
     contents->trigger();
     QCOMPARE(ui.helpContentsShown, 2);
     QCOMPARE(ui.helpFile, QStringLiteral("Nb3help.hlp"));
+
+    // Help > About of the data window shows its about box, without waiting.
+    app.DataWindow()->findChild<QAction*>("About1")->trigger();
+    QCOMPARE(ui.shownModeless.last(), app.Shared().dataAbout.data());
+    QCOMPARE(app.Shared().dataAbout->windowTitle(), QStringLiteral("About Data Ana;ysis"));
 }
 
 void LauncherTest::aboutBoxesAndHelpPages() {
