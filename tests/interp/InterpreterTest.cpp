@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CommandFixtures.h"
 #include "TestFiles.h"
 #include "interp/core/CommandError.h"
 #include "interp/core/TInterpreter.h"
@@ -18,13 +19,7 @@ using nimbrel::testing::WriteFile;
 
 namespace {
 
-class InterpCore : public ::testing::Test {
-protected:
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
-    std::string Result() const { return interp.GetResultString() ? interp.GetResultString() : "<null>"; }
-
-    TInterpreter interp;
-};
+using InterpCore = nimbrel::testing::InterpFixture;
 
 TEST_F(InterpCore, TextsLiveUntilTheSameKindIsSetAgain) {
     EXPECT_EQ(interp.GetErrorString(), nullptr);

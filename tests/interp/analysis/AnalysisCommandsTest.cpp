@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "interp/core/TInterpreter.h"
+#include "interp/CommandFixtures.h"
 #include "nbcore/data/Data.h"
 
 using namespace nimbrel;
 
 namespace {
 
-class AnalysisCommands : public ::testing::Test {
+class AnalysisCommands : public nimbrel::testing::CommandCodes {
 protected:
     // d: two inputs (v, 10 v) and one output (-v) for v = 1, 3, 2; labelled.
     void SetUp() override {
@@ -26,22 +26,8 @@ protected:
         interp.Register("d", std::move(d), TYPE_DATA);
     }
 
-    int Run(const std::string& line) { return interp.ExecuteCommand(line); }
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
-    std::string Result() const { return interp.GetResultString() ? interp.GetResultString() : "<null>"; }
     std::shared_ptr<Data> Get(const std::string& alias) { return interp.Find(alias)->Get<Data>(); }
 
-    // Each line must fail with that text and register nothing.
-    void ExpectRefusals(const std::vector<std::pair<std::string, std::string>>& cases) {
-        for (const auto& [line, text] : cases) {
-            const int32_t before = interp.Count();
-            EXPECT_EQ(Run(line), -1) << line;
-            EXPECT_EQ(Error(), text) << line;
-            EXPECT_EQ(interp.Count(), before) << line;
-        }
-    }
-
-    TInterpreter interp;
     std::shared_ptr<Data> data;
 };
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "interp/CommandFixtures.h"
 #include "interp/TestFiles.h"
-#include "interp/core/TInterpreter.h"
 
 using namespace nimbrel;
 using nimbrel::testing::ReadFile;
@@ -15,30 +15,16 @@ using nimbrel::testing::WriteFile;
 
 namespace {
 
-class DataCommands : public ::testing::Test {
+class DataCommands : public nimbrel::testing::CommandReplies {
 protected:
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
-    std::string Result() const { return interp.GetResultString() ? interp.GetResultString() : "<null>"; }
-
-    // "code: text": the error text after a failure, the result text after a result.
-    std::string Run(const std::string& line) {
-        int r = interp.ExecuteCommand(line);
-        if (r < 0) return std::to_string(r) + ": " + Error();
-        if (r > 0) return std::to_string(r) + ": " + Result();
-        return "0";
-    }
-    void Ok(const std::string& line) { ASSERT_EQ(Run(line), "0") << line; }
-    std::string Structure(const std::string& alias) { return Run("query structureof " + alias); }
     std::string Next(const std::string& alias) { return Run("query getnextrow " + alias); }
     // An object of another kind, for the kind tests.
     void RegisterTrainer(const std::string& alias) { interp.Register(alias, std::make_shared<int>(0), TYPE_BP); }
 
-    struct Case { std::string line, reply; };
     void Expect(const std::vector<Case>& cases) {
         for (const auto& c : cases) EXPECT_EQ(Run(c.line), c.reply) << c.line;
     }
 
-    TInterpreter interp;
     ScratchDir dir;
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gravik/gentrain/TGenTrain.h"
-#include "interp/core/TInterpreter.h"
+#include "interp/CommandFixtures.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/neuralnets/ErrorObj.h"
@@ -19,7 +19,7 @@ using namespace nimbrel;
 
 namespace {
 
-class GATrainingCommands : public ::testing::Test {
+class GATrainingCommands : public nimbrel::testing::CommandCodes {
 protected:
     // m: an MLP 2-3-1 with weights in [-1, 1] (single-precision exact);
     // x: a Nerix network of two inputs; d: 30 rows for both; e: an empty set;
@@ -57,20 +57,6 @@ protected:
         interp.Register("w", std::move(wide), TYPE_DATA);
     }
 
-    int Run(const std::string& line) { return interp.ExecuteCommand(line); }
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
-    std::string Result() const { return interp.GetResultString() ? interp.GetResultString() : "<null>"; }
-
-    // Each line must fail with that text and register nothing.
-    void ExpectRefusals(const std::vector<std::pair<std::string, std::string>>& cases) {
-        for (const auto& [line, text] : cases) {
-            const int32_t before = interp.Count();
-            EXPECT_EQ(Run(line), -1) << line;
-            EXPECT_EQ(Error(), text) << line;
-            EXPECT_EQ(interp.Count(), before) << line;
-        }
-    }
-
     double MLPError(const std::string& alias) {
         TMLPNetwork& net = *interp.Find(alias)->Get<TMLPNetwork>();
         TErrorRMSObj err(1);
@@ -96,7 +82,6 @@ protected:
         return value;
     }
 
-    TInterpreter interp;
     std::shared_ptr<TMLPNetwork> mlp;
     std::shared_ptr<TNerix> nerix;
     std::shared_ptr<Data> data;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "interp/core/TInterpreter.h"
+#include "interp/CommandFixtures.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/kohonen/KohonenNetwork.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 // k: a 3 x 2 map over one input with units at 0, 10, ..., 50.
 // t: labelled training rows; c: coordinate rows as "recall" makes them.
-class MapCommands : public ::testing::Test {
+class MapCommands : public nimbrel::testing::CommandCodes {
 protected:
     void SetUp() override {
         auto net = std::make_shared<TKohonenNetwork>(1, 2, std::vector<int>{3, 2});
@@ -37,21 +37,6 @@ protected:
         interp.Register("x", std::move(x), TYPE_DATA);
     }
 
-    int Run(const std::string& line) { return interp.ExecuteCommand(line); }
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
-    std::string Result() const { return interp.GetResultString() ? interp.GetResultString() : "<null>"; }
-
-    // Each line must fail with that text and register nothing.
-    void ExpectRefusals(const std::vector<std::pair<std::string, std::string>>& cases) {
-        for (const auto& [line, text] : cases) {
-            const int32_t before = interp.Count();
-            EXPECT_EQ(Run(line), -1) << line;
-            EXPECT_EQ(Error(), text) << line;
-            EXPECT_EQ(interp.Count(), before) << line;
-        }
-    }
-
-    TInterpreter interp;
     std::shared_ptr<TKohonenNetwork> map;
 };
 

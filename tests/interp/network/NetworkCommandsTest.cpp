@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "interp/CommandFixtures.h"
 #include "interp/TestFiles.h"
-#include "interp/core/TInterpreter.h"
 #include "interp/core/Tokeniser.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/data/Data.h"
@@ -26,24 +26,8 @@ namespace {
 
 std::string Golden(const char* name) { return std::string(NIMBREL_SOURCE_DIR) + "/tests/data/netfile/" + name; }
 
-class NetworkCommands : public ::testing::Test {
+class NetworkCommands : public nimbrel::testing::CommandReplies {
 protected:
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
-    std::string Result() const { return interp.GetResultString() ? interp.GetResultString() : "<null>"; }
-
-    // "code: text": the error text after a failure, the result text after a result.
-    std::string Run(const std::string& line) {
-        int r = interp.ExecuteCommand(line);
-        if (r < 0) return std::to_string(r) + ": " + Error();
-        if (r > 0) return std::to_string(r) + ": " + Result();
-        return "0";
-    }
-    void Ok(const std::string& line) { ASSERT_EQ(Run(line), "0") << line; }
-    std::string Structure(const std::string& alias) { return Run("query structureof " + alias); }
-
-    struct Case {
-        std::string line, reply;
-    };
     // Every failing case leaves the registry as it was.
     void Expect(const std::vector<Case>& cases) {
         for (const auto& c : cases) {
@@ -66,7 +50,6 @@ protected:
         return interp.Find(alias)->Get<T>();
     }
 
-    TInterpreter interp;
     ScratchDir dir;
 };
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "interp/CommandFixtures.h"
 #include "interp/TestFiles.h"
 #include "interp/rules/RuleFiles.h"
-#include "interp/core/TInterpreter.h"
 #include "nbcore/nerix/Nerix.h"
 #include "nbcore/rules/RuleModel.h"
 #include "nbcore/rules/TNetLabel.h"
@@ -32,9 +32,8 @@ std::shared_ptr<TNerix> Network(int rules = 2) {
     return net;
 }
 
-class RuleCommands : public ::testing::Test {
+class RuleCommands : public nimbrel::testing::InterpFixture {
 protected:
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
 
     // "code: text": the error text after a failure.
     std::string Run(const std::string& line) {
@@ -45,7 +44,7 @@ protected:
     void Ok(const std::string& line) { ASSERT_EQ(Run(line), "0") << line; }
     std::string ClassOf(const std::string& alias) {
         interp.ExecuteCommand("query classof " + alias);
-        return interp.GetResultString() ? interp.GetResultString() : "<null>";
+        return Result();
     }
 
     struct Case { std::string line, reply; };
@@ -66,7 +65,6 @@ protected:
     std::shared_ptr<TNerix> Net(const std::string& alias) { return interp.Find(alias)->Get<TNerix>(); }
     std::string Path(const std::string& name) { return dir.File(name); }
 
-    TInterpreter interp;
     ScratchDir dir;
 };
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "interp/core/TInterpreter.h"
+#include "interp/CommandFixtures.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/kohonen/KohonenNetwork.h"
@@ -43,7 +43,7 @@ TKQstructure Params(double rate, double momentum) {
 // m: an MLP 2-3-1; x: a Nerix network of two inputs; k: a 3 x 2 map of two
 // inputs; d: 12 rows of two inputs and one output; e: an empty set of that
 // shape; w: rows of three inputs.
-class TrainingCommands : public ::testing::Test {
+class TrainingCommands : public nimbrel::testing::CommandCodes {
 protected:
     void SetUp() override {
         SRand(21);
@@ -71,21 +71,6 @@ protected:
         interp.Register("w", wide, TYPE_DATA);
     }
 
-    int Run(const std::string& line) { return interp.ExecuteCommand(line); }
-    std::string Error() const { return interp.GetErrorString() ? interp.GetErrorString() : "<null>"; }
-    std::string Result() const { return interp.GetResultString() ? interp.GetResultString() : "<null>"; }
-
-    // Each line must fail with that text and register nothing.
-    void ExpectRefusals(const std::vector<std::pair<std::string, std::string>>& cases) {
-        for (const auto& [line, text] : cases) {
-            const int32_t before = interp.Count();
-            EXPECT_EQ(Run(line), -1) << line;
-            EXPECT_EQ(Error(), text) << line;
-            EXPECT_EQ(interp.Count(), before) << line;
-        }
-    }
-
-    TInterpreter interp;
     std::shared_ptr<TMLPNetwork> mlp;
     std::shared_ptr<TNerix> nerix;
     std::shared_ptr<TKohonenNetwork> map;
