@@ -104,15 +104,10 @@ int TInterpreter::PurgeData(std::string_view line) {
 }
 
 int TInterpreter::SaveData(std::string_view line) {
-    std::string alias;
-    if (GetValueToken(line, "alias", alias) != TOKEN_OK) return Fail("tag alias not found");
-    if (RefuseReserved(alias)) return -1;
-    if (!Seek(alias)) return Fail("object not found");
-    const TRegistryNode& node = *Find(alias);
-    if (node.GetType() != TYPE_DATA) return Fail("object not type data");
     std::string fileName;
-    if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK)
-        return Fail("cannot find tag filename or bad format");
+    const TRegistryNode* target = SaveTarget(line, TYPE_DATA, "data", fileName);
+    if (!target) return -1;
+    const TRegistryNode& node = *target;
     Filer filer;
     int code = filer.WriteDataFile(TrimSpaces(fileName), DataOf(node).get(), nullptr);
     if (code != FILER_SUCCESS) {
@@ -123,12 +118,8 @@ int TInterpreter::SaveData(std::string_view line) {
 }
 
 int TInterpreter::LoadData(std::string_view line) {
-    std::string alias;
-    if (GetValueToken(line, "alias", alias) != TOKEN_OK || alias.empty()) return Fail("cannot find tag alias");
-    if (RefuseReserved(alias)) return -1;
-    if (Seek(alias)) return Fail("alias already exists");
-    std::string fileName;
-    if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK) return Fail("tag filename not found");
+    std::string alias, fileName;
+    if (!LoadTarget(line, alias, fileName)) return -1;
     const std::string name = TrimSpaces(fileName);
     std::unique_ptr<Data> data;
     Filer filer;

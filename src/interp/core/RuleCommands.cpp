@@ -103,15 +103,10 @@ int TInterpreter::InsertRules(std::string_view line) {
 // ---- save and load ------------------------------------------------------------------------------
 
 int TInterpreter::SaveNerixLabels(std::string_view line) {
-    std::string alias;
-    if (GetValueToken(line, "alias", alias) != TOKEN_OK) return Fail("tag alias not found");
-    if (RefuseReserved(alias)) return -1;
-    if (!Seek(alias)) return Fail("object not found");
-    const TRegistryNode& node = *Find(alias);
-    if (node.GetType() != TYPE_NERIXLABELS) return Fail("object not type NerixLabels");
     std::string fileName;
-    if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK)
-        return Fail("cannot find tag filename or bad format");
+    const TRegistryNode* target = SaveTarget(line, TYPE_NERIXLABELS, "NerixLabels", fileName);
+    if (!target) return -1;
+    const TRegistryNode& node = *target;
     // A label set that cannot be written so that it reads back is refused
     // (TException) before the file is touched.
     if (!WriteNerixLabelFile(TrimSpaces(fileName), *node.Get<TNetLabel>()))
@@ -120,27 +115,18 @@ int TInterpreter::SaveNerixLabels(std::string_view line) {
 }
 
 int TInterpreter::SaveFuzzyRules(std::string_view line) {
-    std::string alias;
-    if (GetValueToken(line, "alias", alias) != TOKEN_OK) return Fail("tag alias not found");
-    if (RefuseReserved(alias)) return -1;
-    if (!Seek(alias)) return Fail("object not found");
-    const TRegistryNode& node = *Find(alias);
-    if (node.GetType() != TYPE_FUZZYRULES) return Fail("object not type FuzzyRules");
     std::string fileName;
-    if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK)
-        return Fail("cannot find tag filename or bad format");
+    const TRegistryNode* target = SaveTarget(line, TYPE_FUZZYRULES, "FuzzyRules", fileName);
+    if (!target) return -1;
+    const TRegistryNode& node = *target;
     if (!TRuleFile().SaveRules(TrimSpaces(fileName), *node.Get<TFuzzyRuleSet>()))
         return Fail("cannot save to file " + fileName);
     return SUCCESS;
 }
 
 int TInterpreter::LoadNerixLabels(std::string_view line) {
-    std::string alias;
-    if (GetValueToken(line, "alias", alias) != TOKEN_OK || alias.empty()) return Fail("cannot find tag alias");
-    if (RefuseReserved(alias)) return -1;
-    if (Seek(alias)) return Fail("alias already exists");
-    std::string fileName;
-    if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK) return Fail("tag filename not found");
+    std::string alias, fileName;
+    if (!LoadTarget(line, alias, fileName)) return -1;
     std::ifstream in;
     if (!OpenForReading(TrimSpaces(fileName), in)) return Fail("Unable to open label file " + fileName);
     std::unique_ptr<TNetLabel> labels;
@@ -151,12 +137,8 @@ int TInterpreter::LoadNerixLabels(std::string_view line) {
 }
 
 int TInterpreter::LoadFuzzyRules(std::string_view line) {
-    std::string alias;
-    if (GetValueToken(line, "alias", alias) != TOKEN_OK || alias.empty()) return Fail("cannot find tag alias");
-    if (RefuseReserved(alias)) return -1;
-    if (Seek(alias)) return Fail("alias already exists");
-    std::string fileName;
-    if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK) return Fail("tag filename not found");
+    std::string alias, fileName;
+    if (!LoadTarget(line, alias, fileName)) return -1;
     std::ifstream in;
     if (!OpenForReading(TrimSpaces(fileName), in)) return Fail("Unable to open fuzzy rules file " + fileName);
     std::unique_ptr<TFuzzyRuleSet> set = TRuleFile().LoadRules(in);

@@ -176,4 +176,42 @@ bool TInterpreter::RefuseExisting(const std::string& alias) {
     return true;
 }
 
+const TRegistryNode* TInterpreter::SaveTarget(std::string_view line, int32_t type, const char* typeName,
+                                              std::string& fileName) {
+    std::string alias;
+    if (GetValueToken(line, "alias", alias) != TOKEN_OK) {
+        Fail("tag alias not found");
+        return nullptr;
+    }
+    if (RefuseReserved(alias)) return nullptr;
+    if (!Seek(alias)) {
+        Fail("object not found");
+        return nullptr;
+    }
+    const TRegistryNode* node = Find(alias);
+    if (node->GetType() != type) {
+        Fail(std::string("object not type ") + typeName);
+        return nullptr;
+    }
+    if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK) {
+        Fail("cannot find tag filename or bad format");
+        return nullptr;
+    }
+    return node;
+}
+
+bool TInterpreter::LoadTarget(std::string_view line, std::string& alias, std::string& fileName) {
+    const char* refusal = nullptr;
+    if (GetValueToken(line, "alias", alias) != TOKEN_OK || alias.empty())
+        refusal = "cannot find tag alias";
+    else if (RefuseReserved(alias))
+        return false;
+    else if (Seek(alias))
+        refusal = "alias already exists";
+    else if (GetParenthesisedValue(line, "filename", fileName) != TOKEN_OK)
+        refusal = "tag filename not found";
+    if (refusal) Fail(refusal);
+    return refusal == nullptr;
+}
+
 } // namespace nimbrel

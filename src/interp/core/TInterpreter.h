@@ -58,6 +58,13 @@ public:
     bool RefuseReserved(const std::string& alias); // "A is a reserved word"
     bool RefuseMissing(const std::string& alias);  // "A does not exist"
     bool RefuseExisting(const std::string& alias); // "A already exists"
+    // The opening checks that "save" of a data set, label set or rule set
+    // share: the object's node and the file name as written, or null with the
+    // error text set. typeName goes into "object not type <typeName>".
+    const TRegistryNode* SaveTarget(std::string_view line, int32_t type, const char* typeName, std::string& fileName);
+    // The opening checks that "load" of those kinds share: a new alias and
+    // the file name as written, or false with the error text set.
+    bool LoadTarget(std::string_view line, std::string& alias, std::string& fileName);
 
     // ---- Command handlers (the command word and second word pick them) ----
     // create
