@@ -1,30 +1,12 @@
 // Nattle: turns an old label file into a labelled data-set file.
-#include <memory>
-
-#include "converters/common/ConverterMain.h"
-#include "converters/common/TNBDataFiler.h"
-#include "nbcore/base/TException.h"
+#include "converters/common/ConvertOldFile.h"
 
 using namespace nimbrel;
 
 namespace {
 
 int Convert(int argc, char** argv) {
-    if (argc != 3) {
-        Refuse("Usage: Nattle OldLabelFileName NewFileName");
-        return 1;
-    }
-    std::unique_ptr<Data> set;
-    std::unique_ptr<TNBLabelFileInfo> info;
-    uint64_t ignored = 0;
-    try {
-        TNBDataFiler::LoadData(argv[1], set, info, &ignored);
-    } catch (const TException& e) {
-        Refuse(e.detail);
-        return 1;
-    }
-    WarnIgnoredWords(ignored);
-    return WriteDataSetFile(argv[2], *set) ? 0 : 1;
+    return ConvertOldFile<TNBLabelFileInfo>(argc, argv, "Usage: Nattle OldLabelFileName NewFileName");
 }
 
 } // namespace
