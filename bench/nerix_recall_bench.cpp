@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/nerix/Nerix.h"
@@ -17,17 +18,7 @@ namespace {
 constexpr int kRows = 20000;
 constexpr int kInputs = 10;
 
-std::unique_ptr<Data> MakeRows() {
-    auto data = std::make_unique<Data>(kRows, kInputs, 1, false);
-    std::vector<double> in(kInputs);
-    SRand(7);
-    for (int r = 0; r < kRows; ++r) {
-        for (double& x : in) x = Rand() / 32767.0;
-        const double out = 0.5;
-        data->AddRow(in.data(), &out, nullptr);
-    }
-    return data;
-}
+std::unique_ptr<Data> MakeRows() { return bench::UniformRows(kRows, kInputs); }
 
 std::unique_ptr<TNerix> MakeNerix() {
     const std::vector<int> in(kInputs, 3), out{3};
@@ -37,15 +28,10 @@ std::unique_ptr<TNerix> MakeNerix() {
     return net;
 }
 
-// The whole data-set recall as the "recall" command runs it.
 void BM_NerixRecallDataSet(benchmark::State& state) {
     auto data = MakeRows();
     auto net = MakeNerix();
-    for (auto _ : state) {
-        auto result = net->RecallOutputOnly(data.get());
-        benchmark::DoNotOptimize(result.get());
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    bench::TimeRecallDataSet(state, *net, *data, kRows);
 }
 BENCHMARK(BM_NerixRecallDataSet)->Unit(benchmark::kMillisecond);
 
@@ -62,18 +48,10 @@ void BM_NerixRecallError(benchmark::State& state) {
 }
 BENCHMARK(BM_NerixRecallError)->Unit(benchmark::kMillisecond);
 
-// The forward pass alone, row by row over the set's storage.
 void BM_NerixRecallRows(benchmark::State& state) {
     auto data = MakeRows();
     auto net = MakeNerix();
-    double out[1];
-    for (auto _ : state) {
-        for (int r = 0; r < kRows; ++r) {
-            net->Recall(data->InputsOf(r), out);
-            benchmark::DoNotOptimize(out[0]);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    bench::TimeRecallRows(state, *net, *data, kRows);
 }
 BENCHMARK(BM_NerixRecallRows)->Unit(benchmark::kMillisecond);
 

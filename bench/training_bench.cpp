@@ -50,21 +50,27 @@ TKQstructure PatternParams() {
     return p;
 }
 
+// kEpochs pattern-mode epochs per iteration; the last error is reported.
+template <class Trainer>
+void TimeTraining(benchmark::State& state, Trainer& trainer, Data& data) {
+    TKQstructure params = PatternParams();
+    double error = 0.0;
+    for (auto _ : state) {
+        int epochs = kEpochs;
+        error = trainer.Train(data, params, epochs);
+        benchmark::DoNotOptimize(error);
+    }
+    state.counters["error"] = error;
+    state.SetItemsProcessed(state.iterations() * int64_t{kRows} * kEpochs);
+}
+
 void BM_MLPBackpropPattern(benchmark::State& state) {
     auto data = MakeRows();
     auto net = std::make_shared<TMLPNetwork>(3, std::vector<int>{kInputs, 16, 1}, true);
     SRand(11);
     net->RandomizeWeights(-1.0, 1.0);
     TBackpropModule trainer(net);
-    TKQstructure params = PatternParams();
-    double error = 0.0;
-    for (auto _ : state) {
-        int epochs = kEpochs;
-        error = trainer.Train(*data, params, epochs);
-        benchmark::DoNotOptimize(error);
-    }
-    state.counters["error"] = error;
-    state.SetItemsProcessed(state.iterations() * int64_t{kRows} * kEpochs);
+    TimeTraining(state, trainer, *data);
 }
 BENCHMARK(BM_MLPBackpropPattern)->Unit(benchmark::kMillisecond);
 
@@ -76,15 +82,7 @@ void BM_NerixBackpropPattern(benchmark::State& state) {
     SRand(11);
     net->Initialise(-1.0, 1.0);
     TNerixBP trainer(net);
-    TKQstructure params = PatternParams();
-    double error = 0.0;
-    for (auto _ : state) {
-        int epochs = kEpochs;
-        error = trainer.Train(*data, params, epochs);
-        benchmark::DoNotOptimize(error);
-    }
-    state.counters["error"] = error;
-    state.SetItemsProcessed(state.iterations() * int64_t{kRows} * kEpochs);
+    TimeTraining(state, trainer, *data);
 }
 BENCHMARK(BM_NerixBackpropPattern)->Unit(benchmark::kMillisecond);
 
