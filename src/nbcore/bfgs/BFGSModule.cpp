@@ -179,18 +179,8 @@ void TNerixBFGS::PrepareRun(TBasicNetwork& network) {
 }
 
 void TNerixBFGS::BackPropagate(int kind) {
-    // Each target, given back as output - error, becomes the desired value of
-    // every action neuron of its output: its membership in that action's MF.
-    const double* outputs = RunOutputs();
-    int first = 0;
-    for (int o = 0; o < outputs_; ++o) {
-        const double t = outputs[o] - outputErrors_[o];
-        const int m = mfCounts_[o];
-        const double* c = centres_ + first;
-        for (int j = 0; j < m; ++j)
-            actionErrors_[first + j] = actionValues_[first + j] - ActionTarget(t, c, m, j);
-        first += m;
-    }
+    // Each target comes back as output - error, as in back-propagation.
+    SetActionErrors(outputs_, mfCounts_, centres_, RunOutputs(), outputErrors_, actionValues_, actionErrors_);
     BackPropagateLayer(TNerix::kActionLayer, kind);
     BackPropagateLayer(TNerix::kRuleLayer, kind);
 }

@@ -34,6 +34,18 @@ double ActionTarget(double t, const double* c, int m, int j) {
     return 0.0;
 }
 
+void SetActionErrors(int outputs, const int* mfCounts, const double* centres, const double* outputValues,
+                     const double* outputErrors, const double* actionValues, double* actionErrors) {
+    int first = 0;
+    for (int o = 0; o < outputs; ++o) {
+        const double t = outputValues[o] - outputErrors[o];
+        const int m = mfCounts[o];
+        const double* c = centres + first;
+        for (int j = 0; j < m; ++j) actionErrors[first + j] = actionValues[first + j] - ActionTarget(t, c, m, j);
+        first += m;
+    }
+}
+
 TNerixBP::TNerixBP(const std::shared_ptr<TNerix>& network) : TBackpropModule(CheckedNerix(network), "TNerixBP") {
     CheckTrainable();
 }
@@ -57,16 +69,8 @@ void TNerixBP::PrepareRun(TBasicNetwork& network) {
 }
 
 void TNerixBP::BackPropagate(int kind) {
-    int first = 0;
-    for (int o = 0; o < outputs_; ++o) {
-        // output - (output - target) gives the desired value back.
-        const double t = outputValues_[o] - outputErrors_[o];
-        const int m = mfCounts_[o];
-        const double* c = centres_ + first;
-        for (int j = 0; j < m; ++j)
-            actionErrors_[first + j] = actionValues_[first + j] - ActionTarget(t, c, m, j);
-        first += m;
-    }
+    // output - (output - target) gives the desired value back.
+    SetActionErrors(outputs_, mfCounts_, centres_, outputValues_, outputErrors_, actionValues_, actionErrors_);
     BackPropagateLayer(TNerix::kActionLayer, kind);
     BackPropagateLayer(TNerix::kRuleLayer, kind);
 }

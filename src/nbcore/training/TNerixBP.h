@@ -39,4 +39,11 @@ private:
 // (ascending): triangles between neighbouring centres, shoulders at both ends.
 double ActionTarget(double t, const double* c, int m, int j);
 
+// The action neurons' errors, as back-propagation and BFGS both find them:
+// each output's target (output - error) becomes the desired value of each of
+// its action neurons, its membership in that action's MF (centres in action
+// order, mfCounts MFs per output).
+void SetActionErrors(int outputs, const int* mfCounts, const double* centres, const double* outputValues,
+                     const double* outputErrors, const double* actionValues, double* actionErrors);
+
 } // namespace nimbrel
