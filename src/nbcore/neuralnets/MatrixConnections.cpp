@@ -17,6 +17,38 @@ size_t CheckedLinks(int64_t rows, int64_t cols) {
                          "Bad Parameter", "TMatrixConnections::TMatrixConnections", nullptr);
     return static_cast<size_t>(n);
 }
+
+// Every link of a dense pair, to-neuron by to-neuron; place(i) points the
+// visitor's weight fields at link i of each network walked.
+template <class Visitor, class Place>
+void WalkAll(Visitor& v, int nTo, int nFrom, Place place) {
+    v.trainable = true;
+    size_t i = 0;
+    for (int t = 0; t < nTo; ++t) {
+        v.toNeuron = t;
+        for (int f = 0; f < nFrom; ++f, ++i) {
+            v.fromNeuron = f;
+            place(i);
+            v.Visit();
+        }
+    }
+}
+
+// The links of a masked pair that flag selects, to-neuron by to-neuron.
+template <class Visitor, class Place>
+void WalkSelected(Visitor& v, const std::vector<std::uint8_t>& masks, int nTo, int nFrom, int flag, Place place) {
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < nFrom; ++f) {
+            const size_t i = static_cast<size_t>(t) * nFrom + f;
+            const std::uint8_t m = masks[i];
+            if (!FlagSelects(m, flag)) continue;
+            v.fromNeuron = f;
+            v.toNeuron = t;
+            place(i);
+            v.trainable = (m & FMaskTrainable) != 0;
+            v.Visit();
+        }
+}
 } // namespace
 
 void AggregateRows(const double* x, const double* w, int nFrom, int nTo, double* net) {
@@ -142,33 +174,19 @@ void TConnectedConnections::IterateFrom(TIterateObj& v, int from, int) {
 
 void TConnectedConnections::Iterate(TIterateObj& v, int) {
     Bind(v);
-    v.trainable = true;
     double* w = weights.data();
-    for (int t = 0; t < nTo; ++t) {
-        v.toNeuron = t;
-        for (int f = 0; f < nFrom; ++f) {
-            v.fromNeuron = f;
-            v.weight = w++;
-            v.Visit();
-        }
-    }
+    WalkAll(v, nTo, nFrom, [&](size_t i) { v.weight = w + i; });
 }
 
 void TConnectedConnections::Iterate2(TIterateObj2& v, TBasicNetwork& second, int) {
     TMatrixConnections& p2 = MatrixPartner(second);
     Bind2(v, p2);
-    v.trainable = true;
     double* w1 = weights.data();
     double* w2 = p2.WeightData();
-    for (int t = 0; t < nTo; ++t) {
-        v.toNeuron = t;
-        for (int f = 0; f < nFrom; ++f) {
-            v.fromNeuron = f;
-            v.weight1 = w1++;
-            v.weight2 = w2++;
-            v.Visit();
-        }
-    }
+    WalkAll(v, nTo, nFrom, [&](size_t i) {
+        v.weight1 = w1 + i;
+        v.weight2 = w2 + i;
+    });
 }
 
 void TConnectedConnections::Iterate3(TIterateObj3& v, TBasicNetwork& second, TBasicNetwork& third,
@@ -176,20 +194,14 @@ void TConnectedConnections::Iterate3(TIterateObj3& v, TBasicNetwork& second, TBa
     TMatrixConnections& p2 = MatrixPartner(second);
     TMatrixConnections& p3 = MatrixPartner(third);
     Bind3(v, p2, p3);
-    v.trainable = true;
     double* w1 = weights.data();
     double* w2 = p2.WeightData();
     double* w3 = p3.WeightData();
-    for (int t = 0; t < nTo; ++t) {
-        v.toNeuron = t;
-        for (int f = 0; f < nFrom; ++f) {
-            v.fromNeuron = f;
-            v.weight1 = w1++;
-            v.weight2 = w2++;
-            v.weight3 = w3++;
-            v.Visit();
-        }
-    }
+    WalkAll(v, nTo, nFrom, [&](size_t i) {
+        v.weight1 = w1 + i;
+        v.weight2 = w2 + i;
+        v.weight3 = w3 + i;
+    });
 }
 
 std::unique_ptr<TBasicConnections> TConnectedConnections::Clone(TBasicNetwork& net) const {
@@ -368,35 +380,17 @@ void TPrunedConnections::IterateFrom(TIterateObj& v, int from, int flag) {
 
 void TPrunedConnections::Iterate(TIterateObj& v, int flag) {
     Bind(v);
-    for (int t = 0; t < nTo; ++t)
-        for (int f = 0; f < nFrom; ++f) {
-            const size_t i = At(f, t);
-            const std::uint8_t m = masks[i];
-            if (!FlagSelects(m, flag)) continue;
-            v.fromNeuron = f;
-            v.toNeuron = t;
-            v.weight = &weights[i];
-            v.trainable = (m & FMaskTrainable) != 0;
-            v.Visit();
-        }
+    WalkSelected(v, masks, nTo, nFrom, flag, [&](size_t i) { v.weight = &weights[i]; });
 }
 
 void TPrunedConnections::Iterate2(TIterateObj2& v, TBasicNetwork& second, int flag) {
     TMatrixConnections& p2 = MatrixPartner(second);
     Bind2(v, p2);
     double* w2 = p2.WeightData();
-    for (int t = 0; t < nTo; ++t)
-        for (int f = 0; f < nFrom; ++f) {
-            const size_t i = At(f, t);
-            const std::uint8_t m = masks[i];
-            if (!FlagSelects(m, flag)) continue;
-            v.fromNeuron = f;
-            v.toNeuron = t;
-            v.weight1 = &weights[i];
-            v.weight2 = w2 + i;
-            v.trainable = (m & FMaskTrainable) != 0;
-            v.Visit();
-        }
+    WalkSelected(v, masks, nTo, nFrom, flag, [&](size_t i) {
+        v.weight1 = &weights[i];
+        v.weight2 = w2 + i;
+    });
 }
 
 void TPrunedConnections::Iterate3(TIterateObj3& v, TBasicNetwork& second, TBasicNetwork& third,
@@ -406,19 +400,11 @@ void TPrunedConnections::Iterate3(TIterateObj3& v, TBasicNetwork& second, TBasic
     Bind3(v, p2, p3);
     double* w2 = p2.WeightData();
     double* w3 = p3.WeightData();
-    for (int t = 0; t < nTo; ++t)
-        for (int f = 0; f < nFrom; ++f) {
-            const size_t i = At(f, t);
-            const std::uint8_t m = masks[i];
-            if (!FlagSelects(m, flag)) continue;
-            v.fromNeuron = f;
-            v.toNeuron = t;
-            v.weight1 = &weights[i];
-            v.weight2 = w2 + i;
-            v.weight3 = w3 + i;
-            v.trainable = (m & FMaskTrainable) != 0;
-            v.Visit();
-        }
+    WalkSelected(v, masks, nTo, nFrom, flag, [&](size_t i) {
+        v.weight1 = &weights[i];
+        v.weight2 = w2 + i;
+        v.weight3 = w3 + i;
+    });
 }
 
 std::unique_ptr<TBasicConnections> TPrunedConnections::Clone(TBasicNetwork& net) const {
