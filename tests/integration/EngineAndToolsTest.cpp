@@ -153,6 +153,79 @@ TEST_F(EngineAndTools, BraskBuildsFromTheEnginesRuleFileWhatTheEngineBuilds) {
     EXPECT_NEAR(RmsError(j.out), Rms(Targets(SmoothRows(), 2), brasked), 1e-6);
 }
 
+// A rule file written by hand, in the freer forms the reader takes (keywords in
+// any case, a degree left out, a negated atom, a rule without consequences).
+const char* const kHandWrittenRules = R"([FormatVersion = 1.0]
+/* Frost: two inputs of two classes, one output of two. */
+[FuzzyRules]
+[RuleType = RENet]
+[MFList] [MFListInfo] [VariablesRepresented = 2] [ListName = Inputs] [~MFListInfo]
+[MFSet] [MFSetInfo]
+[Name=Temperature Index=0 Type=Triangular ] [LowerBound=0 UpperBound=1 ] [NumberOfMF = 2]
+[~MFSetInfo]
+[MF] [Name=Cold Index=0 Type=LeftShoulderedTriangular ] [Centre=0 RightBound=1 ] [~MF]
+[MF] [Name=Warm Index=1 Type=RightShoulderedTriangular ] [LeftBound=0 Centre=1 ] [~MF]
+[~MFSet]
+[MFSet] [MFSetInfo]
+[Name=Wind Index=1 Type=Triangular ] [LowerBound=0 UpperBound=1 ] [NumberOfMF = 2]
+[~MFSetInfo]
+[MF] [Name=Calm Index=0 Type=LeftShoulderedTriangular ] [Centre=0 RightBound=1 ] [~MF]
+[MF] [Name=Windy Index=1 Type=RightShoulderedTriangular ] [LeftBound=0 Centre=1 ] [~MF]
+[~MFSet]
+[~MFList]
+[MFList] [MFListInfo] [VariablesRepresented = 1] [ListName = Outputs] [~MFListInfo]
+[MFSet] [MFSetInfo]
+[Name=Frost Index=0 Type=Triangular ] [LowerBound=0 UpperBound=1 ] [NumberOfMF = 2]
+[~MFSetInfo]
+[MF] [Name=Unlikely Index=0 Type=LeftShoulderedTriangular ] [Centre=0 RightBound=1 ] [~MF]
+[MF] [Name=Likely Index=1 Type=RightShoulderedTriangular ] [LeftBound=0 Centre=1 ] [~MF]
+[~MFSet]
+[~MFList]
+[RuleList]
+IF <temperature IS cold 3> and <Wind is NOT windy 2> THEN <Frost is Likely 4>
+if <Temperature is Warm> then <Frost is Unlikely 2.5>
+if <Wind is Windy 1.5> then NULL
+[~RuleList]
+[~FuzzyRules]
+)";
+
+TEST_F(EngineAndTools, AHandWrittenRuleFileGivesTheEngineAndBraskTheSameNetwork) {
+    dir.Write("hand.rul", kHandWrittenRules);
+    Console nb(dir);
+    ASSERT_EQ(nb("load FuzzyRules alias r filename (hand.rul)"), "OK");
+    ASSERT_EQ(nb("save FuzzyRules alias r filename (written.rul)"), "OK");
+    const std::string written = dir.Read("written.rul");
+    EXPECT_NE(written.find("if <Temperature is Cold 3> and <Wind is not Windy 2>\n  then <Frost is Likely 4>\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("if <Temperature is Warm 1>\n  then <Frost is Unlikely 2.5>\n"), std::string::npos);
+    EXPECT_NE(written.find("if <Wind is Windy 1.5>\n  then NULL\n"), std::string::npos);
+    ASSERT_EQ(nb("load FuzzyRules alias w filename (written.rul)"), "OK");
+    ASSERT_EQ(nb("save FuzzyRules alias w filename (again.rul)"), "OK");
+    EXPECT_EQ(dir.Read("again.rul"), written);
+
+    ASSERT_EQ(nb("rinerix rules r network g"), "OK");
+    EXPECT_EQ(nb.Result("query structureof g"), "inputs 2 condition {2, 2} rules 3 action {2} outputs 1");
+    ASSERT_EQ(nb("save Nerix alias g filename (engine.wgt)"), "OK");
+    RunResult r = RunProgram(dir, "Brask", {"hand.rul", "brask.wgt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string network = dir.Read("brask.wgt");
+    EXPECT_EQ(network, dir.Read("engine.wgt"));
+    // Condition 3 (Wind is Windy) feeds rule 0 negated and rule 2 as written; rule 2 has no action.
+    EXPECT_TRUE(std::regex_search(network, std::regex(R"(\n +-2 T +0 T +1\.5 T +/\* 3 \*/\n)"))) << network;
+    EXPECT_TRUE(std::regex_search(network, std::regex(R"(\n +0 T +0 T +/\* 2 \*/\n)"))) << network;
+
+    // Cold calm nights: frost; warm windy ones: none.
+    ASSERT_EQ(nb("load Nerix alias b filename (brask.wgt)"), "OK");
+    ASSERT_EQ(nb("create Data alias nights inputs 2 outputs 0 rows 2 labels off"), "OK");
+    ASSERT_EQ(nb("append alias nights inputs {0, 0}"), "OK");
+    ASSERT_EQ(nb("append alias nights inputs {1, 1}"), "OK");
+    const auto frost = Recall(nb, "b", "nights");
+    ASSERT_EQ(frost.size(), 2u);
+    EXPECT_GT(frost[0][0], 0.5);
+    EXPECT_LT(frost[1][0], 0.5);
+}
+
 TEST_F(EngineAndTools, HestlesNetworkIsLoadedTrainedAndSavedByTheEngine) {
     dir.Write("hestle.par",
               "# a network for the smooth set\nInputs = 2 InputMF = 3 2 Rules = 4\nOutputs = 1 OutputMF = 3\n"
