@@ -3,6 +3,7 @@
 // file, which NB3 loads and uses and the tools read.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 
 #include "integration/Fixtures.h"
@@ -27,6 +28,8 @@ struct Conversion {
     std::string source; // the old file
     std::vector<std::string> extraArgs;
 };
+
+void PrintTo(const Conversion& p, std::ostream* os) { *os << p.name; }
 
 std::vector<Conversion> Conversions() {
     const std::string rows = RowLines(SmoothRows());

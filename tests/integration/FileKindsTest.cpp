@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "integration/Fixtures.h"
 #include "integration/IntegrationUtil.h"
@@ -19,6 +20,8 @@ struct NetworkKind {
     const char* classof;
     bool nerixTools;       // Jorvel, Dovel and Gallix take it
 };
+
+void PrintTo(const NetworkKind& p, std::ostream* os) { *os << p.name; }
 
 std::vector<NetworkKind> Kinds() {
     return {
@@ -99,6 +102,8 @@ struct DataShape {
     std::vector<std::string> lines; // make the set s
     const char* structure;          // of the set loaded back
 };
+
+void PrintTo(const DataShape& p, std::ostream* os) { *os << p.name; }
 
 std::vector<DataShape> Shapes() {
     return {
