@@ -83,13 +83,13 @@ TEST_P(NetworkFile, IsLoadedAsItWasSavedAndReadByTheToolsOfItsKind) {
         EXPECT_TRUE(dir.Exists("g.wgt"));
     } else {
         EXPECT_EQ(j.status, 1);
-        EXPECT_EQ(j.err, "The network in n.wgt is not a Nerix network\n");
+        EXPECT_EQ(j.err, "Unknown network type\n\nNetworkFiler::LoadNetwork\n");
         EXPECT_EQ(g.status, 1);
         EXPECT_FALSE(dir.Exists("g.wgt"));
     }
     if (std::string(k.classof) != "Kohonen") {
         EXPECT_EQ(l.status, 1);
-        EXPECT_EQ(l.err, "The network in n.wgt is not a Kohonen network\n");
+        EXPECT_EQ(l.err, "Unknown network type\n\nNetworkFiler::LoadNetwork\n");
         EXPECT_FALSE(dir.Exists("map.dat"));
     }
 }

@@ -199,7 +199,7 @@ TEST_F(JorvelTest, Refusals) {
 
     r = Run("Jorvel", {"k.wgt", "d.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "The network in k.wgt is not a Nerix network\n");
+    EXPECT_EQ(r.err, "Unknown network type\n\nNetworkFiler::LoadNetwork\n");
 
     r = Run("Jorvel", {"absent.wgt", "d.dat"});
     EXPECT_EQ(r.status, 1);
@@ -278,7 +278,7 @@ TEST_F(LumbraTest, Refusals) {
     WriteNetwork(Path("n.wgt"), *nerix);
     r = Run("Lumbra", {"n.wgt", "l.dat", "m.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "The network in n.wgt is not a Kohonen network\n");
+    EXPECT_EQ(r.err, "Unknown network type\n\nNetworkFiler::LoadNetwork\n");
 
     r = Run("Lumbra", {"k.wgt", "l.dat"});
     EXPECT_EQ(r.status, 1);

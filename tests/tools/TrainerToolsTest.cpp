@@ -272,7 +272,7 @@ TEST_F(TrainerToolTest, RefusalsOfBothTools) {
         {"WeightFile = n.wgt TrainingFile = d.dat", "Number of epochs not specified\n"},
         {base + "TrainingFile = absent.dat", "Cannot load training file absent.dat\n"},
         {base + "TrainingFile = garbage.dat", ""},
-        {base + "WeightFile = k.wgt", "The network in k.wgt is not a Nerix network\n"},
+        {base + "WeightFile = k.wgt", "Unknown network type\n\nNetworkFiler::LoadNetwork\n"},
         {base + "TrainingFile = two.dat",
          "The training data do not fit the network: the network has 2 inputs and 1 outputs, the data 2 input and 2 "
          "output columns\n"},

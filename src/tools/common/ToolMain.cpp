@@ -21,11 +21,16 @@ void WriteLine(std::FILE* stream, std::string_view text) {
     std::fputc('\n', stream);
 }
 
-// The network of a file as the kind T, or a refusal naming the kind.
+// The network of a file as the kind T. The tools read only the plain kinds and
+// their own: any other kind is refused as the tools' reader always refused it.
+// A plain network that is not of kind T cannot do the tool's job either.
 template <class T>
 std::unique_ptr<T> LoadAs(const std::string& fileName, const char* kind) {
     NetworkFiler filer;
     std::unique_ptr<TBasicNetwork> network = filer.LoadNetwork(fileName);
+    const std::string type = network->GetNetworkType();
+    if (type != "Basic" && type != "Connected" && type != kind)
+        throw TException("Unknown network type", "", "NetworkFiler::LoadNetwork", nullptr);
     if (!dynamic_cast<T*>(network.get()))
         throw TToolRefusal("The network in " + fileName + " is not a " + kind + " network");
     return std::unique_ptr<T>(static_cast<T*>(network.release()));
