@@ -39,7 +39,7 @@ double PenaltyGradient(const TPenalty& p, double w) {
 // ---- the error function
 
 TFunctNetworkObject::TFunctNetworkObject(TBFGSModule& trainer, Data& data, const TKQstructure& parameters)
-    : trainer_(trainer), data_(data), parameters_(parameters) {
+    : trainer_(trainer), data_(data) {
     const char* where = "TFunctNetworkObject::TFunctNetworkObject";
     kind_ = ReadErrorKind(parameters);
     penaltyRecord_ = parameters.Find("WEIGHTPENALTY");

@@ -34,7 +34,6 @@ public:
 private:
     TBFGSModule& trainer_;
     Data& data_;
-    const TKQstructure& parameters_;
     int kind_;
     TPenalty penalty_;
     const TKQstructure* penaltyRecord_;
