@@ -13,12 +13,6 @@
 namespace nimbrel::testing {
 namespace {
 
-std::string Lines(std::initializer_list<const char*> lines) {
-    std::string s;
-    for (const char* l : lines) (s += l) += '\n';
-    return s;
-}
-
 // Every weight of weight layers 2 and 3.
 std::vector<double> RuleWeights(TNerix& n) {
     std::vector<double> w = n.GetWeightLayer(2), a = n.GetWeightLayer(3);

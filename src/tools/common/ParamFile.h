@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
 private:
     using Target = std::variant<int32_t*, float*, std::string*, bool*, std::optional<std::vector<int32_t>>*>;
     struct Entry {
+        Entry(std::string k, Target t) : keyword(std::move(k)), target(t) {}
         std::string keyword;
         Target target;
         const int32_t* count = nullptr;  // list only

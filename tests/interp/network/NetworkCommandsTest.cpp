@@ -33,7 +33,9 @@ protected:
         for (const auto& c : cases) {
             const auto before = interp.Names();
             EXPECT_EQ(Run(c.line), c.reply) << c.line;
-            if (c.reply != "0") EXPECT_EQ(interp.Names(), before) << c.line;
+            if (c.reply != "0") {
+                EXPECT_EQ(interp.Names(), before) << c.line;
+            }
         }
     }
     void Load(const std::string& alias, const char* golden) {
