@@ -315,7 +315,7 @@ void Tfwrdfrm::ViewOutput() {
 
 // ---- closing
 
-void Tfwrdfrm::CloseAll() {
+void Tfwrdfrm::CloseNetworkAndReset() {
     // A training still running stops after its current epoch.
     stopTraining_ = true;
     for (const char* alias : {kNetwork, kBPTrainer, kGATrainer, kRecallData}) DestroyIfExists(alias);
@@ -328,21 +328,15 @@ void Tfwrdfrm::CloseAll() {
     LockGATrainControls();
     LockRecallControls();
     UnlockCreateControls();
+}
+
+void Tfwrdfrm::CloseAll() {
+    CloseNetworkAndReset();
     Status(QStringLiteral("MLP Files All Closed"));
 }
 
 void Tfwrdfrm::Exit() {
-    stopTraining_ = true;
-    for (const char* alias : {kNetwork, kBPTrainer, kGATrainer, kRecallData}) DestroyIfExists(alias);
-    ImgError->Clear();
-    ClearCreateControls();
-    ClearBPTrainControls();
-    ClearGATrainControls();
-    ClearRecallControls();
-    LockBPTrainControls();
-    LockGATrainControls();
-    LockRecallControls();
-    UnlockCreateControls();
+    CloseNetworkAndReset();
     // Hidden rather than closed: closing the window destroys the training data too.
     hide();
 }

@@ -149,6 +149,8 @@ private:
     void LoadNetwork();
     void Save();
     void SaveAs();
+    // What Close All and Exit share: the network's aliases gone, every page cleared and locked.
+    void CloseNetworkAndReset();
     void CloseAll();
     void Exit();
     void CloseWindow();
