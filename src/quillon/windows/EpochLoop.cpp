@@ -5,6 +5,7 @@
 
 #include "quillon/adapters/Text.h"
 #include "quillon/client/NumberText.h"
+#include "quillon/windows/WindowKit.h"
 
 namespace quillon {
 
@@ -68,6 +69,37 @@ void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::str
     memory.minWeight = minWeight;
     memory.maxWeight = maxWeight;
     engine.CreateGATrainer(trainer, network, population, minWeight, maxWeight);
+}
+
+bool ReadGASettings(const GAControls& controls, GASettings& settings) {
+    bool readable = ReadInteger(controls.population->text(), settings.population) &&
+                    ReadReal(controls.minWeight->text(), settings.minWeight) &&
+                    ReadReal(controls.maxWeight->text(), settings.maxWeight) &&
+                    ReadInteger(controls.generations->text(), settings.generations) &&
+                    ReadReal(controls.terminating->text(), settings.terminating) &&
+                    ReadReal(controls.mutation->text(), settings.mutation);
+    if (readable && controls.nPoint->isChecked()) readable = ReadInteger(controls.points->text(), settings.points);
+    return readable;
+}
+
+bool RunGA(NB3Lib& engine, const GAControls& controls, const GASettings& settings, const std::string& trainer,
+           const std::string& network, const std::string& data, GATrainerMemory& memory, bool& trainedSinceGA,
+           QLabel* resultLabel, const std::function<void()>& showError) {
+    PrepareGATrainer(engine, trainer, network, settings.population, settings.minWeight, settings.maxWeight, memory,
+                     trainedSinceGA);
+    const int crossover = controls.onePoint->isChecked() ? 1 : controls.uniform->isChecked() ? -1 : settings.points;
+    const int selection = controls.tournament->isChecked() ? 1 : 2;
+    const int result = engine.TrainGA(trainer, data, settings.generations, settings.mutation, selection, crossover,
+                                      controls.elitism->isChecked(), controls.normalisation->isChecked(),
+                                      settings.terminating);
+    if (result < 0) {
+        showError();
+        return false;
+    }
+    resultLabel->setText(FromStd(engine.FetchResultText()));
+    engine.DestroyIfExists(network);
+    if (engine.GetTrainedNetwork(trainer, network) < 0) showError();
+    return true;
 }
 
 } // namespace quillon

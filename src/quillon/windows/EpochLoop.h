@@ -2,8 +2,11 @@
 // Back-propagation driven from a window: one engine command per epoch, the
 // labels, gauge and error plot updated after each, pending window events
 // handled between epochs so Esc (and repaints) get through.
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <functional>
 #include <string>
 
@@ -54,6 +57,43 @@ struct GATrainerMemory {
 };
 void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
                       double minWeight, double maxWeight, GATrainerMemory& memory, bool& trainedSinceGA);
+
+// The genetic algorithm's page, which the network windows lay out alike.
+struct GAControls {
+    QLineEdit* population;
+    QLineEdit* minWeight;
+    QLineEdit* maxWeight;
+    QLineEdit* generations;
+    QLineEdit* terminating;
+    QLineEdit* mutation;
+    QLineEdit* points; // read only for n-point crossover
+    QRadioButton* onePoint;
+    QRadioButton* uniform;
+    QRadioButton* nPoint;
+    QRadioButton* tournament;
+    QCheckBox* elitism;
+    QCheckBox* normalisation;
+};
+
+struct GASettings {
+    int population = 0;
+    int generations = 0;
+    int points = 0;
+    double minWeight = 0.0;
+    double maxWeight = 0.0;
+    double terminating = 0.0;
+    double mutation = 0.0;
+};
+
+// False when a value the training needs is missing or not a number.
+bool ReadGASettings(const GAControls& controls, GASettings& settings);
+
+// Prepares the GA trainer and trains it on the data in one command. On success
+// the result text goes to resultLabel and the trained network replaces
+// network; every failing command calls showError. True when the training ran.
+bool RunGA(NB3Lib& engine, const GAControls& controls, const GASettings& settings, const std::string& trainer,
+           const std::string& network, const std::string& data, GATrainerMemory& memory, bool& trainedSinceGA,
+           QLabel* resultLabel, const std::function<void()>& showError);
 
 // Clears a flag when the scope ends, however it ends.
 class FlagReset {

@@ -200,14 +200,11 @@ void Tfwrdfrm::TrainBackPropagation() {
 }
 
 void Tfwrdfrm::TrainGenetic() {
-    int population = 0, generations = 0, points = 0;
-    double minWeight = 0.0, maxWeight = 0.0, terminating = 0.0, mutation = 0.0;
-    bool readable = ReadInteger(EdtMLPpopGA->text(), population) && ReadReal(EdtMLPminGA->text(), minWeight) &&
-                    ReadReal(EdtMLPmaxGA->text(), maxWeight) && ReadInteger(EdtMLPgenerations->text(), generations) &&
-                    ReadReal(EdtMLPterminatingGA->text(), terminating) &&
-                    ReadReal(EdtMLPmutationGA->text(), mutation);
-    if (readable && RdoNPoint->isChecked()) readable = ReadInteger(EdtMLPnpointGA->text(), points);
-    if (!readable) {
+    const GAControls controls{EdtMLPpopGA,      EdtMLPminGA,    EdtMLPmaxGA, EdtMLPgenerations, EdtMLPterminatingGA,
+                              EdtMLPmutationGA, EdtMLPnpointGA, Rdo1Point,   RdoUniform,        RdoNPoint,
+                              RdoTournament,    ChkElitism,     ChkFitnessNormalisation};
+    GASettings settings;
+    if (!ReadGASettings(controls, settings)) {
         Message(QStringLiteral("Error! One of the GA training parameters is missing."));
         return;
     }
@@ -216,20 +213,12 @@ void Tfwrdfrm::TrainGenetic() {
     FlagReset active(trainingActive_);
     ControlHourglass hourglass(BtnGATrain);
 
-    PrepareGATrainer(Engine(), kGATrainer, kNetwork, population, minWeight, maxWeight, gaMemory_, trainedSinceGA_);
-    const int crossover = Rdo1Point->isChecked() ? 1 : RdoUniform->isChecked() ? -1 : points;
-    const int selection = RdoTournament->isChecked() ? 1 : 2;
-    const int result = Engine().TrainGA(kGATrainer, kTrainingData, generations, mutation, selection, crossover,
-                                        ChkElitism->isChecked(), ChkFitnessNormalisation->isChecked(), terminating);
-    if (result >= 0) {
-        LblTrainingRMS->setText(FromStd(Engine().FetchResultText()));
-        DestroyIfExists(kNetwork);
-        if (Engine().GetTrainedNetwork(kGATrainer, kNetwork) < 0) ShowEngineError();
+    if (RunGA(Engine(), controls, settings, kGATrainer, kNetwork, kTrainingData, gaMemory_, trainedSinceGA_,
+              LblTrainingRMS, [this] { ShowEngineError(); })) {
         remakeBPTrainer_ = true;
         Status(QStringLiteral("MLP GA Training Completed "));
         Message(QStringLiteral("MLP GA Training Completed "));
     } else {
-        ShowEngineError();
         Status(QStringLiteral("MLP GA Training UnSuccessful"));
         Message(QStringLiteral("MLP GA Training UnSuccessful"));
     }

@@ -54,14 +54,12 @@ void Tnerixfrm::TrainBackPropagation() {
 }
 
 void Tnerixfrm::TrainGenetic() {
-    int population = 0, generations = 0, points = 0;
-    double minWeight = 0.0, maxWeight = 0.0, terminating = 0.0, mutation = 0.0;
-    bool readable = ReadInteger(EdtNerixPopSize->text(), population) &&
-                    ReadReal(EdtNerixMinWeight->text(), minWeight) && ReadReal(EdtNerixMaxWeight->text(), maxWeight) &&
-                    ReadInteger(EdtNerixGenerations->text(), generations) &&
-                    ReadReal(EdtNerixRMSError->text(), terminating) && ReadReal(EdtNerixMutation->text(), mutation);
-    if (readable && RdoNPoint->isChecked()) readable = ReadInteger(EdtNerixGAPointN->text(), points);
-    if (!readable) {
+    const GAControls controls{EdtNerixPopSize,  EdtNerixMinWeight, EdtNerixMaxWeight, EdtNerixGenerations,
+                              EdtNerixRMSError, EdtNerixMutation,  EdtNerixGAPointN,  Rdo1Point,
+                              RdoUniform,       RdoNPoint,         RdoTournament,     ChkElitism,
+                              ChkFitnessNormalisation};
+    GASettings settings;
+    if (!ReadGASettings(controls, settings)) {
         Message(QStringLiteral("Error! One or more missing GA training parameters"));
         return;
     }
@@ -70,19 +68,9 @@ void Tnerixfrm::TrainGenetic() {
     FlagReset active(trainingActive_);
     ControlHourglass hourglass(BtnGATrain);
 
-    PrepareGATrainer(Engine(), kGATrainer, kNetwork, population, minWeight, maxWeight, gaMemory_, trainedSinceGA_);
-    const int crossover = Rdo1Point->isChecked() ? 1 : RdoUniform->isChecked() ? -1 : points;
-    const int selection = RdoTournament->isChecked() ? 1 : 2;
-    const int result = Engine().TrainGA(kGATrainer, kTrainingData, generations, mutation, selection, crossover,
-                                        ChkElitism->isChecked(), ChkFitnessNormalisation->isChecked(), terminating);
-    if (result >= 0) {
-        LblTrainingError->setText(FromStd(Engine().FetchResultText()));
-        DestroyIfExists(kNetwork);
-        if (Engine().GetTrainedNetwork(kGATrainer, kNetwork) < 0) ShowEngineError();
+    if (RunGA(Engine(), controls, settings, kGATrainer, kNetwork, kTrainingData, gaMemory_, trainedSinceGA_,
+              LblTrainingError, [this] { ShowEngineError(); }))
         remakeBPTrainer_ = true;
-    } else {
-        ShowEngineError();
-    }
     Status(QStringLiteral("Nerix GA Training Completed"));
     Message(QStringLiteral("Nerix GA Training Completed"));
 }
