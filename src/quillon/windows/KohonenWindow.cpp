@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -170,7 +169,7 @@ void Tsomfrm::BuildTrainingPage() {
     NBsom->addTab(page, QStringLiteral("Training"));
 
     // Esc on the Train button stops the training after the current epoch.
-    BtnTrain->installEventFilter(this);
+    StopTrainingOnEscape(BtnTrain);
     Click(BtnTrain, [this] { LocalSOMTrain(); });
     Click(BtnViewNetwork, [this] { ViewNetwork(); });
     Click(BtnViewTrain, [this] {
@@ -450,15 +449,6 @@ void Tsomfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
     if (IsIntegerText(edit->text())) return;
     if (!edit->text().isEmpty()) edit->clear();
     Status(status);
-}
-
-bool Tsomfrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == BtnTrain && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        stopTraining_ = true;
-        return true;
-    }
-    return WindowBase::eventFilter(watched, event);
 }
 
 } // namespace quillon

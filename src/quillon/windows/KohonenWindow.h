@@ -138,10 +138,6 @@ public:
     static const QString kRecallOutputButtonFilter;
     static const QString kLabelFilter;
 
-protected:
-    void ProgramClosing() override { stopTraining_ = true; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void BuildCreatePage();
     void BuildTrainingPage();
@@ -182,7 +178,6 @@ private:
     bool recallDone_ = false;
     bool recallOutputSaved_ = false;
     bool trainingActive_ = false;
-    bool stopTraining_ = false;
 
     DialogMemory networkDialog_;
     DialogMemory trainingDialog_;

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -176,7 +175,7 @@ void Tfwrdfrm::BuildTrainPage() {
         LblDecayRate->setVisible(on);
         EdtDecay->setVisible(on);
     });
-    BtnTrain->installEventFilter(this);
+    StopTrainingOnEscape(BtnTrain);
     Click(BtnTrain, [this] { TrainBackPropagation(); });
     Click(BtnViewTrainingFile, [this] { ViewTraining(); });
 }
@@ -535,15 +534,6 @@ void Tfwrdfrm::CheckRealEdit(QLineEdit* edit, const QString& status) {
 }
 
 // ---- events of the window
-
-bool Tfwrdfrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == BtnTrain && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        stopTraining_ = true;
-        return true;
-    }
-    return WindowBase::eventFilter(watched, event);
-}
 
 void Tfwrdfrm::closeEvent(QCloseEvent* event) {
     RunGuarded(Desktop(), this, [this] { CloseWindow(); });

@@ -130,9 +130,7 @@ public:
     static const QString kOutputFilter;
 
 protected:
-    void ProgramClosing() override { stopTraining_ = true; }
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildCreatePage();
@@ -169,7 +167,6 @@ private:
 
     QString networkFileName_;
     bool trainingActive_ = false;
-    bool stopTraining_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;
     GATrainerMemory gaMemory_;

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -170,7 +169,7 @@ void Tnerixfrm::BuildTrainPage() {
     NerixNotebook->addTab(page, QStringLiteral("Train"));
 
     // Esc on the Train button stops back-propagation after the current epoch.
-    BtnTrain->installEventFilter(this);
+    StopTrainingOnEscape(BtnTrain);
     Click(BtnTrain, [this] { TrainBackPropagation(); });
     Click(BtnViewTrainingFile, [this] { ViewTraining(); });
 }
@@ -588,15 +587,6 @@ void Tnerixfrm::UpdateEditorButtons() {
 }
 
 // ---- events of the window
-
-bool Tnerixfrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == BtnTrain && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        stopTraining_ = true;
-        return true;
-    }
-    return WindowBase::eventFilter(watched, event);
-}
 
 void Tnerixfrm::closeEvent(QCloseEvent* event) {
     RunGuarded(Desktop(), this, [this] { CloseAll(); });

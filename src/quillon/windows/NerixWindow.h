@@ -159,9 +159,7 @@ public:
     static const QString kRuleOpenFilter;
 
 protected:
-    void ProgramClosing() override { stopTraining_ = true; }
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildCreatePage();
@@ -218,7 +216,6 @@ private:
 
     QString networkFileName_;
     bool trainingActive_ = false;
-    bool stopTraining_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;
     GATrainerMemory gaMemory_;

@@ -1,6 +1,7 @@
 #include "quillon/windows/WindowBase.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "quillon/adapters/Text.h"
 
@@ -12,8 +13,18 @@ WindowBase::WindowBase(Context& context, QWidget* parent) : QMainWindow(parent),
 }
 
 bool WindowBase::eventFilter(QObject* watched, QEvent* event) {
-    if (context_.forms && watched == context_.forms->main && event->type() == QEvent::Close) ProgramClosing();
+    if (escapeButton_ && watched == escapeButton_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        stopTraining_ = true;
+        return true;
+    }
+    if (context_.forms && watched == context_.forms->main && event->type() == QEvent::Close) stopTraining_ = true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void WindowBase::StopTrainingOnEscape(QPushButton* button) {
+    escapeButton_ = button;
+    button->installEventFilter(this);
 }
 
 void WindowBase::ShowEngineError() { Message(FromStd(context_.engine.FetchErrorText())); }

@@ -3,6 +3,7 @@
 // context, the status bar, message boxes, and the aliases they own.
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QString>
 #include <string>
@@ -18,10 +19,9 @@ public:
 protected:
     WindowBase(Context& context, QWidget* parent);
 
-    // The launcher is closing, so the program ends: a training loop stops
-    // after its current epoch instead of running on unseen.
-    virtual void ProgramClosing() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc on this button sets stopTraining_.
+    void StopTrainingOnEscape(QPushButton* button);
 
     NB3Lib& Engine() const { return context_.engine; }
     Ui& Desktop() const { return context_.ui; }
@@ -45,8 +45,14 @@ protected:
     template <typename Action>
     void Changed(QLineEdit* edit, Action action);
 
+    // A training loop reads this between epochs: Esc on the Train button, or
+    // the launcher closing (the program ends), stops it after its current
+    // epoch instead of leaving it running unseen.
+    bool stopTraining_ = false;
+
 private:
     Context& context_;
+    QPushButton* escapeButton_ = nullptr;
 };
 
 } // namespace quillon
