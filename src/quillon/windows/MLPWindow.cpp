@@ -18,25 +18,12 @@ const QString Tfwrdfrm::kRecallFilter = QStringLiteral(
 const QString Tfwrdfrm::kOutputFilter =
     QStringLiteral("Output Files (*.out)|*.out|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
 
-namespace {
-
-QRadioButton* MakeRadio(const char* name, const QString& caption) {
-    return Named(new QRadioButton(caption), name);
-}
-
-} // namespace
-
 Tfwrdfrm::Tfwrdfrm(Context& context, QWidget* parent) : WindowBase(context, parent) {
     setObjectName(QStringLiteral("fwrdfrm"));
     setWindowTitle(QStringLiteral("Mult-Layer Perceptron"));
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
-    auto* title = new QLabel(QStringLiteral("Multi-Layer Perceptron"));
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: navy"));
-    layout->addWidget(title);
+    layout->addWidget(MakeTitle(QStringLiteral("Multi-Layer Perceptron")));
     BPnotebook = Named(new QTabWidget, "BPnotebook");
     layout->addWidget(BPnotebook);
     setCentralWidget(central);
@@ -495,17 +482,7 @@ void Tfwrdfrm::ConnectChecks() {
             if (!IsIntegerText(edit->text())) edit->clear();
         });
     }
-    Changed(EdtMomentum, [this] {
-        const QString text = EdtMomentum->text();
-        if (StillTypingZero(text)) return;
-        double value = 0.0;
-        if (!ReadReal(text, value)) {
-            Status(QStringLiteral("Momentum should be a Floating Point"));
-        } else if (value < 0.0 || value > 1.0) {
-            Message(QStringLiteral("Error! - Momentum must be between 0 and 1"));
-            EdtMomentum->setText(QStringLiteral("0.8"));
-        }
-    });
+    Changed(EdtMomentum, [this] { CheckMomentumEdit(EdtMomentum); });
     const std::pair<QLineEdit*, const char*> reals[] = {
         {EdtLearningRate, "Learning Rate should be a Floating Point"},
         {EdtTerminating, "Terminating Error should be a Floating Point"},
@@ -525,12 +502,6 @@ void Tfwrdfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
     if (IsIntegerText(edit->text())) return;
     edit->clear();
     Status(status);
-}
-
-void Tfwrdfrm::CheckRealEdit(QLineEdit* edit, const QString& status) {
-    const QString text = edit->text();
-    if (StillTypingZero(text)) return;
-    if (!IsRealText(text)) Status(status);
 }
 
 // ---- events of the window

@@ -163,7 +163,6 @@ private:
     void ViewRecall();
     void ViewOutput();
     void CheckIntegerEdit(QLineEdit* edit, const QString& status);
-    void CheckRealEdit(QLineEdit* edit, const QString& status);
 
     QString networkFileName_;
     bool trainingActive_ = false;

@@ -25,32 +25,15 @@ const QString Tnerixfrm::kRuleSaveFilter =
 const QString Tnerixfrm::kRuleOpenFilter =
     QStringLiteral("Rule Files (*.rul)|*.rul|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
 
-namespace {
-
-QLabel* Title(const QString& text) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: navy"));
-    return label;
-}
-
-QRadioButton* MakeRadio(const char* name, const QString& caption) {
-    return Named(new QRadioButton(caption), name);
-}
-
-} // namespace
-
 Tnerixfrm::Tnerixfrm(Context& context, QWidget* parent) : WindowBase(context, parent) {
     setObjectName(QStringLiteral("nerixfrm"));
     setWindowTitle(QStringLiteral("Nerix"));
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     auto* titles = new QHBoxLayout;
-    titles->addWidget(Title(QStringLiteral("Fuzzy Neural Network")));
+    titles->addWidget(MakeTitle(QStringLiteral("Fuzzy Neural Network")));
     titles->addStretch();
-    titles->addWidget(Title(QStringLiteral("Fuzzy Neural Network")));
+    titles->addWidget(MakeTitle(QStringLiteral("Fuzzy Neural Network")));
     layout->addLayout(titles);
     NerixNotebook = Named(new QTabWidget, "NerixNotebook");
     layout->addWidget(NerixNotebook);
@@ -526,17 +509,7 @@ void Tnerixfrm::ConnectChecks() {
     Changed(EdtNerixPopSize, [this] {
         if (!IsIntegerText(EdtNerixPopSize->text())) EdtNerixPopSize->clear();
     });
-    Changed(EdtMomentumNerix, [this] {
-        const QString text = EdtMomentumNerix->text();
-        if (StillTypingZero(text)) return;
-        double value = 0.0;
-        if (!ReadReal(text, value)) {
-            Status(QStringLiteral("Momentum should be a Floating Point"));
-        } else if (value < 0.0 || value > 1.0) {
-            Message(QStringLiteral("Error! - Momentum must be between 0 and 1"));
-            EdtMomentumNerix->setText(QStringLiteral("0.8"));
-        }
-    });
+    Changed(EdtMomentumNerix, [this] { CheckMomentumEdit(EdtMomentumNerix); });
     Changed(EdtLearningRateNerix,
             [this] { CheckRealEdit(EdtLearningRateNerix, QStringLiteral("Learning Rate should be a Floating Point")); });
     Changed(EdtTerminatingNerix, [this] {
@@ -571,13 +544,6 @@ void Tnerixfrm::CheckCountEdit(QLineEdit* edit, int minimum, const QString& mess
         Message(message);
         edit->setText(reset);
     }
-}
-
-void Tnerixfrm::CheckRealEdit(QLineEdit* edit, const QString& status) {
-    const QString text = edit->text();
-    if (StillTypingZero(text)) return;
-    // The text stays as typed, so a real can be finished; the status says what is wrong.
-    if (!IsRealText(text)) Status(status);
 }
 
 void Tnerixfrm::UpdateEditorButtons() {

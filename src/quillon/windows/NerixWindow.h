@@ -211,7 +211,6 @@ private:
     void ViewLoadedRules();
     // Edit checks.
     void CheckCountEdit(QLineEdit* edit, int minimum, const QString& message, const QString& reset, bool twoCharsOnly);
-    void CheckRealEdit(QLineEdit* edit, const QString& status);
     void UpdateEditorButtons();
 
     QString networkFileName_;

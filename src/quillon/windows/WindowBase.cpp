@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "quillon/adapters/Text.h"
+#include "quillon/windows/WindowKit.h"
 
 namespace quillon {
 
@@ -20,6 +21,24 @@ bool WindowBase::eventFilter(QObject* watched, QEvent* event) {
     }
     if (context_.forms && watched == context_.forms->main && event->type() == QEvent::Close) stopTraining_ = true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void WindowBase::CheckRealEdit(QLineEdit* edit, const QString& status) {
+    const QString text = edit->text();
+    if (StillTypingZero(text)) return;
+    if (!IsRealText(text)) Status(status);
+}
+
+void WindowBase::CheckMomentumEdit(QLineEdit* edit) {
+    const QString text = edit->text();
+    if (StillTypingZero(text)) return;
+    double value = 0.0;
+    if (!ReadReal(text, value)) {
+        Status(QStringLiteral("Momentum should be a Floating Point"));
+    } else if (value < 0.0 || value > 1.0) {
+        Message(QStringLiteral("Error! - Momentum must be between 0 and 1"));
+        edit->setText(QStringLiteral("0.8"));
+    }
 }
 
 void WindowBase::StopTrainingOnEscape(QPushButton* button) {

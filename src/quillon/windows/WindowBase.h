@@ -37,6 +37,12 @@ protected:
     // The file viewer; the status text follows the viewing.
     void View(const QString& file, const QString& status);
 
+    // The edit checks of a real: the text stays as typed, so a real can be
+    // finished; the status says what is wrong.
+    void CheckRealEdit(QLineEdit* edit, const QString& status);
+    // Momentum is a real from 0 to 1; a value outside goes back to 0.8.
+    void CheckMomentumEdit(QLineEdit* edit);
+
     // Slots run inside the event guard, so nothing escapes into the event loop.
     template <typename Button, typename Action>
     void Click(Button* button, Action action);

@@ -13,6 +13,19 @@ QLineEdit* MakeEdit(const char* name, const QString& text, QWidget* parent) {
     return edit;
 }
 
+QRadioButton* MakeRadio(const char* name, const QString& caption) {
+    return Named(new QRadioButton(caption), name);
+}
+
+QLabel* MakeTitle(const QString& text) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: navy"));
+    return label;
+}
+
 QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent) {
     return Named(new QPushButton(caption, parent), name);
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <initializer_list>
 #include <optional>
@@ -29,6 +30,9 @@ W* Named(W* widget, const char* name) {
 
 QLineEdit* MakeEdit(const char* name, const QString& text = QString(), QWidget* parent = nullptr);
 QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent = nullptr);
+QRadioButton* MakeRadio(const char* name, const QString& caption);
+// The bold navy heading above a window's pages.
+QLabel* MakeTitle(const QString& text);
 QAction* MakeItem(QMenu* menu, const char* name, const QString& caption);
 // A caption label and an edit on one row of a grid.
 void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* control);
