@@ -71,6 +71,12 @@ void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::str
     engine.CreateGATrainer(trainer, network, population, minWeight, maxWeight);
 }
 
+bool ReadEpochSettings(QLineEdit* epochs, QLineEdit* learningRate, QLineEdit* momentum, QLineEdit* terminating,
+                       EpochRequest& request) {
+    return ReadInteger(epochs->text(), request.epochs) && ReadReal(learningRate->text(), request.learningRate) &&
+           ReadReal(momentum->text(), request.momentum) && ReadReal(terminating->text(), request.terminating);
+}
+
 bool ReadGASettings(const GAControls& controls, GASettings& settings) {
     bool readable = ReadInteger(controls.population->text(), settings.population) &&
                     ReadReal(controls.minWeight->text(), settings.minWeight) &&

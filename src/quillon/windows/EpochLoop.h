@@ -39,6 +39,11 @@ struct EpochOutcome {
     int lastResult = 0;
 };
 
+// Reads the back-propagation page's four numbers into the request; false when
+// one is missing or not a number.
+bool ReadEpochSettings(QLineEdit* epochs, QLineEdit* learningRate, QLineEdit* momentum, QLineEdit* terminating,
+                       EpochRequest& request);
+
 // Runs until the epochs are done, the error is at or below the terminating
 // error, stop is set, or a command fails (onFailure is then called at once,
 // while the engine's error text is still the command's). Every successful

@@ -164,11 +164,7 @@ void Tfwrdfrm::TrainBackPropagation() {
     EpochRequest request;
     request.trainer = kBPTrainer;
     request.data = kTrainingData;
-    const bool readable = ReadInteger(EdtEpochs->text(), request.epochs) &&
-                          ReadReal(EdtLearningRate->text(), request.learningRate) &&
-                          ReadReal(EdtMomentum->text(), request.momentum) &&
-                          ReadReal(EdtTerminating->text(), request.terminating);
-    if (!readable) {
+    if (!ReadEpochSettings(EdtEpochs, EdtLearningRate, EdtMomentum, EdtTerminating, request)) {
         Message(QStringLiteral("Error! One of the MLP training parameters is missing."));
         return;
     }

@@ -12,11 +12,7 @@ void Tnerixfrm::TrainBackPropagation() {
     EpochRequest request;
     request.trainer = kBPTrainer;
     request.data = kTrainingData;
-    const bool readable = ReadInteger(EdtEpochsNerix->text(), request.epochs) &&
-                          ReadReal(EdtLearningRateNerix->text(), request.learningRate) &&
-                          ReadReal(EdtMomentumNerix->text(), request.momentum) &&
-                          ReadReal(EdtTerminatingNerix->text(), request.terminating);
-    if (!readable) {
+    if (!ReadEpochSettings(EdtEpochsNerix, EdtLearningRateNerix, EdtMomentumNerix, EdtTerminatingNerix, request)) {
         Message(QStringLiteral("Error! One or more missing Nerix Training Parameters"));
         // The flag of a training that runs stays: that training clears it.
         return;
