@@ -168,42 +168,50 @@ void Tnerixfrm::SaveAs() {
 
 // ---- membership-count editors
 
+void Tnerixfrm::EditCounts(QLineEdit* countEdit, QLineEdit* eachEdit, QPushButton* button, const QString& missing,
+                           const QString& tooMany,
+                           const std::function<std::unique_ptr<MFCountEditor>(int)>& makeEditor, bool& closedValid,
+                           std::vector<int>& counts) {
+    button->setEnabled(!countEdit->text().isEmpty() && !eachEdit->text().isEmpty());
+    if (countEdit->text().isEmpty()) {
+        Message(missing);
+        return;
+    }
+    const int count = ParseInteger(ToStd(countEdit->text()));
+    if (count > MFCountEditor::kMaxCount) {
+        Message(tooMany.arg(MFCountEditor::kMaxCount));
+        return;
+    }
+    const std::unique_ptr<MFCountEditor> editor = makeEditor(count);
+    Desktop().ShowModal(editor.get());
+    if (editor->ClosedByButton()) closedValid = true;
+    editor->ReadCounts(counts);
+}
+
 void Tnerixfrm::EditInputMFs() {
     inputMFsEdited_ = true;
-    BtnEditInputMFs->setEnabled(!EdtInputs->text().isEmpty() && !EdtMembers->text().isEmpty());
-    if (EdtInputs->text().isEmpty()) {
-        Message(QStringLiteral("Membership Function Inputs not defined"));
-        return;
-    }
-    const int count = ParseInteger(ToStd(EdtInputs->text()));
-    if (count > MFCountEditor::kMaxCount) {
-        Message(QStringLiteral("Too many inputs to edit one by one (at most %1)").arg(MFCountEditor::kMaxCount));
-        return;
-    }
-    auto editor = std::make_unique<TInMF>(this);
-    editor->SetInputCount(count, EdtMembers->text());
-    Desktop().ShowModal(editor.get());
-    if (editor->ClosedByButton()) inputsValid_ = true;
-    editor->ReadCounts(conditionCounts_);
+    EditCounts(
+        EdtInputs, EdtMembers, BtnEditInputMFs, QStringLiteral("Membership Function Inputs not defined"),
+        QStringLiteral("Too many inputs to edit one by one (at most %1)"),
+        [this](int count) {
+            auto editor = std::make_unique<TInMF>(this);
+            editor->SetInputCount(count, EdtMembers->text());
+            return editor;
+        },
+        inputsValid_, conditionCounts_);
 }
 
 void Tnerixfrm::EditOutputMFs() {
     outputMFsEdited_ = true;
-    BtnEditOutputMFs->setEnabled(!EdtOutputs->text().isEmpty() && !EdtActions->text().isEmpty());
-    if (EdtOutputs->text().isEmpty()) {
-        Message(QStringLiteral("Membership Function Outputs not defined"));
-        return;
-    }
-    const int count = ParseInteger(ToStd(EdtOutputs->text()));
-    if (count > MFCountEditor::kMaxCount) {
-        Message(QStringLiteral("Too many outputs to edit one by one (at most %1)").arg(MFCountEditor::kMaxCount));
-        return;
-    }
-    auto editor = std::make_unique<TOutMF>(this);
-    editor->SetOutputCount(count, EdtActions->text());
-    Desktop().ShowModal(editor.get());
-    if (editor->ClosedByButton()) outputsValid_ = true;
-    editor->ReadCounts(actionCounts_);
+    EditCounts(
+        EdtOutputs, EdtActions, BtnEditOutputMFs, QStringLiteral("Membership Function Outputs not defined"),
+        QStringLiteral("Too many outputs to edit one by one (at most %1)"),
+        [this](int count) {
+            auto editor = std::make_unique<TOutMF>(this);
+            editor->SetOutputCount(count, EdtActions->text());
+            return editor;
+        },
+        outputsValid_, actionCounts_);
 }
 
 // ---- training data

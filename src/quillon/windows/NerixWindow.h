@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "quillon/windows/EpochLoop.h"
@@ -18,6 +20,8 @@
 #include "quillon/windows/WindowKit.h"
 
 namespace quillon {
+
+class MFCountEditor;
 
 class Tnerixfrm : public WindowBase {
 public:
@@ -182,6 +186,11 @@ private:
     void DestroyAliases();
     void EditInputMFs();
     void EditOutputMFs();
+    // What the input and output editors share: the count checked, the editor
+    // (built by makeEditor) shown modal, its counts read back.
+    void EditCounts(QLineEdit* countEdit, QLineEdit* eachEdit, QPushButton* button, const QString& missing,
+                    const QString& tooMany, const std::function<std::unique_ptr<MFCountEditor>(int)>& makeEditor,
+                    bool& closedValid, std::vector<int>& counts);
     // Training (back-propagation and GA).
     void LoadTrainingData();
     void TrainBackPropagation();
