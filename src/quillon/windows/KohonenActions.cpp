@@ -156,13 +156,8 @@ void Tsomfrm::ViewNetwork() {
 
 void Tsomfrm::LocalSOMLoadTrainData() {
     trainDataLoaded_ = false;
-    const auto file = trainingDialog_.Open(Desktop(), this, kTrainingFilter);
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData);
     if (!file) return;
-    DestroyIfExists(kTrainData);
-    if (Engine().LoadDataSet(kTrainData, ToStd(*file)) < 0) {
-        ShowEngineError();
-        return;
-    }
     KohonenStructure network;
     DataStructure data;
     const bool accepted = Engine().QueryKohonenStructure(kNetwork, network) == SUCCESS &&
@@ -337,13 +332,8 @@ void Tsomfrm::SaveMap(bool saveAs) {
 // ---- recall
 
 void Tsomfrm::LocalSOMLoadRecallData() {
-    const auto file = recallDialog_.Open(Desktop(), this, kRecallFilter);
+    const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData);
     if (!file) return;
-    DestroyIfExists(kRecallData);
-    if (Engine().LoadDataSet(kRecallData, ToStd(*file)) < 0) {
-        ShowEngineError();
-        return;
-    }
     EdtRecallFile->setText(*file);
     Status(QStringLiteral("Kohonen Recall File Loaded"));
     BtnViewRecallFile->setEnabled(true);

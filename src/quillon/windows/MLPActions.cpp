@@ -135,13 +135,8 @@ void Tfwrdfrm::SaveAs() {
 // ---- training
 
 void Tfwrdfrm::LoadTrainingData() {
-    const auto file = trainingDialog_.Open(Desktop(), this, kTrainingFilter);
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData);
     if (!file) return;
-    DestroyIfExists(kTrainingData);
-    if (Engine().LoadDataSet(kTrainingData, ToStd(*file)) < 0) {
-        ShowEngineError();
-        return;
-    }
     MLPStructure network;
     DataStructure data;
     const bool accepted = Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&

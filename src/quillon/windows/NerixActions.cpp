@@ -217,13 +217,8 @@ void Tnerixfrm::EditOutputMFs() {
 // ---- training data
 
 void Tnerixfrm::LoadTrainingData() {
-    const auto file = trainingDialog_.Open(Desktop(), this, kTrainingFilter);
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData);
     if (!file) return;
-    DestroyIfExists(kTrainingData);
-    if (Engine().LoadDataSet(kTrainingData, ToStd(*file)) < 0) {
-        ShowEngineError();
-        return;
-    }
     NerixStructure network;
     DataStructure data;
     const bool accepted = Engine().QueryNerixStructure(kNetwork, network) == SUCCESS &&

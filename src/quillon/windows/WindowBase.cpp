@@ -48,6 +48,17 @@ void WindowBase::StopTrainingOnEscape(QPushButton* button) {
 
 void WindowBase::ShowEngineError() { Message(FromStd(context_.engine.FetchErrorText())); }
 
+std::optional<QString> WindowBase::LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias) {
+    const auto file = dialog.Open(context_.ui, this, filter);
+    if (!file) return std::nullopt;
+    DestroyIfExists(alias);
+    if (context_.engine.LoadDataSet(alias, ToStd(*file)) < 0) {
+        ShowEngineError();
+        return std::nullopt;
+    }
+    return file;
+}
+
 void WindowBase::View(const QString& file, const QString& status) {
     context_.ui.ViewFile(file);
     Status(status);

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QString>
+#include <optional>
 #include <string>
 
 #include "quillon/adapters/Context.h"
+#include "quillon/windows/WindowKit.h"
 
 namespace quillon {
 
@@ -34,6 +36,10 @@ protected:
     // Destroys the alias when it exists (query first, as the engine refuses
     // destroying a missing alias).
     void DestroyIfExists(const char* alias) { context_.engine.DestroyIfExists(alias); }
+    // Asks for a data file and loads it into the alias, a leftover replaced.
+    // The file once loaded; nothing when the dialog was cancelled or the
+    // engine refused the file (its error shown).
+    std::optional<QString> LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias);
     // The file viewer; the status text follows the viewing.
     void View(const QString& file, const QString& status);
 
