@@ -71,6 +71,13 @@ void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::str
     engine.CreateGATrainer(trainer, network, population, minWeight, maxWeight);
 }
 
+void RemakeBPTrainerIfStale(NB3Lib& engine, const std::string& trainer, const std::string& network, bool& remake) {
+    if (!remake) return;
+    engine.DestroyIfExists(trainer);
+    engine.CreateBPTrainer(trainer, network);
+    remake = false;
+}
+
 bool ReadEpochSettings(QLineEdit* epochs, QLineEdit* learningRate, QLineEdit* momentum, QLineEdit* terminating,
                        EpochRequest& request) {
     return ReadInteger(epochs->text(), request.epochs) && ReadReal(learningRate->text(), request.learningRate) &&

@@ -63,6 +63,10 @@ struct GATrainerMemory {
 void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
                       double minWeight, double maxWeight, GATrainerMemory& memory, bool& trainedSinceGA);
 
+// After a GA training the network was replaced, so the back-propagation
+// trainer is made again for it (remake is then cleared).
+void RemakeBPTrainerIfStale(NB3Lib& engine, const std::string& trainer, const std::string& network, bool& remake);
+
 // The genetic algorithm's page, which the network windows lay out alike.
 struct GAControls {
     QLineEdit* population;

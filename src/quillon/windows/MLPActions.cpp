@@ -170,11 +170,7 @@ void Tfwrdfrm::TrainBackPropagation() {
     request.startError = 50.0;
 
     if (BPtrainFile2->text() == QStringLiteral("None")) LoadTrainingData();
-    if (remakeBPTrainer_) {
-        DestroyIfExists(kBPTrainer);
-        Engine().CreateBPTrainer(kBPTrainer, kNetwork);
-        remakeBPTrainer_ = false;
-    }
+    RemakeBPTrainerIfStale(Engine(), kBPTrainer, kNetwork, remakeBPTrainer_);
     request.batch = RdoBatch->isChecked();
     stopTraining_ = false;
     const EpochLoopView view{LblEpochsCompleted, LblRMSError, PrgEpoch, ImgError};

@@ -24,11 +24,7 @@ void Tnerixfrm::TrainBackPropagation() {
     request.startError = 3.0;
 
     if (LblTrainName->text() == QStringLiteral("None")) LoadTrainingData();
-    if (remakeBPTrainer_) {
-        DestroyIfExists(kBPTrainer);
-        Engine().CreateBPTrainer(kBPTrainer, kNetwork);
-        remakeBPTrainer_ = false;
-    }
+    RemakeBPTrainerIfStale(Engine(), kBPTrainer, kNetwork, remakeBPTrainer_);
     request.batch = RdoBatch->isChecked();
     // Every training starts from a fresh trainer.
     DestroyIfExists(kBPTrainer);
