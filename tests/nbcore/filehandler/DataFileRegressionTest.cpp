@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -72,3 +73,19 @@ TEST_F(DataFileRegression, FirstLabelStartingWithTildeReadsBack) {
 }
 
 } // namespace
+
+TEST_F(DataFileRegression, SetsHoldingValuesNoReaderTakesAreNotSaved) {
+    // A diverged recall can hold inf or nan; saving it would report success for
+    // a file that cannot be loaded. The old file stays as it was.
+    Put("old");
+    for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        Data set(2, 1, 1, false);
+        const double in = 0.5, out = 1.0;
+        set.AddRow(&in, &out, nullptr);
+        set.AddRow(&in, &bad, nullptr);
+        EXPECT_EQ(Filer().WriteDataFile(path, &set, nullptr), FILER_BAD_ARGS);
+        std::ifstream f(path);
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "old");
+    }
+}
