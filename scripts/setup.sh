@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # clang and its runtimes build the sanitizer and fuzzing build (scripts/fuzz.sh).
-packages=(g++ cmake ninja-build libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev qt6-base-dev)
+packages=(g++ cmake ninja-build pkgconf libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev qt6-base-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,10 @@
 // The engine library: one interpreter for the library's lifetime behind three
 // C entry points. No exception crosses them and nothing is written anywhere.
+#include "interp/enginelib/NB3.h"
+
 #include <memory>
 
 #include "interp/core/TInterpreter.h"
-
-#define NB_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -16,7 +16,7 @@ nimbrel::TInterpreter* Engine() {
 
 } // namespace
 
-NB_EXPORT int _nbSendCommand(const char* command) {
+int _nbSendCommand(const char* command) {
     try {
         return Engine()->ExecuteCommand(command ? command : "");
     } catch (...) {
@@ -24,7 +24,7 @@ NB_EXPORT int _nbSendCommand(const char* command) {
     }
 }
 
-NB_EXPORT const char* _nbGetResultString() {
+const char* _nbGetResultString() {
     try {
         return Engine()->GetResultString();
     } catch (...) {
@@ -32,7 +32,7 @@ NB_EXPORT const char* _nbGetResultString() {
     }
 }
 
-NB_EXPORT const char* _nbGetErrorString() {
+const char* _nbGetErrorString() {
     try {
         return Engine()->GetErrorString();
     } catch (...) {

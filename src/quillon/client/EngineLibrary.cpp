@@ -5,9 +5,11 @@
 namespace quillon {
 
 std::vector<std::string> EngineLibrary::DefaultCandidates(const std::string& programDir) {
+    // The build folder and an installed tree lay the programs and the library
+    // out alike, so one path relative to the program finds it in both.
     std::vector<std::string> candidates;
-    if (!programDir.empty()) candidates.push_back(programDir + "/../lib/libNB3.so");
-    candidates.push_back("libNB3.so");
+    if (!programDir.empty()) candidates.push_back(programDir + "/" QUILLON_ENGINE_DIR "/" QUILLON_ENGINE_SONAME);
+    candidates.push_back(QUILLON_ENGINE_SONAME);
     return candidates;
 }
 

@@ -14,7 +14,8 @@ public:
     // Tries each candidate in order (a path, or a plain name for the system's
     // search); null with the reasons in error when none binds all three functions.
     static std::unique_ptr<EngineLibrary> Load(const std::vector<std::string>& candidates, std::string& error);
-    // The candidates for a program in programDir: ../lib/libNB3.so beside it, then the plain name.
+    // The candidates for a program in programDir: the library in the library folder
+    // beside it (../lib/libNB3.so.1), then the plain name for the system's search.
     static std::vector<std::string> DefaultCandidates(const std::string& programDir);
 
     ~EngineLibrary();

@@ -39,7 +39,7 @@ TEST_F(EngineEndToEnd, LoaderRefusesWhatIsNotTheEngine) {
     ASSERT_NE(library, nullptr) << error;
     EXPECT_EQ(library->Path(), QUILLON_ENGINE_LIBRARY);
     EXPECT_EQ(EngineLibrary::DefaultCandidates("/opt/q/bin"),
-              (std::vector<std::string>{"/opt/q/bin/../lib/libNB3.so", "libNB3.so"}));
+              (std::vector<std::string>{"/opt/q/bin/../lib/libNB3.so.1", "libNB3.so.1"}));
 }
 
 TEST_F(EngineEndToEnd, DataSetRoundTrip) {
