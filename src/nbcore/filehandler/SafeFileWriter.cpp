@@ -150,7 +150,36 @@ std::string TempName(const std::string& dir) {
 
 std::string Reason(int err) { return std::generic_category().message(err); }
 
-bool WriteAll(int fd, const char* data, size_t size) {
+// While alive, a write to a pipe whose reader went away fails with EPIPE
+// instead of ending the program with SIGPIPE.
+class PipeSignalGuard {
+public:
+    PipeSignalGuard() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~PipeSignalGuard() {
+        // Take back the SIGPIPE our own write raised, if any.
+        if (!wasPending_) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    PipeSignalGuard(const PipeSignalGuard&) = delete;
+    PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+
+private:
+    sigset_t pipe_, saved_;
+    bool wasPending_ = false;
+};
+
+bool WriteToFile(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -167,6 +196,19 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+bool WriteAll(int fd, const char* data, size_t size, bool pipe) {
+    if (!pipe) return WriteToFile(fd, data, size);
+    bool ok;
+    int err = 0;
+    {
+        PipeSignalGuard guard;
+        ok = WriteToFile(fd, data, size);
+        if (!ok) err = errno;
+    }
+    if (!ok) errno = err;
+    return ok;
+}
+
 } // namespace
 
 // ---- the stream buffer --------------------------------------------------------------------------
@@ -175,11 +217,12 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // and every later write fails.
 class SafeFileWriter::FdBuf : public std::streambuf {
 public:
-    void Attach(int fd, bool truncateFirst) {
+    void Attach(int fd, bool truncateFirst, bool pipe) {
         if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
         fd_ = fd;
         err_ = 0;
         truncateFirst_ = truncateFirst;
+        pipe_ = pipe;
         setp(buffer_.get(), buffer_.get() + kBufferSize);
     }
     void Detach() {
@@ -195,7 +238,7 @@ public:
             if (::ftruncate(fd_, 0) != 0) err_ = errno;
             truncateFirst_ = false;
         }
-        if (err_ == 0 && !WriteAll(fd_, pbase(), static_cast<size_t>(pptr() - pbase()))) err_ = errno;
+        if (err_ == 0 && !WriteAll(fd_, pbase(), static_cast<size_t>(pptr() - pbase()), pipe_)) err_ = errno;
         if (err_ != 0) {
             setp(nullptr, nullptr);
             return false;
@@ -217,7 +260,7 @@ protected:
         if (n < static_cast<std::streamsize>(kBufferSize)) return std::streambuf::xsputn(s, n);
         // Large blocks go straight to the file.
         if (!Drain()) return 0;
-        if (!WriteAll(fd_, s, static_cast<size_t>(n))) {
+        if (!WriteAll(fd_, s, static_cast<size_t>(n), pipe_)) {
             err_ = errno;
             setp(nullptr, nullptr);
             return 0;
@@ -231,6 +274,7 @@ private:
     int fd_ = -1;
     int err_ = 0;
     bool truncateFirst_ = false;
+    bool pipe_ = false;
 };
 
 // ---- the writer ---------------------------------------------------------------------------------
@@ -294,7 +338,7 @@ bool SafeFileWriter::Open(const std::string& target) {
         const int flags = ::fcntl(fd_, F_GETFL);
         if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(path, Reason(errno));
         mode_ = Mode::InPlace;
-        buf_->Attach(fd_, false);
+        buf_->Attach(fd_, false, S_ISFIFO(st.st_mode));
         out_.clear();
         return true;
     }
@@ -309,7 +353,7 @@ bool SafeFileWriter::Open(const std::string& target) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return Fail(path, Reason(errno));
     mode_ = Mode::InPlace;
-    buf_->Attach(fd_, true);
+    buf_->Attach(fd_, true, false);
     out_.clear();
     return true;
 }
@@ -318,7 +362,11 @@ bool SafeFileWriter::Open(const std::string& target) {
 // given; false with errno set when it cannot be made.
 bool SafeFileWriter::OpenTemporary(const struct stat* old) {
     fd_ = -1;
-    if (g_unnamedAllowed) {
+    // An unnamed file gets its name through /proc (or, for a privileged
+    // process, through the descriptor itself); without either it could never
+    // be put into place.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+    if (g_unnamedAllowed && canName) {
         fd_ = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             unnamed_ = true;
@@ -349,7 +397,7 @@ bool SafeFileWriter::OpenTemporary(const struct stat* old) {
         }
     }
     mode_ = Mode::Replace;
-    buf_->Attach(fd_, false);
+    buf_->Attach(fd_, false, false);
     out_.clear();
     return true;
 }

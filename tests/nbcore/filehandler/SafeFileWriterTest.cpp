@@ -377,6 +377,20 @@ TEST_F(SafeFileWriterTest, FifoIsWrittenInPlaceForItsReader) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"fifo"});
 }
 
+TEST_F(SafeFileWriterTest, FifoWhoseReaderLeavesFailsWithoutEndingTheProgram) {
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int rd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(rd, 0);
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(fifo.string())) << w.Error();
+    ::close(rd);
+    w.Stream() << std::string(1 << 20, 'x');
+    EXPECT_FALSE(w.Commit());
+    EXPECT_NE(w.Error().find("Broken pipe"), std::string::npos) << w.Error();
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 TEST_F(SafeFileWriterTest, AbandonedSaveKeepsTheOldFile) {
     for (bool unnamed : {true, false}) {
         SafeFileWriter::AllowUnnamedTemporaries(unnamed);
