@@ -7,6 +7,7 @@
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/filehandler/Filer.h"
+#include "nbcore/filehandler/SafeFileWriter.h"
 
 namespace nimbrel {
 
@@ -40,7 +41,9 @@ bool WriteDataSetFile(const std::string& fileName, const Data& set) {
     return false;
 }
 
-int RunConverter(int (*convert)(int, char**), int argc, char** argv) {
+namespace {
+
+int RunConversion(int (*convert)(int, char**), int argc, char** argv) {
     try {
         return convert(argc, argv);
     } catch (const TException& e) {
@@ -55,6 +58,18 @@ int RunConverter(int (*convert)(int, char**), int argc, char** argv) {
         Refuse("Unknown error");
     }
     return 1;
+}
+
+} // namespace
+
+int RunConverter(int (*convert)(int, char**), int argc, char** argv) {
+    const int status = RunConversion(convert, argc, argv);
+    std::string reason;
+    if (!StandardOutputWritten(reason)) {
+        Refuse("Error writing standard output" + (reason.empty() ? std::string() : ": " + reason));
+        return 1;
+    }
+    return status;
 }
 
 } // namespace nimbrel

@@ -19,7 +19,8 @@ void WarnIgnoredWords(uint64_t count);
 // standard error stream, when it cannot be written.
 bool WriteDataSetFile(const std::string& fileName, const Data& set);
 
-// Runs a converter; an exception that escapes it is reported and gives status 1.
+// Runs a converter; an exception that escapes it is reported and gives status
+// 1, as does a standard output that could not be written.
 int RunConverter(int (*convert)(int, char**), int argc, char** argv);
 
 } // namespace nimbrel

@@ -1,10 +1,10 @@
 #pragma once
-// Output file written beside its final name and renamed into place on
-// Commit(), so a failed write never leaves a half-written or destroyed file.
-#include <cstdio>
-#include <memory>
+// Output file saved through SafeFileWriter: put into place on Commit(), so a
+// failed write never leaves a half-written or destroyed file.
 #include <string>
 #include <string_view>
+
+#include "nbcore/filehandler/SafeFileWriter.h"
 
 namespace nimbrel {
 
@@ -12,7 +12,6 @@ class TOutFile {
 public:
     // where names the writing operation in the exceptions thrown.
     explicit TOutFile(std::string where) : where_(std::move(where)) {}
-    ~TOutFile();
     TOutFile(const TOutFile&) = delete;
     TOutFile& operator=(const TOutFile&) = delete;
 
@@ -36,15 +35,12 @@ public:
 
 private:
     static constexpr size_t kFlushAt = size_t{1} << 20;
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     void Flush();
     [[noreturn]] void Fail();
 
     std::string where_;
-    std::string name_, temp_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    SafeFileWriter file_;
+    bool open_ = false;
     std::string buf_;
 };
 

@@ -9,6 +9,7 @@
 #include "interp/core/TInterpreter.h"
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/Text.h"
+#include "nbcore/filehandler/SafeFileWriter.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ int ConsoleLoop() {
     return 0;
 }
 
-} // namespace
-
-int main() {
+int RunConsole() {
     try {
         return ConsoleLoop();
     } catch (const std::exception& e) {
@@ -71,4 +70,16 @@ int main() {
         std::cerr << "NB3: unexpected failure\n";
     }
     return 1;
+}
+
+} // namespace
+
+int main() {
+    const int status = RunConsole();
+    std::string reason;
+    if (!nimbrel::StandardOutputWritten(reason)) {
+        std::cerr << "NB3: error writing standard output" << (reason.empty() ? "" : ": ") << reason << '\n';
+        return 1;
+    }
+    return status;
 }

@@ -9,6 +9,7 @@
 #include "nbcore/data/Data.h"
 #include "nbcore/filehandler/Filer.h"
 #include "nbcore/filehandler/NetworkFiler.h"
+#include "nbcore/filehandler/SafeFileWriter.h"
 #include "nbcore/kohonen/KohonenNetwork.h"
 #include "nbcore/nerix/Nerix.h"
 
@@ -47,7 +48,9 @@ bool OpenForReading(const std::string& fileName, std::ifstream& file) {
     return file.is_open();
 }
 
-int RunTool(int (*job)(int, char**), int argc, char** argv) {
+namespace {
+
+int RunJob(int (*job)(int, char**), int argc, char** argv) {
     try {
         return job(argc, argv);
     } catch (const TException& e) {
@@ -67,6 +70,18 @@ int RunTool(int (*job)(int, char**), int argc, char** argv) {
         WriteLine(stderr, "Unknown error");
     }
     return 1;
+}
+
+} // namespace
+
+int RunTool(int (*job)(int, char**), int argc, char** argv) {
+    const int status = RunJob(job, argc, argv);
+    std::string reason;
+    if (!StandardOutputWritten(reason)) {
+        ToolError("Error writing standard output" + (reason.empty() ? std::string() : ": " + reason));
+        return 1;
+    }
+    return status;
 }
 
 std::unique_ptr<TNerix> LoadNerix(const std::string& fileName) { return LoadAs<TNerix>(fileName, "Nerix"); }

@@ -25,7 +25,8 @@ public:
 // Runs a tool's job. A TException writes its detail, kind and where-text on
 // three lines to the standard error stream, a FileTools::Error its message to
 // the standard output, a refusal its text to the standard error stream;
-// anything else that escapes is reported too. Each gives status 1.
+// anything else that escapes is reported too. Each gives status 1, as does
+// a standard output that could not be written.
 int RunTool(int (*job)(int, char**), int argc, char** argv);
 
 // Opens a file for reading; false when it cannot be opened or is a directory.
