@@ -90,6 +90,17 @@ TEST_F(OrrinTest, RefusesWithMessageAndStatusOne) {
     }
 }
 
+// The largest doubles are written so that the data-set file loads again.
+TEST_F(OrrinTest, LargestValuesConvertToAFileThatLoads) {
+    std::string out = Path("new.zelk");
+    RunResult r = Run("Orrin", {Write("in.flat", "1.7976931348623157e308 -1.7976931348623157e308\n"), out, "1", "1", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Read(out).find("\n1.79769313486231e+308   -1.79769313486231e+308 \n"), std::string::npos) << Read(out);
+    auto set = ReadSet(out);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(Rows(*set), (std::vector<std::vector<double>>{{1.79769313486231e308, -1.79769313486231e308}}));
+}
+
 TEST_F(OrrinTest, UsageAndFailedWrite) {
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"a", "b", "1", "1"}, {"a", "b", "1", "1", "1", "x"}}) {
         RunResult r = Run("Orrin", args);

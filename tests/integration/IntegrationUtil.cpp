@@ -170,6 +170,20 @@ int Console::Quit() {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+int Console::Interrupt(int signal) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, signal);
+    ::close(in_);
+    char buffer[4096];
+    while (::read(out_, buffer, sizeof buffer) > 0) {
+    }
+    ::close(out_);
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    return raw;
+}
+
 std::vector<std::string> EngineLibraryReplies(const std::vector<std::string>& lines) {
     using SendFn = int (*)(const char*);
     using TextFn = const char* (*)();

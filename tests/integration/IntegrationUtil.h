@@ -53,6 +53,8 @@ public:
     std::string Result(const std::string& line);
     // Sends "quit" and waits for the program; its exit status.
     int Quit();
+    // Sends the signal and waits for the program; its wait status.
+    int Interrupt(int signal);
 
 private:
     std::string ReadToPrompt();

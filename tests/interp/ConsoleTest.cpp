@@ -103,6 +103,12 @@ TEST_F(InterpConsole, LongLinesAreOneCommand) {
               "NB3>>");
 }
 
+TEST_F(InterpConsole, NulByteInALineIsAnErrorNotACutLine) {
+    using namespace std::string_literals;
+    Transcript t = Run("create Data alias a inputs 1 outputs 1 rows 2 labels off\nquery classof a\0zz\n"s);
+    EXPECT_EQ(t.output, "NB3>>OK\nNB3>>Error: NUL byte in command line\nNB3>>");
+}
+
 TEST_F(InterpConsole, CommandWordsInAnyCase) {
     Transcript t = Run("CREATE Data alias d inputs 2 outputs 1 rows 10 labels off\nQuery AliasExists d\n");
     EXPECT_EQ(t.output.find("Unknown command"), std::string::npos) << t.output;

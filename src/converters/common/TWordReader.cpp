@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "nbcore/base/TException.h"
 
 namespace nimbrel {
@@ -16,12 +18,35 @@ bool TWordReader::Open(const std::string& fileName) {
     pos_ = end_ = 0;
     start_ = size_ = 0;
     if (!file_) return false;
-    if (fseeko(file_.get(), 0, SEEK_END) == 0) {
-        off_t size = ftello(file_.get());
-        if (size > 0) size_ = static_cast<uint64_t>(size);
+    struct stat st {};
+    // A folder opens for reading but holds no text: it is a file that cannot be opened.
+    if (::fstat(::fileno(file_.get()), &st) != 0 || S_ISDIR(st.st_mode)) {
+        file_.reset();
+        return false;
     }
-    if (fseeko(file_.get(), 0, SEEK_SET) != 0) Fail("Error reading file");
+    if (S_ISREG(st.st_mode)) {
+        size_ = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
+    ReadWhole();
     return true;
+}
+
+void TWordReader::ReadWhole() {
+    // A pipe, terminal or device has no size and cannot seek back, which
+    // the readers need (rows are counted before they are read): it is read
+    // to its end now, and from then on the reader works in memory alone.
+    for (;;) {
+        if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+        const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_.get());
+        if (got == 0) {
+            if (std::ferror(file_.get())) Fail("Error reading file");
+            break;
+        }
+        end_ += got;
+    }
+    file_.reset(); // nothing more to fill from; every seek falls inside the buffer
+    size_ = end_;
 }
 
 void TWordReader::Fail(const char* detail) const { throw TException(detail, "File Error", where_, nullptr); }

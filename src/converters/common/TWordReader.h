@@ -20,7 +20,8 @@ public:
     // where names the reading operation in the exceptions this reader throws.
     explicit TWordReader(std::string where, size_t bufferSize = size_t{1} << 20);
 
-    // False when the file cannot be opened.
+    // False when the file cannot be opened (a folder cannot). An input that is
+    // not a regular file (a pipe, /dev/stdin) is read whole into memory here.
     bool Open(const std::string& fileName);
     uint64_t FileSize() const { return size_; }
 
@@ -50,6 +51,7 @@ private:
 
     // Drops the bytes before keep, reads more after the rest; false when nothing came.
     bool Fill(size_t keep);
+    void ReadWhole();
     [[noreturn]] void Fail(const char* detail) const;
 
     std::string where_;

@@ -1,9 +1,11 @@
 // "log" and "run": the command log and command scripts.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "interp/core/TInterpreter.h"
 #include "nbcore/base/NumText.h"
@@ -11,8 +13,31 @@
 
 namespace nimbrel {
 
-void TInterpreter::WriteLog(std::string_view line, const std::string& commandWord, int result) {
-    if (!logging_ || !log_ || EqualsNoCase(commandWord, "log")) return;
+namespace {
+
+// Reads a script whole, block by block, so that a binary or endless input
+// (/dev/zero) is refused at its first NUL byte rather than read until memory
+// runs out. 0, or the number of the line holding the NUL.
+long ReadScript(std::istream& file, std::string& script) {
+    constexpr size_t kBlock = size_t{1} << 16;
+    std::vector<char> block(kBlock);
+    for (;;) {
+        file.read(block.data(), static_cast<std::streamsize>(kBlock));
+        const auto n = static_cast<size_t>(file.gcount());
+        if (n == 0) return 0;
+        if (const void* nul = std::memchr(block.data(), 0, n)) {
+            const char* at = static_cast<const char*>(nul);
+            return static_cast<long>(std::count(script.begin(), script.end(), '\n') +
+                                     std::count(static_cast<const char*>(block.data()), at, '\n')) + 1;
+        }
+        script.append(block.data(), n);
+    }
+}
+
+} // namespace
+
+bool TInterpreter::WriteLog(std::string_view line, const std::string& commandWord, int result) {
+    if (!logging_ || !log_ || EqualsNoCase(commandWord, "log")) return true;
     std::ofstream& out = *log_;
     // The commands a script ran are logged already (before this line, as
     // they finished first): the "run" line itself becomes a comment so that
@@ -23,6 +48,10 @@ void TInterpreter::WriteLog(std::string_view line, const std::string& commandWor
         out << "Error: " << (errorText_ ? *errorText_ : std::string()) << '\n';
     else if (result > 0)
         out << "#Result: " << (resultText_ ? *resultText_ : std::string()) << '\n';
+    // Each finished command reaches the file at once: an interrupted session
+    // keeps every command it completed, and a full disk is found at once.
+    out.flush();
+    return out.good();
 }
 
 int TInterpreter::Log(std::string_view line) {
@@ -40,6 +69,7 @@ int TInterpreter::Log(std::string_view line) {
         if (!name.empty()) stream->open(name, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!stream->is_open()) return Fail("cannot create log file " + name);
         log_ = std::move(stream);
+        logName_ = name;
         logging_ = true;
         return SUCCESS;
     }
@@ -65,8 +95,11 @@ int TInterpreter::Run(std::string_view line) {
     std::ifstream file;
     if (!name.empty() && !std::filesystem::is_directory(name, ec)) file.open(name, std::ios::binary);
     if (!file.is_open()) return Fail("cannot open file " + name);
-    std::istringstream in{std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())};
+    std::string script;
+    if (long nulLine = ReadScript(file, script))
+        return Fail("NUL byte in line " + FormatInteger(nulLine) + " of file " + name);
     file.close();
+    std::istringstream in{std::move(script)};
 
     struct DepthGuard {
         int& depth;

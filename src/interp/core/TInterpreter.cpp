@@ -38,11 +38,18 @@ int TInterpreter::Fail(std::string text) {
 }
 
 int TInterpreter::ExecuteCommand(std::string_view line) {
+    // A NUL byte would cut the line short wherever it is taken as a C text,
+    // and the command would run on a part of what was sent.
+    const bool hasNul = line.find('\0') != std::string_view::npos;
     int result = -1;
     std::string word;
     try {
-        word = GetCommandWord(line);
-        result = Dispatch(line, word);
+        if (hasNul) {
+            result = Fail("NUL byte in command line");
+        } else {
+            word = GetCommandWord(line);
+            result = Dispatch(line, word);
+        }
     } catch (...) {
         try {
             result = ReportException(std::current_exception());
@@ -50,10 +57,22 @@ int TInterpreter::ExecuteCommand(std::string_view line) {
             result = -1; // no memory even for the text
         }
     }
+    // A line with a NUL ran nothing, and "run" would refuse a log holding it.
+    if (hasNul) return result;
+    bool logged = false;
     try {
-        WriteLog(line, word, result);
+        logged = WriteLog(line, word, result);
     } catch (...) {
-        // A log that cannot be written must not turn the command's reply into a failure.
+    }
+    if (!logged) {
+        // Whatever the command did stands; its reply says the log stopped.
+        log_.reset();
+        logging_ = false;
+        try {
+            result = Fail("cannot write log file " + logName_);
+        } catch (...) {
+            result = -1;
+        }
     }
     return result;
 }

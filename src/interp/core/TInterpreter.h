@@ -137,11 +137,14 @@ private:
     int DispatchSave(std::string_view line);
     int DispatchLoad(std::string_view line);
     int DispatchQuery(std::string_view line);
-    void WriteLog(std::string_view line, const std::string& commandWord, int result);
+    // Writes the command and its reply to the log and flushes it; false when
+    // the log could not be written, which ends logging.
+    bool WriteLog(std::string_view line, const std::string& commandWord, int result);
 
     std::optional<std::string> errorText_;
     std::optional<std::string> resultText_;
     std::unique_ptr<std::ofstream> log_;
+    std::string logName_; // as "log start" named it, for the error texts
     bool logging_ = false;
     int runDepth_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace nimbrel {
 
@@ -20,13 +22,49 @@ char* NonFinite(char* first, char* last, double value) {
     return first + n;
 }
 
+// Whether the text of a large number reads back beyond the double range.
+bool ReadsAsOverflow(const char* first, const char* last) {
+    if (first != last && *first == '-') ++first;
+    double v = 0;
+    return std::from_chars(first, last, v, std::chars_format::general).ec == std::errc::result_out_of_range;
+}
+
+// The largest number of precision significant digits not above |value|, in
+// "%.*g" form: value's own digits cut (not rounded) after the last one kept.
+// Only called where the rounded form overflows, so the exponent is at least
+// precision and "%g" writes the scientific form.
+char* TruncatedG(char* first, char* last, double value, int precision) {
+    // Enough digits that none kept has been rounded: the double range ends at 309 digits.
+    char digits[NUM_TEXT_MAX];
+    auto r = std::to_chars(digits, digits + sizeof digits, std::abs(value), std::chars_format::scientific, 40);
+    if (r.ec != std::errc()) return first;
+    const std::string_view all(digits, static_cast<size_t>(r.ptr - digits));
+    const size_t e = all.find('e');
+    std::string mantissa(1, all[0]);
+    mantissa.append(all.substr(2, static_cast<size_t>(precision - 1)));
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    std::string text = value < 0 ? "-" : "";
+    text += mantissa[0];
+    if (mantissa.size() > 1) text.append(".").append(mantissa, 1);
+    text.append(all.substr(e));
+    if (static_cast<size_t>(last - first) < text.size()) return first;
+    std::memcpy(first, text.data(), text.size());
+    return first + text.size();
+}
+
 } // namespace
 
 char* ToCharsG(char* first, char* last, double value, int precision) {
     if (!std::isfinite(value)) return NonFinite(first, last, value);
     if (precision == 0) precision = 1;
     auto r = std::to_chars(first, last, value, std::chars_format::general, precision);
-    return r.ec == std::errc() ? r.ptr : first;
+    if (r.ec != std::errc()) return first;
+    // Rounding to fewer digits can carry a finite value past the largest
+    // double (DBL_MAX to 15 digits is 1.79769313486232e+308), which no reader
+    // takes back: such a value is written as the largest number of its
+    // digits and sign below the limit instead.
+    if (std::abs(value) >= 1e308 && ReadsAsOverflow(first, r.ptr)) return TruncatedG(first, last, value, precision);
+    return r.ptr;
 }
 
 char* ToCharsFixed(char* first, char* last, double value, int decimals) {

@@ -16,15 +16,18 @@ namespace {
 using Traits = std::char_traits<char>;
 constexpr int kEof = Traits::eof();
 
-enum : unsigned char { kWordChar = 0, kBlank = 1, kSpecial = 2 };
+enum : unsigned char { kWordChar = 0, kBlank = 1, kSpecial = 2, kNul = 3 };
 
 // Bytes below '!' and above '~' (as signed chars: control characters, DEL and
-// every byte from 0x80) are blanks, as is the comma.
+// every byte from 0x80) are blanks, as is the comma. NUL has a class of its
+// own: a text file holds none, and taking it for a blank would read a binary
+// or endless input (/dev/zero) as blanks without end.
 constexpr std::array<unsigned char, 256> MakeClasses() {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) {
         if (c < '!' || c > '~' || c == ',') t[c] = kBlank;
     }
+    t[0] = kNul;
     for (char c : std::string_view("[]/*=<>")) t[static_cast<unsigned char>(c)] = kSpecial;
     return t;
 }
@@ -38,20 +41,24 @@ std::streambuf& Buffer(std::istream& in) {
     return *sb;
 }
 
+[[noreturn]] void Fail(std::istream& in, std::string message) { throw FileTools::Error(std::move(message), &in); }
+
+constexpr const char* kNulByte = "NUL byte in file";
+
 // Takes blanks (not comments) and returns the first other character, not taken.
-inline int SkipBlanks(std::streambuf& sb) {
+// Every read passes here before its next word, so a NUL is found where it stands.
+inline int SkipBlanks(std::istream& in, std::streambuf& sb) {
     int c = sb.sgetc();
     while (c != kEof && ClassOf(c) == kBlank) c = sb.snextc();
+    if (c == 0) Fail(in, kNulByte);
     return c;
 }
-
-[[noreturn]] void Fail(std::istream& in, std::string message) { throw FileTools::Error(std::move(message), &in); }
 
 void Put(std::ostream& out, std::string_view text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); }
 
 } // namespace
 
-bool FileTools::IsBlank(int c) { return c != kEof && ClassOf(c) == kBlank; }
+bool FileTools::IsBlank(int c) { return c != kEof && (ClassOf(c) == kBlank || ClassOf(c) == kNul); }
 bool FileTools::IsSpecial(int c) { return c != kEof && ClassOf(c) == kSpecial; }
 
 FileTools::FileTools() : word_(1024, '\0') {}
@@ -63,7 +70,7 @@ std::string FileTools::ReadWord(std::istream& in) { return std::string(ReadWordV
 std::string_view FileTools::ReadWordView(std::istream& in) {
     std::streambuf& sb = Buffer(in);
     for (;;) {
-        int c = SkipBlanks(sb);
+        int c = SkipBlanks(in, sb);
         if (c == kEof) return {};
         if (ClassOf(c) == kSpecial) {
             int next = sb.snextc();
@@ -108,6 +115,7 @@ void FileTools::SkipComment(std::istream& in) {
     for (;;) {
         int c = sb.sbumpc();
         if (c == kEof) Fail(in, "Unexpected end of file during comment");
+        if (c == 0) Fail(in, kNulByte);
         if (prev == '*' && c == '/') {
             if (--depth == 0) return;
             prev = '*'; // the outer comment resumes after the "*" that opened the inner one
@@ -143,7 +151,7 @@ FileTools::Token FileTools::TokenFromWord(std::string_view word, std::string_vie
             t.name = insideBracket ? std::string(word) : std::string(ReadWordView(in));
             if (t.name.empty()) Fail(in, "Unexpected end of file");
             if (IsSpecial(static_cast<unsigned char>(t.name[0]))) Fail(in, "Unexpected special character");
-            int c = SkipBlanks(sb);
+            int c = SkipBlanks(in, sb);
             if (c == ']') {
                 sb.sbumpc();
                 t.type = TOKEN_BLOCK;
@@ -159,7 +167,7 @@ FileTools::Token FileTools::TokenFromWord(std::string_view word, std::string_vie
             if (t.value.empty()) Fail(in, "Unexpected end of file");
             if (IsSpecial(static_cast<unsigned char>(t.value[0]))) Fail(in, "Unexpected special character");
             t.type = TOKEN_TAG;
-            if (SkipBlanks(sb) != ']') {
+            if (SkipBlanks(in, sb) != ']') {
                 t.open = true;
                 return t;
             }

@@ -4,6 +4,7 @@
 //   [Block]  [~Block]  [Key = value]  [Name Key=value Other ]  words
 // Blanks are control characters, bytes above '~' and the comma; "[]/*=<>" are
 // special; comments /* ... */ nest. Keywords compare without regard to case.
+// A NUL byte is refused ("NUL byte in file") wherever it is read.
 //
 // Reading works on the stream's buffer directly, one character of look-ahead,
 // so a caller may mix these reads with its own on the same stream.

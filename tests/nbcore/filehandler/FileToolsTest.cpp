@@ -106,6 +106,22 @@ TEST(FileToolsRead, TokenTable) {
     for (const auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << "input: " << c.text;
 }
 
+TEST(FileToolsRead, NulByteIsRefusedWhereverItStands) {
+    using namespace std::string_literals;
+    struct Case { std::string text, tokens; } cases[] = {
+        {"\0"s, "!NUL byte in file"},
+        {"\0\0\0\0[DataSet]"s, "!NUL byte in file"},
+        {"  \0 x"s, "!NUL byte in file"},
+        {"ab\0cd"s, "W:ab !NUL byte in file"},
+        {"[Rows\0= 3]"s, "!NUL byte in file"},
+        {"[Rows = 3\0]"s, "!NUL byte in file"},
+        {"[All \0 x ]"s, "!NUL byte in file"},
+        {"/* a \0 */ x"s, "!NUL byte in file"},
+        {"[DataSet] [~DataSet]\0"s, "B:DataSet E !NUL byte in file"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << "case " << (&c - cases);
+}
+
 TEST(FileToolsRead, WordsOfAnyLengthReadWhole) {
     for (size_t len : {size_t(1023), size_t(1024), size_t(1025), size_t(5000)}) {
         std::string word(len, 'q');

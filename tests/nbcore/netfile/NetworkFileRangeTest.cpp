@@ -2,6 +2,8 @@
 // again) are refused wherever the network file holds a real.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -39,6 +41,27 @@ TEST(NetworkFileRange, NumbersBeyondADoubleAreRefused) {
             EXPECT_EQ(e.where, "NetworkFiler::LoadNetwork") << c.what;
         }
     }
+}
+
+// The largest doubles in every form the writer uses: matrix cells (15
+// significant digits), weight lists and neuron parameters (fixed, 15 decimals).
+TEST(NetworkFileRange, ValuesAtTheEdgeOfTheRangeReadBack) {
+    const double justAbove = std::nextafter(1.797693134862315e308, HUGE_VAL); // ...232e+308 when rounded
+    auto net = nimbrel::testing::GoldenMLP();
+    nimbrel::testing::SetW(*net, 0, 2, 0, 0, DBL_MAX);
+    nimbrel::testing::SetW(*net, 0, 2, 0, 1, -DBL_MAX);
+    nimbrel::testing::SetW(*net, 0, 2, 0, 2, -justAbove);
+    nimbrel::testing::SetW(*net, 1, 2, 0, 1, DBL_MAX);
+    static_cast<TGainLayer&>(net->GetLayer(3)).SetGain(-DBL_MAX);
+    const std::string text = nimbrel::testing::Written(*net);
+    EXPECT_NE(text.find("\n1.79769313486231e+308 T -1.79769313486231e+308 T -1.79769313486231e+308 T  /* 0 */\n"),
+              std::string::npos)
+        << text;
+    auto back = nimbrel::testing::ReadText(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back->GetConnections(1, 2).GetWeight(0, 1), DBL_MAX);
+    EXPECT_EQ(static_cast<TGainLayer&>(back->GetLayer(3)).Node(0).gain, -DBL_MAX);
+    EXPECT_EQ(nimbrel::testing::Written(*back), text);
 }
 
 } // namespace

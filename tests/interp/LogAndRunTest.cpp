@@ -1,0 +1,135 @@
+// The command log reaching its file after each command, logs onto devices and
+// FIFOs, and NUL bytes in command lines, scripts and the files commands load.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "CommandFixtures.h"
+#include "TestFiles.h"
+
+using namespace nimbrel;
+using namespace std::string_literals;
+using nimbrel::testing::ReadFile;
+using nimbrel::testing::ScratchDir;
+using nimbrel::testing::WriteFile;
+
+namespace {
+
+class LogAndRun : public nimbrel::testing::InterpFixture {
+protected:
+    std::string Start(const std::string& path) { return "log start filename (" + path + ")"; }
+    ScratchDir dir;
+};
+
+TEST_F(LogAndRun, EachCommandIsOnTheFileWhenItReturns) {
+    const std::string log = dir.File("x.log");
+    ASSERT_EQ(interp.ExecuteCommand(Start(log)), 0);
+    ASSERT_EQ(interp.ExecuteCommand("query aliasexists d"), 1);
+    EXPECT_EQ(ReadFile(log), "query aliasexists d\n#Result: false\n");
+    ASSERT_EQ(interp.ExecuteCommand("destroy d"), -1);
+    EXPECT_EQ(ReadFile(log), "query aliasexists d\n#Result: false\ndestroy d\nError: d does not exist\n");
+}
+
+// Stand-ins for the null and full devices, made in the scratch folder (root only).
+TEST_F(LogAndRun, LogOntoACharacterDeviceIsWrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making device nodes needs root";
+    struct Case {
+        const char* name;
+        unsigned minor;
+        int firstReply; // of the first command after "log start"
+    };
+    for (const Case& c : {Case{"null", 3, 1}, Case{"full", 7, -1}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, c.minor)), 0);
+        TInterpreter interp;
+        ASSERT_EQ(interp.ExecuteCommand(Start(path)), 0);
+        EXPECT_EQ(interp.ExecuteCommand("query aliasexists d"), c.firstReply);
+        if (c.firstReply < 0) {
+            EXPECT_EQ(std::string(interp.GetErrorString()), "cannot write log file " + path);
+            // Logging has ended: the next command answers as usual.
+            EXPECT_EQ(interp.ExecuteCommand("create Data alias d inputs 1 outputs 1 rows 2 labels off"), 0);
+            EXPECT_TRUE(interp.Seek("d"));
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+    }
+}
+
+TEST_F(LogAndRun, AFailingLogEndsAScriptWithTheLogError) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making device nodes needs root";
+    const std::string full = dir.File("full");
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const std::string script = dir.File("s.txt");
+    WriteFile(script, "create Data alias d inputs 1 outputs 1 rows 2 labels off\ncreate Data alias e inputs 1 "
+                      "outputs 1 rows 2 labels off\n");
+    ASSERT_EQ(interp.ExecuteCommand(Start(full)), 0);
+    EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
+    EXPECT_EQ(Error(), "line 1 of file " + script + " Error: cannot write log file " + full);
+    EXPECT_TRUE(interp.Seek("d"));  // the command ran; only its log line was lost
+    EXPECT_FALSE(interp.Seek("e")); // the script stopped there
+}
+
+TEST_F(LogAndRun, LogOntoAFifoIsWrittenInPlace) {
+    const std::string fifo = dir.File("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader first, so that opening the FIFO for writing does not wait.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(interp.ExecuteCommand(Start(fifo)), 0);
+    ASSERT_EQ(interp.ExecuteCommand("query aliasexists d"), 1);
+    // Flushed after the command: the line is in the FIFO already.
+    char buffer[256];
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "query aliasexists d\n#Result: false\n");
+    EXPECT_EQ(interp.ExecuteCommand("log stop"), 0);
+    ::close(reader);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+}
+
+TEST_F(LogAndRun, NulByteInACommandLineIsRefusedAndNotLogged) {
+    const std::string log = dir.File("x.log");
+    ASSERT_EQ(interp.ExecuteCommand(Start(log)), 0);
+    ASSERT_EQ(interp.ExecuteCommand("create Data alias a inputs 1 outputs 1 rows 2 labels off"), 0);
+    for (const std::string& line : {"query classof a\0zz"s, "\0"s, "purge\0"s}) {
+        EXPECT_EQ(interp.ExecuteCommand(line), -1);
+        EXPECT_EQ(Error(), "NUL byte in command line");
+    }
+    EXPECT_TRUE(interp.Seek("a")); // "purge" did not run
+    EXPECT_EQ(ReadFile(log), "create Data alias a inputs 1 outputs 1 rows 2 labels off\n");
+}
+
+TEST_F(LogAndRun, NulByteInAScriptIsFoundBeforeItsFirstCommandRuns) {
+    const std::string script = dir.File("s.txt");
+    WriteFile(script, "create Data alias a inputs 1 outputs 1 rows 2 labels off\n\n# comment\nquery a\0b\n"s);
+    EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
+    EXPECT_EQ(Error(), "NUL byte in line 4 of file " + script);
+    EXPECT_FALSE(interp.Seek("a"));
+}
+
+// Endless input of NUL bytes: each command ends at once with an error.
+TEST_F(LogAndRun, EndlessNulInputEndsEveryFileCommand) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    for (const Case& c : {Case{"load Data alias x filename (/dev/zero)", "NUL byte in file"},
+                          Case{"load MLP alias x filename (/dev/zero)", "NUL byte in file"},
+                          Case{"load FuzzyRules alias x filename (/dev/zero)", "NUL byte in file"},
+                          Case{"load NerixLabels alias x filename (/dev/zero)", "NUL byte in file"},
+                          Case{"run filename (/dev/zero)", "NUL byte in line 1 of file /dev/zero"}}) {
+        EXPECT_EQ(interp.ExecuteCommand(c.line), -1) << c.line;
+        EXPECT_EQ(Error(), c.error) << c.line;
+        EXPECT_FALSE(interp.Seek("x"));
+    }
+}
+
+} // namespace
