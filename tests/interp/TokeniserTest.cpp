@@ -63,7 +63,7 @@ TEST(InterpTokeniser, ValueWordLimitIs80Characters) {
 
 TEST(InterpTokeniser, IntegerAndRealConversion) {
     struct IntCase { const char* word; int value; };
-    for (IntCase c : {IntCase{"12", 12}, {"-7", -7}, {"+5", 5}, {"3x", 3}, {"x", 0}, {"", 0},
+    for (IntCase c : {IntCase{"12", 12}, {"-7", -7}, {"+5", 5}, {"\t3", 3},
                       {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"0012", 12}}) {
         int v = 99;
         EXPECT_EQ(GetIntegerValue(std::string("n ") + c.word, "n", v), TOKEN_OK) << c.word;
@@ -71,29 +71,56 @@ TEST(InterpTokeniser, IntegerAndRealConversion) {
     }
     int v = 0;
     EXPECT_EQ(GetIntegerValue("m 3", "n", v), TOKEN_TAG_NOT_FOUND);
-    for (const char* big : {"2147483648", "-2147483649", "99999999999999999999999"}) {
-        try {
-            GetIntegerValue(std::string("rows ") + big, "rows", v);
-            FAIL() << big << " was accepted";
-        } catch (const TCommandError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("value ") + big + " of tag rows is out of range");
-        }
-    }
 
     struct RealCase { const char* word; double value; };
-    for (RealCase c : {RealCase{"1.5", 1.5}, {"-2e3", -2000.0}, {".5", 0.5}, {"1.5x", 1.5},
-                       {"abc", 0.0}, {"", 0.0}, {"1e-400", 0.0}}) {
+    for (RealCase c : {RealCase{"1.5", 1.5}, {"-2e3", -2000.0}, {".5", 0.5}, {"5.", 5.0}, {"+1E2", 100.0},
+                       {"1e-400", 0.0}}) {
         double r = 99;
         EXPECT_EQ(GetRealValue(std::string("r ") + c.word, "r", r), TOKEN_OK) << c.word;
         EXPECT_DOUBLE_EQ(r, c.value) << c.word;
     }
-    double r = 0;
-    EXPECT_THROW(GetRealValue("r 1e999", "r", r), TCommandError);
-    // Decimal text only.
-    EXPECT_EQ(GetRealValue("r inf", "r", r), TOKEN_OK);
-    EXPECT_EQ(r, 0.0);
-    EXPECT_EQ(GetRealValue("r 0x10", "r", r), TOKEN_OK);
-    EXPECT_EQ(r, 0.0);
+
+    // Whatever is not one whole decimal number is refused with the tag and the
+    // word; the out value stays as it was.
+    struct Refusal { bool integer; const char* word; const char* text; };
+    const Refusal refusals[] = {
+        {true, "3x", "value 3x of tag n is not a number"},
+        {true, "x", "value x of tag n is not a number"},
+        {true, "", "tag n has no value"},
+        {true, "1.9", "value 1.9 of tag n is not an integer"},
+        {true, "3e5", "value 3e5 of tag n is not an integer"},
+        {true, "0x10", "value 0x10 of tag n is not a number"},
+        {true, "2147483648", "value 2147483648 of tag n is out of range"},
+        {true, "-2147483649", "value -2147483649 of tag n is out of range"},
+        {true, "99999999999999999999999", "value 99999999999999999999999 of tag n is out of range"},
+        {false, "1.5x", "value 1.5x of tag n is not a number"},
+        {false, "2.0abc", "value 2.0abc of tag n is not a number"},
+        {false, "abc", "value abc of tag n is not a number"},
+        {false, "", "tag n has no value"},
+        {false, "inf", "value inf of tag n is not a number"},
+        {false, "nan", "value nan of tag n is not a number"},
+        {false, "0x10", "value 0x10 of tag n is not a number"},
+        {false, "1e", "value 1e of tag n is not a number"},
+        {false, "-", "value - of tag n is not a number"},
+        {false, "1.5\t", "value 1.5\t of tag n is not a number"},
+        {false, "1e999", "value 1e999 of tag n is out of range"},
+    };
+    for (const Refusal& c : refusals) {
+        const std::string line = std::string("x n ") + c.word;
+        int i = 7;
+        double r = 7.0;
+        try {
+            if (c.integer)
+                GetIntegerValue(line, "n", i);
+            else
+                GetRealValue(line, "n", r);
+            ADD_FAILURE() << c.word << " was accepted";
+        } catch (const TCommandError& e) {
+            EXPECT_STREQ(e.what(), c.text) << c.word;
+        }
+        EXPECT_EQ(i, 7);
+        EXPECT_EQ(r, 7.0);
+    }
 }
 
 TEST(InterpTokeniser, Booleans) {
@@ -142,11 +169,14 @@ TEST(InterpTokeniser, RealLists) {
         {"append inputs {1.5, -2, 3e2}", TOKEN_OK, {1.5, -2.0, 300.0}},
         {"append inputs {1,,2}", TOKEN_OK, {1.0, 0.0, 2.0}},
         {"append inputs {1,}", TOKEN_OK, {1.0, 0.0}},
+        {"append inputs { +1 ,\t2 , }", TOKEN_OK, {1.0, 2.0, 0.0}},
         {"append inputs {}", TOKEN_OK, {}},
         {"append inputs {   }", TOKEN_OK, {}},
         {"append inputs   {7} outputs {8}", TOKEN_OK, {7.0}},
         {"append inputs {1, 2", TOKEN_BAD_LIST, {}},
         {"append inputs 1, 2}", TOKEN_BAD_LIST, {}},
+        // Its own "}" is missing: the next list's is not taken for it.
+        {"normalise inputs {10, 30 outputs {0, 0}", TOKEN_BAD_LIST, {}},
         {"append inputs", TOKEN_BAD_LIST, {}},
         // Another tag's list is never taken for this one.
         {"append inputs outputs {1}", TOKEN_BAD_LIST, {}},
@@ -170,9 +200,19 @@ TEST(InterpTokeniser, OtherLists) {
     EXPECT_EQ(texts, (std::vector<std::string>{"a", " b c", "d"})); // elements as they stand
 
     std::vector<int> ints;
-    ASSERT_EQ(GetIntegerList("create Nerix condition {3, -1, 2x}", "condition", ints), TOKEN_OK);
-    EXPECT_EQ(ints, (std::vector<int>{3, -1, 2}));
-    EXPECT_THROW(GetIntegerList("create Kohonen mapdim {3, 5000000000}", "mapdim", ints), TCommandError);
+    ASSERT_EQ(GetIntegerList("create Nerix condition {3, -1,, 2 }", "condition", ints), TOKEN_OK);
+    EXPECT_EQ(ints, (std::vector<int>{3, -1, 0, 2}));
+    for (const char* line : {"create Nerix condition {3, 2x}", "create Nerix condition {3, 2.5}",
+                             "create Kohonen condition {3, 5000000000}"})
+        EXPECT_THROW(GetIntegerList(line, "condition", ints), TCommandError) << line;
+    EXPECT_EQ(GetIntegerList("x condition {3, 2 y {1}", "condition", ints), TOKEN_BAD_LIST);
+    std::vector<double> reals;
+    try {
+        GetRealList("append inputs {1, inf}", "inputs", reals);
+        ADD_FAILURE() << "inf was accepted";
+    } catch (const TCommandError& e) {
+        EXPECT_STREQ(e.what(), "value inf of tag inputs is not a number");
+    }
 
     std::vector<bool> flags;
     ASSERT_EQ(GetBooleanList("x f {on, OFF , true}", "f", flags), TOKEN_OK);

@@ -2,8 +2,10 @@
 // "normalise" and "denormalise".
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "interp/core/CommandError.h"
 #include "interp/core/TInterpreter.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/data/TDataManip.h"
@@ -25,7 +27,7 @@ struct Bounds {
 
 int TInterpreter::CreateDataStats(std::string_view line) {
     std::string alias;
-    if (GetValueToken(line, "alias", alias) != TOKEN_OK) return Fail("tag alias not found");
+    if (!GetNameToken(line, "alias", alias)) return Fail("tag alias not found");
     if (RefuseReserved(alias) || RefuseExisting(alias)) return -1;
     std::string source;
     if (GetValueToken(line, "source", source) != TOKEN_OK) return Fail("tag source not found");
@@ -81,7 +83,7 @@ int TInterpreter::Shuffle(std::string_view line) {
     if (GetValueToken(line, "source", source) != TOKEN_OK) return Fail("tag source not found");
     if (RefuseReserved(source) || RefuseMissing(source)) return -1;
     std::string destination;
-    if (GetValueToken(line, "destination", destination) != TOKEN_OK) return Fail("tag destination not found");
+    if (!GetNameToken(line, "destination", destination)) return Fail("tag destination not found");
     if (RefuseReserved(destination) || RefuseExisting(destination)) return -1;
     const TRegistryNode* node = Find(source);
     if (node->GetType() != TYPE_DATA) return Fail(source + " is not of type Data");
@@ -133,7 +135,7 @@ static int ScaleCommand(TInterpreter& in, std::string_view line, bool normalise)
     if (GetValueToken(line, "source", source) != TOKEN_OK) return in.Fail("tag source not found");
     if (in.RefuseReserved(source) || in.RefuseMissing(source)) return -1;
     std::string destination;
-    if (GetValueToken(line, "destination", destination) != TOKEN_OK) return in.Fail("tag destination not found");
+    if (!GetNameToken(line, "destination", destination)) return in.Fail("tag destination not found");
     if (in.RefuseReserved(destination) || in.RefuseExisting(destination)) return -1;
     std::string method;
     if (GetValueToken(line, "method", method) != TOKEN_OK) return in.Fail("tag method not found");
@@ -180,6 +182,20 @@ static int ScaleCommand(TInterpreter& in, std::string_view line, bool normalise)
                                 MissingPartner(b.hasInMaxs, b.hasInMins, "inputcmaxs", "inputcmins"),
                                 MissingPartner(b.hasOutMaxs, b.hasOutMins, "outputcmaxs", "outputcmins")})
         if (missing) return in.Fail(std::string("tag ") + missing + " not found");
+    // One bound per column. The operations refuse too few themselves; extra
+    // ones they would drop without a word.
+    const Data& data = *node->Get<Data>();
+    const auto inputs = static_cast<size_t>(data.InputCount());
+    const auto outputs = static_cast<size_t>(data.OutputCount());
+    const std::tuple<const char*, const std::vector<double>*, size_t> lists[] = {
+        {"inputcmaxs", &b.inMaxs, b.hasInMaxs ? inputs : 0},
+        {"inputcmins", &b.inMins, b.hasInMins ? inputs : 0},
+        {"outputcmaxs", &b.outMaxs, b.hasOutMaxs ? outputs : 0},
+        {"outputcmins", &b.outMins, b.hasOutMins ? outputs : 0}};
+    bool shortList = false;
+    for (const auto& [tag, values, columns] : lists) shortList = shortList || values->size() < columns;
+    for (const auto& [tag, values, columns] : lists)
+        if (!shortList && values->size() > columns) return in.Fail(TooManyValues(tag, columns));
 
     std::shared_ptr<Data> result = Scale(*node->Get<Data>(), b, normalise);
     in.Register(destination, std::move(result), TYPE_DATA);

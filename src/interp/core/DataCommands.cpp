@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/core/CommandError.h"
 #include "interp/core/TInterpreter.h"
 #include "nbcore/base/NumText.h"
 #include "nbcore/data/Data.h"
@@ -16,12 +17,33 @@ namespace {
 
 std::shared_ptr<Data> DataOf(const TRegistryNode& node) { return node.Get<Data>(); }
 
-// "inputs" and the like must hold at least as many values as the set has columns.
-std::string TooFew(const char* tag, size_t needed) {
-    return std::string("too few values in ") + tag + " (" + std::to_string(needed) + " needed)";
+// A list must hold one value per place: fewer leave places with nothing to
+// copy from, more would be dropped without a word. Empty when it fits.
+std::string CountMismatch(const char* tag, bool given, size_t count, size_t needed) {
+    if (!given || count == needed) return std::string();
+    return count < needed ? TooFewValues(tag, needed) : TooManyValues(tag, needed);
+}
+
+int64_t StorageOf(const Data& data) {
+    return Data::StorageBytes(data.Capacity(), data.InputCount(), data.OutputCount(), data.IsLabelled());
 }
 
 } // namespace
+
+void TInterpreter::CheckRoomForData(int64_t bytes) const {
+    const int64_t limit = MemoryLimit();
+    if (bytes > limit)
+        throw TCommandError("data set of " + std::to_string(bytes) + " bytes exceeds the memory of " +
+                            std::to_string(limit) + " bytes");
+    // The sets held are the bulk of what the registry holds.
+    int64_t held = 0;
+    ForEachNode([&held](const TRegistryNode& node) {
+        if (node.GetType() == TYPE_DATA) held += StorageOf(*node.Get<Data>());
+    });
+    if (held > limit - bytes)
+        throw TCommandError("data set of " + std::to_string(bytes) + " bytes and the " + std::to_string(held) +
+                            " bytes of data sets held exceed the memory of " + std::to_string(limit) + " bytes");
+}
 
 int TInterpreter::CreateData(std::string_view line) {
     std::string alias;
@@ -39,6 +61,9 @@ int TInterpreter::CreateData(std::string_view line) {
     if (inputs < 0) return Fail("inputs must not be negative");
     if (outputs < 0) return Fail("outputs must not be negative");
     if (rows < 1) return Fail("rows must be at least 1");
+    // A set beyond what one set may ever hold the constructor refuses itself.
+    const int64_t bytes = Data::StorageBytes(rows, inputs, outputs, labels);
+    if (bytes <= DATA_MAX_BYTES) CheckRoomForData(bytes);
     Register(alias, std::make_shared<Data>(rows, inputs, outputs, labels), TYPE_DATA);
     return SUCCESS;
 }
@@ -64,12 +89,11 @@ int TInterpreter::Append(std::string_view line) {
     if (hasLabels && GetValueList(line, "labels", names) != TOKEN_OK) return Fail("bad array format");
     if (hasWeights && GetRealList(line, "labelweights", weights) != TOKEN_OK) return Fail("bad array format");
 
-    // Shorter lists would leave columns with nothing to copy from.
-    if (hasInputs && inputs.size() < static_cast<size_t>(data.InputCount()))
-        return Fail(TooFew("inputs", static_cast<size_t>(data.InputCount())));
-    if (hasOutputs && outputs.size() < static_cast<size_t>(data.OutputCount()))
-        return Fail(TooFew("outputs", static_cast<size_t>(data.OutputCount())));
-    if (hasWeights && weights.size() < names.size()) return Fail(TooFew("labelweights", names.size()));
+    for (const std::string& refusal :
+         {CountMismatch("inputs", hasInputs, inputs.size(), static_cast<size_t>(data.InputCount())),
+          CountMismatch("outputs", hasOutputs, outputs.size(), static_cast<size_t>(data.OutputCount())),
+          CountMismatch("labelweights", hasWeights, weights.size(), names.size())})
+        if (!refusal.empty()) return Fail(refusal);
 
     TLabelList labels;
     if (hasLabels) {
@@ -182,7 +206,9 @@ int TInterpreter::QueryGetNextRow(std::string_view line) {
 }
 
 int TInterpreter::CopyData(const TRegistryNode& source, const std::string& destination) {
-    Register(destination, std::shared_ptr<Data>(DataOf(source)->Clone()), TYPE_DATA);
+    const Data& data = *DataOf(source);
+    CheckRoomForData(StorageOf(data));
+    Register(destination, std::shared_ptr<Data>(data.Clone()), TYPE_DATA);
     return SUCCESS;
 }
 

@@ -20,15 +20,14 @@ int TInterpreter::Destroy(std::string_view line) {
 
 int TInterpreter::Copy(std::string_view line) {
     std::string source;
-    if (GetValueToken(line, "source", source) != TOKEN_OK) return Fail("tag source not found");
+    if (!GetNameToken(line, "source", source)) return Fail("tag source not found");
     if (RefuseReserved(source) || RefuseMissing(source)) return -1;
     const TRegistryNode* node = Find(source);
     int32_t kind = node->GetType();
     if (kind != TYPE_DATA && kind != TYPE_NERIX && kind != TYPE_MLP)
         return Fail("cannot copy this type of object");
     std::string destination;
-    if (GetValueToken(line, "destination", destination) != TOKEN_OK)
-        return Fail("tag destination not found");
+    if (!GetNameToken(line, "destination", destination)) return Fail("tag destination not found");
     if (RefuseReserved(destination) || RefuseExisting(destination)) return -1;
     switch (kind) {
     case TYPE_DATA: return CopyData(*node, destination);

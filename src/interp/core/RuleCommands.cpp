@@ -34,7 +34,7 @@ int TInterpreter::LabelNerix(std::string_view line) {
     const TRegistryNode& node = *Find(network);
     if (node.GetType() != TYPE_NERIX) return Fail(network + " is not of type Nerix");
     std::string labels;
-    if (GetValueToken(line, "labels", labels) != TOKEN_OK) return Fail("tag labels not found");
+    if (!GetNameToken(line, "labels", labels)) return Fail("tag labels not found");
     if (RefuseReserved(labels) || RefuseExisting(labels)) return -1;
     std::shared_ptr<TNetLabel> made = TNetRule::MakeDefaultLabels(*node.Get<TNerix>());
     Register(labels, std::move(made), TYPE_NERIXLABELS);
@@ -59,7 +59,7 @@ int TInterpreter::ExtractRules(std::string_view line) {
     }
 
     std::string rules;
-    if (GetValueToken(line, "rules", rules) != TOKEN_OK) return Fail("tag rules not found");
+    if (!GetNameToken(line, "rules", rules)) return Fail("tag rules not found");
     if (RefuseReserved(rules) || RefuseExisting(rules)) return -1;
 
     // Thresholds go to the extraction only when the command gives them.
@@ -92,7 +92,7 @@ int TInterpreter::InsertRules(std::string_view line) {
     const TRegistryNode& node = *Find(rules);
     if (node.GetType() != TYPE_FUZZYRULES) return Fail(rules + " is not of type FuzzyRules");
     std::string network;
-    if (GetValueToken(line, "network", network) != TOKEN_OK) return Fail("tag network not found");
+    if (!GetNameToken(line, "network", network)) return Fail("tag network not found");
     if (RefuseReserved(network) || RefuseExisting(network)) return -1;
     // Every rule link that no rule names starts at 0.0.
     std::shared_ptr<TNerix> net = TNetRule::InsertRENet(*node.Get<TFuzzyRuleSet>(), 0.0, 0.0);

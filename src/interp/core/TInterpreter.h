@@ -65,6 +65,9 @@ public:
     // The opening checks that "load" of those kinds share: a new alias and
     // the file name as written, or false with the error text set.
     bool LoadTarget(std::string_view line, std::string& alias, std::string& fileName);
+    // Refuses (TCommandError) a new data set of that many bytes when it would
+    // not fit in the memory limit, alone or with the data sets held.
+    void CheckRoomForData(int64_t bytes) const;
 
     // ---- Command handlers (the command word and second word pick them) ----
     // create

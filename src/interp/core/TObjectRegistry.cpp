@@ -1,5 +1,9 @@
 #include "interp/core/TObjectRegistry.h"
 
+#include <unistd.h>
+
+#include <limits>
+
 namespace nimbrel {
 
 const char* ClassOfText(int32_t kind) {
@@ -19,6 +23,14 @@ const char* ClassOfText(int32_t kind) {
     case TYPE_FUZZYRULES: return "FuzzyRules";
     default: return "";
     }
+}
+
+int64_t PhysicalMemoryBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0 || pages > std::numeric_limits<int64_t>::max() / pageSize)
+        return std::numeric_limits<int64_t>::max();
+    return int64_t{pages} * int64_t{pageSize};
 }
 
 TObjectRegistry::~TObjectRegistry() { Clear(); }

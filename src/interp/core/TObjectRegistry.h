@@ -36,6 +36,9 @@ enum : int32_t {
 // The "query classof" text of a kind; empty for a code that is no kind.
 const char* ClassOfText(int32_t kind);
 
+// The machine's physical memory in bytes (INT64_MAX when it cannot be told).
+int64_t PhysicalMemoryBytes();
+
 class TRegistryNode {
 public:
     // The node shares ownership of the object; T is remembered so that Get
@@ -91,6 +94,15 @@ public:
     int32_t Count() const { return static_cast<int32_t>(nodes_.size()); }
     // The registered names in registry order (ascending, case ignored).
     std::vector<std::string> Names() const;
+    template <class F>
+    void ForEachNode(F visit) const {
+        for (const auto& entry : nodes_) visit(entry.second);
+    }
+
+    // Bytes the registered objects may hold together; the physical memory
+    // unless set lower (tests do, to reach the limit cheaply).
+    int64_t MemoryLimit() const { return memoryLimit_; }
+    void SetMemoryLimit(int64_t bytes) { memoryLimit_ = bytes; }
 
 private:
     struct NoCaseLess {
@@ -98,6 +110,7 @@ private:
         bool operator()(std::string_view a, std::string_view b) const { return strcasecmp(a, b) < 0; }
     };
     std::map<std::string, TRegistryNode, NoCaseLess> nodes_;
+    int64_t memoryLimit_ = PhysicalMemoryBytes();
 };
 
 } // namespace nimbrel

@@ -1,18 +1,16 @@
 #include "interp/core/Tokeniser.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "interp/core/CommandError.h"
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/StrCase.h"
+#include "nbcore/base/TKQstructure.h"
 
 namespace nimbrel {
 
 namespace {
-
-bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Position in the line just after the tag (at the blank that ends it, or at
 // the end of the line), or npos when the tag does not stand there as a word.
@@ -39,31 +37,53 @@ size_t SkipBlanks(std::string_view line, size_t pos) {
     return pos;
 }
 
-// Decimal integer prefix after white space, as the command language reads
-// integers: no digits give 0; a value beyond 32 bits is refused.
+[[noreturn]] void RefuseValue(std::string_view text, std::string_view tag, const char* why) {
+    throw TCommandError("value " + TrimSpaces(text) + " of tag " + std::string(tag) + why);
+}
+
+// A value word or list element as a 32-bit integer. A blank one is 0 here;
+// the single-value readers refuse it before this.
 int ToInteger(std::string_view text, std::string_view tag) {
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        v = v * 10 + (text[i] - '0');
-        if (v > int64_t(INT32_MAX) + 1)
-            throw TCommandError("value " + TrimSpaces(text) + " of tag " + std::string(tag) + " is out of range");
+    if (TrimSpaces(text).empty()) return 0;
+    long v = 0;
+    switch (ReadIntegerValue(text, v)) {
+    case ValueRead::Ok: break;
+    case ValueRead::NotNumber: RefuseValue(text, tag, " is not a number");
+    case ValueRead::NotInteger: RefuseValue(text, tag, " is not an integer");
+    case ValueRead::OutOfRange: RefuseValue(text, tag, " is out of range");
     }
-    if (negative) v = -v;
-    if (v > INT32_MAX)
-        throw TCommandError("value " + TrimSpaces(text) + " of tag " + std::string(tag) + " is out of range");
+    if (v < INT32_MIN || v > INT32_MAX) RefuseValue(text, tag, " is out of range");
     return static_cast<int>(v);
 }
 
 double ToReal(std::string_view text, std::string_view tag) {
+    if (TrimSpaces(text).empty()) return 0.0;
     double v = 0;
-    if (!ScanDouble(text, v)) return 0.0;
-    if (!std::isfinite(v))
-        throw TCommandError("value " + TrimSpaces(text) + " of tag " + std::string(tag) + " is out of range");
+    switch (ReadRealValue(text, v)) {
+    case ValueRead::Ok: break;
+    case ValueRead::NotInteger:
+    case ValueRead::NotNumber: RefuseValue(text, tag, " is not a number");
+    case ValueRead::OutOfRange: RefuseValue(text, tag, " is out of range");
+    }
     return v;
+}
+
+// The word after the tag, which must hold something to be read as a number.
+int GetNumberWord(std::string_view line, std::string_view tag, std::string& word) {
+    int rc = GetValueToken(line, tag, word);
+    if (rc == TOKEN_OK && TrimSpaces(word).empty())
+        throw TCommandError("tag " + TrimSpaces(tag) + " has no value");
+    return rc;
+}
+
+// The elements of a list of numbers or flags. A "{" among them means the
+// list's own "}" is missing and a later list's was found instead.
+int GetScalarList(std::string_view line, std::string_view tag, std::vector<std::string>& items) {
+    int rc = GetValueList(line, tag, items);
+    if (rc != TOKEN_OK) return rc;
+    for (const std::string& item : items)
+        if (item.find('{') != std::string::npos) return TOKEN_BAD_LIST;
+    return TOKEN_OK;
 }
 
 } // namespace
@@ -120,6 +140,10 @@ int GetValueToken(std::string_view line, std::string_view tag, std::string& valu
     return TOKEN_OK;
 }
 
+bool GetNameToken(std::string_view line, std::string_view tag, std::string& name) {
+    return GetValueToken(line, tag, name) == TOKEN_OK && !name.empty();
+}
+
 int GetBooleanValue(std::string_view line, std::string_view tag, bool& value) {
     std::string word;
     int rc = GetValueToken(line, tag, word);
@@ -129,7 +153,7 @@ int GetBooleanValue(std::string_view line, std::string_view tag, bool& value) {
 
 int GetIntegerValue(std::string_view line, std::string_view tag, int& value) {
     std::string word;
-    int rc = GetValueToken(line, tag, word);
+    int rc = GetNumberWord(line, tag, word);
     if (rc != TOKEN_OK) return rc;
     value = ToInteger(word, TrimSpaces(tag));
     return TOKEN_OK;
@@ -137,7 +161,7 @@ int GetIntegerValue(std::string_view line, std::string_view tag, int& value) {
 
 int GetRealValue(std::string_view line, std::string_view tag, double& value) {
     std::string word;
-    int rc = GetValueToken(line, tag, word);
+    int rc = GetNumberWord(line, tag, word);
     if (rc != TOKEN_OK) return rc;
     value = ToReal(word, TrimSpaces(tag));
     return TOKEN_OK;
@@ -188,7 +212,7 @@ int GetValueList(std::string_view line, std::string_view tag, std::vector<std::s
 
 int GetBooleanList(std::string_view line, std::string_view tag, std::vector<bool>& values) {
     std::vector<std::string> items;
-    int rc = GetValueList(line, tag, items);
+    int rc = GetScalarList(line, tag, items);
     if (rc != TOKEN_OK) return rc;
     std::vector<bool> out;
     out.reserve(items.size());
@@ -203,7 +227,7 @@ int GetBooleanList(std::string_view line, std::string_view tag, std::vector<bool
 
 int GetIntegerList(std::string_view line, std::string_view tag, std::vector<int>& values) {
     std::vector<std::string> items;
-    int rc = GetValueList(line, tag, items);
+    int rc = GetScalarList(line, tag, items);
     if (rc != TOKEN_OK) return rc;
     std::string name = TrimSpaces(tag);
     std::vector<int> out;
@@ -215,7 +239,7 @@ int GetIntegerList(std::string_view line, std::string_view tag, std::vector<int>
 
 int GetRealList(std::string_view line, std::string_view tag, std::vector<double>& values) {
     std::vector<std::string> items;
-    int rc = GetValueList(line, tag, items);
+    int rc = GetScalarList(line, tag, items);
     if (rc != TOKEN_OK) return rc;
     std::string name = TrimSpaces(tag);
     std::vector<double> out;

@@ -40,10 +40,14 @@ std::string GetWord(std::string_view line, int n);
 
 // The word after the tag; a tag at the end of the line yields an empty word.
 int GetValueToken(std::string_view line, std::string_view tag, std::string& value);
+// The word after the tag as a name (an alias): false when the tag is absent
+// or has no word after it, for an empty word names nothing.
+bool GetNameToken(std::string_view line, std::string_view tag, std::string& name);
 int GetBooleanValue(std::string_view line, std::string_view tag, bool& value);
-// Decimal integer prefix of the word (no digits give 0); beyond 32 bits is refused.
+// The word read as a number: the whole word must be one (see ReadRealValue);
+// otherwise, and for an empty word, a TCommandError names the tag and the
+// word. An integer beyond 32 bits, or with a point or an exponent, is refused.
 int GetIntegerValue(std::string_view line, std::string_view tag, int& value);
-// Longest decimal number prefix of the word (none gives 0); overflow is refused.
 int GetRealValue(std::string_view line, std::string_view tag, double& value);
 // The text between "(" and the next ")"; the "(" must be the first non-blank
 // after the tag. The text is returned as it stands (callers trim it).
@@ -51,7 +55,9 @@ int GetParenthesisedValue(std::string_view line, std::string_view tag, std::stri
 
 // Brace lists: "{" must be the first non-blank after the tag and a "}" must
 // follow. "{}" (or only blanks inside) is the empty list; an empty element,
-// last ones included, is an empty text (0 as a number).
+// last ones included, is an empty text (0 as a number). Number lists read
+// each element as the single values are read; a "{" inside a number or flag
+// list means its "}" is missing (TOKEN_BAD_LIST).
 int GetValueList(std::string_view line, std::string_view tag, std::vector<std::string>& elements);
 int GetBooleanList(std::string_view line, std::string_view tag, std::vector<bool>& values);
 int GetIntegerList(std::string_view line, std::string_view tag, std::vector<int>& values);

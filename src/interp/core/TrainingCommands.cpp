@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/core/CommandError.h"
 #include "interp/core/TInterpreter.h"
 #include "nbcore/base/TKQstructure.h"
 #include "nbcore/data/Data.h"
@@ -44,6 +45,7 @@ double OptionalReal(std::string_view line, const char* tag, double fallback) {
 }
 
 // The gradient trainers' record from the tags of "train" (kind: the trainer's).
+// A decay or mode that could not train soundly is refused (TCommandError).
 TKQstructure GradientParams(std::string_view line, int32_t kind) {
     const double rate = OptionalReal(line, "LearningRate", 0.8);
     const double momentum = OptionalReal(line, "Momentum", 0.5);
@@ -51,16 +53,26 @@ TKQstructure GradientParams(std::string_view line, int32_t kind) {
     TKQstructure params("Params");
     params.SetDouble("LearningRate", rate);
     params.SetDouble("Momentum", momentum);
-    // Nerix back-propagation trains without forgetting.
-    if (HasOptionalTag(line, "decay") && kind != TYPE_NERIXBP) {
-        auto lwf = std::make_unique<TKQstructure>("LWF");
-        lwf->SetDouble("ForgettingRate", OptionalReal(line, "decay", 0.0));
-        lwf->SetDouble("LearningRate", rate);
-        params.SetStructure("WeightPenalty", std::move(lwf));
+    if (HasOptionalTag(line, "decay")) {
+        // A negative forgetting rate makes the penalty undefined.
+        const double decay = OptionalReal(line, "decay", 0.0);
+        if (decay < 0.0) throw TCommandError("decay must not be negative");
+        // Nerix back-propagation trains without forgetting.
+        if (kind != TYPE_NERIXBP) {
+            auto lwf = std::make_unique<TKQstructure>("LWF");
+            lwf->SetDouble("ForgettingRate", decay);
+            lwf->SetDouble("LearningRate", rate);
+            params.SetStructure("WeightPenalty", std::move(lwf));
+        }
     }
-    std::string mode;
-    if (HasOptionalTag(line, "mode") && GetValueToken(line, "mode", mode) == TOKEN_OK && EqualsNoCase(mode, "batch"))
-        params.SetString("batch", "true");
+    if (HasOptionalTag(line, "mode")) {
+        std::string mode;
+        GetValueToken(line, "mode", mode);
+        if (EqualsNoCase(mode, "batch"))
+            params.SetString("batch", "true");
+        else if (!EqualsNoCase(mode, "pattern"))
+            throw TCommandError("mode must be batch or pattern");
+    }
     return params;
 }
 
@@ -128,16 +140,22 @@ int TInterpreter::Train(std::string_view line) {
     if (kind == TYPE_KOHONENTRAINER) {
         int epochs = 0;
         if (GetIntegerValue(line, "epochs", epochs) != TOKEN_OK) return Fail("tag epochs not found");
+        if (epochs < 1) return Fail("epochs must be at least 1");
         double rate = 0.0;
         if (GetRealValue(line, "LearningRate", rate) != TOKEN_OK) return Fail("tag LearningRate not found");
         std::vector<double> radii;
         if (GetRealList(line, "neighbourhood", radii) != TOKEN_OK) return Fail("tag Neighbourhood not found");
+        // One radius per map dimension; the trainer refuses too few itself.
+        const auto dimensions = static_cast<size_t>(trainer.Get<TKohonenModule>()->GetNumDimensions());
+        if (radii.size() > dimensions) return Fail(TooManyValues("neighbourhood", dimensions));
         trainer.Get<TKohonenModule>()->Train(data.get(), rate, &radii, epochs, 1.0, 1.0);
         return SUCCESS;
     }
 
     int epochs = 0;
     if (GetIntegerValue(line, "epochs", epochs) != TOKEN_OK) return Fail("tag epochs not found");
+    // No epoch would run, and the reply would look like an error of 0.
+    if (epochs < 1) return Fail("epochs must be at least 1");
     TKQstructure params = GradientParams(line, kind);
     double error = 0.0;
     if (kind == TYPE_BP)

@@ -1,5 +1,7 @@
 #include "nbcore/base/TKQstructure.h"
 
+#include <cmath>
+
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TException.h"
@@ -129,6 +131,34 @@ double str2doubleThrow(const std::string& text) {
         throw TException(text + " is not a double", "", "str2doubleThrow", rec.release());
     }
     return value;
+}
+
+namespace {
+
+bool OnlyBlanks(std::string_view rest) { return rest.find_first_not_of(' ') == std::string_view::npos; }
+
+} // namespace
+
+ValueRead ReadRealValue(std::string_view text, double& value) {
+    double v = 0;
+    size_t used = 0;
+    if (!ScanDouble(text, v, &used) || !OnlyBlanks(text.substr(used))) return ValueRead::NotNumber;
+    if (!std::isfinite(v)) return ValueRead::OutOfRange;
+    value = v;
+    return ValueRead::Ok;
+}
+
+ValueRead ReadIntegerValue(std::string_view text, long& value) {
+    long v = 0;
+    size_t used = 0;
+    if (ScanLong(text, v, &used) && OnlyBlanks(text.substr(used))) {
+        value = v;
+        return ValueRead::Ok;
+    }
+    // A number all the same: a fraction or an exponent, or digits beyond a long.
+    double real = 0;
+    if (ReadRealValue(text, real) == ValueRead::NotNumber) return ValueRead::NotNumber;
+    return text.find_first_of(".eE") == std::string_view::npos ? ValueRead::OutOfRange : ValueRead::NotInteger;
 }
 
 } // namespace nimbrel

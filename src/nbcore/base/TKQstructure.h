@@ -3,6 +3,7 @@
 // A plain value is a record whose head is the value's text and that has no fields.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,5 +50,13 @@ std::unique_ptr<TKQstructure> MakeError(const std::string& type);
 // after leading white space; text that does not start a number throws.
 long str2longThrow(const std::string& text);
 double str2doubleThrow(const std::string& text);
+
+// How a value that a command or a parameter file gives reads as a number.
+// Unlike the readers above, the whole text must be the number: white space
+// may stand before it and blanks after it, nothing else. Decimal forms only
+// (no inf, nan or hex); an integer takes no point and no exponent.
+enum class ValueRead { Ok, NotNumber, NotInteger, OutOfRange };
+ValueRead ReadRealValue(std::string_view text, double& value);
+ValueRead ReadIntegerValue(std::string_view text, long& value);
 
 } // namespace nimbrel

@@ -39,6 +39,14 @@ Data::Data(int32_t capacity, int32_t inputs, int32_t outputs, bool labelled) {
 
 Data::~Data() = default;
 
+int64_t Data::StorageBytes(int32_t capacity, int32_t inputs, int32_t outputs, bool labelled) {
+    if (capacity < 0 || inputs < 0 || outputs < 0) return 0;
+    // The product fits (factors below 2^31 and 2^32); a size beyond any memory saturates.
+    const int64_t values = int64_t{capacity} * (int64_t{inputs} + int64_t{outputs});
+    if (values > INT64_MAX / 4 / int64_t{sizeof(double)}) return INT64_MAX;
+    return values * int64_t{sizeof(double)} + (labelled ? int64_t{capacity} * int64_t{sizeof(TLabelList)} : 0);
+}
+
 std::unique_ptr<Data> Data::Clone() const {
     auto copy = std::make_unique<Data>(0, MbrIntInputs, MbrIntOutputs, MbrBlnLabelled);
     // Slots that hold no row are zero in both sets, so copying whole arrays is exact.

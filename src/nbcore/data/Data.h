@@ -30,6 +30,9 @@ public:
     // Capacity 0 is allowed: such a set holds nothing and refuses rows.
     Data(int32_t capacity, int32_t inputs, int32_t outputs, bool labelled);
     virtual ~Data();
+    // Bytes a set of that shape holds before any label is added (negative
+    // counts give 0), so that callers can check a size before making the set.
+    static int64_t StorageBytes(int32_t capacity, int32_t inputs, int32_t outputs, bool labelled);
     Data(const Data&) = delete;
     Data& operator=(const Data&) = delete;
 

@@ -62,7 +62,7 @@ TEST_F(DataCommands, AppendBuildsRowsWithLabels) {
     Ok("append alias d inputs {1, 2} outputs {3} labels {a, b}");
     Ok("append alias d inputs {4, 5} outputs {6} labels { a , b } labelweights {0.5, 2}");
     Ok("append alias d inputs {7, 8} outputs {9} labels {a, a} labelweights {1, 2}");
-    Ok("append alias d inputs {1.5, -2, 3e2} outputs {1e-20}");
+    Ok("append alias d inputs {1.5, -2e0} outputs {1e-20}");
     Ok("resetdata alias d");
     EXPECT_EQ(Next("d"), "1: inputs {1, 2} outputs {3} labels {a, b} labelweights {1, 1}");
     EXPECT_EQ(Next("d"), "1: inputs {4, 5} outputs {6} labels {a, b} labelweights {0.5, 2}");
@@ -98,10 +98,13 @@ TEST_F(DataCommands, AppendRefusalsChangeNothing) {
         {"append alias d inputs {1, 2} labels a", "-1: bad array format"},
         {"append alias d inputs {1, 2} labels {a} labelweights 2", "-1: bad array format"},
         {"append alias d inputs {1, 2", "-1: bad array format"},
-        // shorter lists than the set's counts, fewer weights than labels
+        // lists of another length than the set's counts, weights not one per label
         {"append alias d inputs {1}", "-1: too few values in inputs (2 needed)"},
         {"append alias d inputs {1, 2} outputs {}", "-1: too few values in outputs (1 needed)"},
         {"append alias d labels {a, b} labelweights {1}", "-1: too few values in labelweights (2 needed)"},
+        {"append alias d inputs {4, 5, 6} outputs {7}", "-1: too many values in inputs (2 needed)"},
+        {"append alias d inputs {4, 5} outputs {7, 8}", "-1: too many values in outputs (1 needed)"},
+        {"append alias d labels {b} labelweights {0.25, 9}", "-1: too many values in labelweights (1 needed)"},
         // names the data-set file could not hold as one word
         {"append alias d inputs {1, 2} labels {a b}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
         {"append alias d inputs {1, 2} labels {a, }", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
@@ -111,9 +114,6 @@ TEST_F(DataCommands, AppendRefusalsChangeNothing) {
     EXPECT_EQ(Structure("d"), "1: inputs 2 outputs 1 rows 3 datarows 1 labels on");
     Ok("resetdata alias d");
     EXPECT_EQ(Next("d"), "1: inputs {1, 2} outputs {3} labels {a} labelweights {1}");
-    // longer lists are fine: the values beyond the set's counts are not used
-    Ok("append alias d inputs {4, 5, 6} outputs {7, 8} labels {b} labelweights {0.25, 9}");
-    EXPECT_EQ(Next("d"), "1: inputs {4, 5} outputs {7} labels {b} labelweights {0.25}");
 }
 
 TEST_F(DataCommands, RingOfRowsResetAndPurge) {

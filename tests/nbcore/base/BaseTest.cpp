@@ -113,6 +113,40 @@ TEST(NumTextTest, ParsingTakesTheLongestDecimalPrefix) {
     EXPECT_THROW(str2longThrow("99999999999999999999"), TException);
 }
 
+TEST(NumTextTest, GivenValuesMustBeOneWholeNumber) {
+    // Where the readers above take a prefix, a given value is the whole text or nothing.
+    struct Case { const char* text; ValueRead real; ValueRead integer; };
+    const Case cases[] = {
+        {" 12  ", ValueRead::Ok, ValueRead::Ok},
+        {"-7", ValueRead::Ok, ValueRead::Ok},
+        {"1.5", ValueRead::Ok, ValueRead::NotInteger},
+        {"3e5", ValueRead::Ok, ValueRead::NotInteger},
+        {"12abc", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"1.5 x", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"1\t", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"inf", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"0x10", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"1e999", ValueRead::OutOfRange, ValueRead::NotInteger},
+        {"99999999999999999999", ValueRead::Ok, ValueRead::OutOfRange},
+    };
+    for (const Case& c : cases) {
+        double real = -1;
+        long integer = -1;
+        EXPECT_EQ(ReadRealValue(c.text, real), c.real) << c.text;
+        EXPECT_EQ(ReadIntegerValue(c.text, integer), c.integer) << c.text;
+        if (c.real != ValueRead::Ok) {
+            EXPECT_EQ(real, -1) << c.text;
+        }
+        if (c.integer != ValueRead::Ok) {
+            EXPECT_EQ(integer, -1) << c.text;
+        }
+    }
+    long integer = 0;
+    ASSERT_EQ(ReadIntegerValue("+42", integer), ValueRead::Ok);
+    EXPECT_EQ(integer, 42);
+}
+
 TEST(NumTextTest, FormatsMatchPrintf) {
     const double values[] = {0.0, 0.1, 2.0, 1e-20, -123.456789012345678, 1e300, 5e-324, 0.5};
     for (double v : values) {

@@ -1,0 +1,170 @@
+// Values, names and sizes that commands must refuse rather than take as 0,
+// an empty alias or memory the machine does not have.
+#include <string>
+#include <vector>
+
+#include "CommandFixtures.h"
+
+namespace nimbrel::testing {
+namespace {
+
+class CommandValues : public CommandReplies {
+protected:
+    void SetUp() override {
+        for (const char* line : {
+                 "create Data alias d inputs 2 outputs 1 rows 5 labels on",
+                 "append alias d inputs {0.1, 0.9} outputs {1} labels {a}",
+                 "append alias d inputs {0.8, 0.2} outputs {0} labels {b}",
+                 "create MLP alias m inputs 2 layers 3 hidden {2} outputs 1 bias on",
+                 "create BPTrainer alias t network m",
+                 "create Nerix alias f inputs 2 condition {2, 2} rules 2 outputs 1 action {2}",
+                 "create LWFTrainer alias lw network f",
+                 "create GATrainer alias g network m minweight -1 maxweight 1 population 4",
+                 "create Kohonen alias k inputs 2 dimensions 2 mapdim {2, 2}",
+                 "create KohonenTrainer alias kt network k",
+             })
+            Ok(line);
+    }
+
+    // Each line must be refused with that reply and leave the registry and
+    // the rows of d as they were.
+    void ExpectRefused(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const int32_t before = interp.Count();
+            const std::string rowsBefore = Structure("d");
+            EXPECT_EQ(Run(c.line), c.reply) << c.line;
+            EXPECT_EQ(interp.Count(), before) << c.line;
+            EXPECT_EQ(Structure("d"), rowsBefore) << c.line;
+        }
+    }
+};
+
+TEST_F(CommandValues, WordsThatAreNoNumberAreRefusedNamingTagAndWord) {
+    ExpectRefused({
+        {"train alias t data d epochs x", "-1: value x of tag epochs is not a number"},
+        {"train alias t data d epochs", "-1: tag epochs has no value"},
+        {"train alias t data d epochs 1 LearningRate abc", "-1: value abc of tag LearningRate is not a number"},
+        {"train alias t data d epochs 1 Momentum 0.5x", "-1: value 0.5x of tag Momentum is not a number"},
+        {"train alias t data d epochs 1 LearningRate inf", "-1: value inf of tag LearningRate is not a number"},
+        {"train alias t data d epochs 1 LearningRate 1e999", "-1: value 1e999 of tag LearningRate is out of range"},
+        {"train alias lw data d epochs 1 decay 0x10", "-1: value 0x10 of tag decay is not a number"},
+        {"create Data alias e inputs abc outputs 1 rows 3 labels off", "-1: value abc of tag inputs is not a number"},
+        {"create Data alias e inputs 1 outputs 1 rows 3e5 labels off", "-1: value 3e5 of tag rows is not an integer"},
+        {"create Data alias e inputs 1 outputs 1.9 rows 3 labels off", "-1: value 1.9 of tag outputs is not an integer"},
+        {"create MLP alias e inputs 2 layers 3 hidden {2.5} outputs 1 bias on",
+         "-1: value 2.5 of tag hidden is not an integer"},
+        {"create Kohonen alias e inputs 2 dimensions 1 mapdim {nan}", "-1: value nan of tag mapdim is not a number"},
+        {"renerix network f rules r ThresholdIn abc", "-1: value abc of tag ThresholdIn is not a number"},
+        {"renerix network f rules r ThresholdOut 2.0abc", "-1: value 2.0abc of tag ThresholdOut is not a number"},
+        {"normalise source d destination n method linear inputgmax ten inputgmin 0",
+         "-1: value ten of tag inputgmax is not a number"},
+        {"create GATrainer alias e network m minweight abc maxweight 1 population 4",
+         "-1: value abc of tag minweight is not a number"},
+        {"create GATrainer alias e network m minweight -1 maxweight 1 population 4.5",
+         "-1: value 4.5 of tag population is not an integer"},
+        {"train alias g data d generations 1 crossover abc", "-1: value abc of tag crossover is not a number"},
+        {"train alias g data d generations 1 mutation abc", "-1: value abc of tag mutation is not a number"},
+        {"train alias g data d generations 1 terminating -", "-1: value - of tag terminating is not a number"},
+        {"train alias kt data d epochs 1 LearningRate 0.1 neighbourhood {1, x}",
+         "-1: value x of tag neighbourhood is not a number"},
+    });
+}
+
+TEST_F(CommandValues, ListsRefuseBadElementsAMissingBraceAndExtraValues) {
+    ExpectRefused({
+        {"append alias d inputs {inf, nan} outputs {1}", "-1: value inf of tag inputs is not a number"},
+        {"append alias d inputs {0x10, 1} outputs {1}", "-1: value 0x10 of tag inputs is not a number"},
+        {"append alias d inputs {1, 2} outputs {1} labels {a} labelweights {2x}",
+         "-1: value 2x of tag labelweights is not a number"},
+        // The "}" of inputcmaxs is missing: inputcmins' is not taken for it.
+        {"normalise source d destination n method linear inputcmaxs {10, 30 inputcmins {0, 0}",
+         "-1: error parsing array"},
+        {"append alias d inputs {1, 2 outputs {1}", "-1: bad array format"},
+        {"append alias d inputs {1, 2, 3} outputs {1}", "-1: too many values in inputs (2 needed)"},
+        {"append alias d inputs {1, 2} outputs {1, 0}", "-1: too many values in outputs (1 needed)"},
+        {"append alias d inputs {1, 2} outputs {1} labels {a} labelweights {1, 2}",
+         "-1: too many values in labelweights (1 needed)"},
+        {"normalise source d destination n method linear inputcmaxs {1, 1, 1} inputcmins {0, 0}",
+         "-1: too many values in inputcmaxs (2 needed)"},
+        {"denormalise source d destination n method linear outputcmaxs {1} outputcmins {0, 0}",
+         "-1: too many values in outputcmins (1 needed)"},
+        {"train alias kt data d epochs 1 LearningRate 0.1 neighbourhood {1, 1, 1}",
+         "-1: too many values in neighbourhood (2 needed)"},
+    });
+}
+
+TEST_F(CommandValues, NumbersStillReadAsBefore) {
+    // An empty element between commas is 0; blanks around numbers and the
+    // decimal forms stay as they were.
+    Ok("purgedata alias d");
+    Ok("append alias d inputs { +1.5 ,} outputs {1e0} labels {a} labelweights {.5}");
+    Ok("append alias d inputs {,-2.} outputs {0 } ");
+    Ok("resetdata alias d");
+    EXPECT_EQ(Run("query getnextrow d"), "1: inputs {1.5, 0} outputs {1} labels {a} labelweights {0.5}");
+    EXPECT_EQ(Run("query getnextrow d"), "1: inputs {0, -2} outputs {0}");
+    Ok("normalise source d destination n method linear inputcmaxs {2, 2} inputcmins {-2,}");
+    Ok("create Data alias e inputs +1 outputs 0012 rows 3 labels off");
+    EXPECT_EQ(Structure("e"), "1: inputs 1 outputs 12 rows 3 datarows 0 labels off");
+    EXPECT_EQ(Run("train alias t data d epochs 2 LearningRate .5 Momentum 0 terminating 1E-3").substr(0, 3), "1: ");
+}
+
+TEST_F(CommandValues, TrainingThatWouldNotTrainSoundlyIsRefused) {
+    ExpectRefused({
+        {"train alias t data d epochs 0", "-1: epochs must be at least 1"},
+        {"train alias t data d epochs -3 LearningRate 0.1", "-1: epochs must be at least 1"},
+        {"train alias lw data d epochs 0", "-1: epochs must be at least 1"},
+        {"train alias kt data d epochs 0 LearningRate 0.1 neighbourhood {1, 1}", "-1: epochs must be at least 1"},
+        {"train alias t data d epochs 1 decay -0.01", "-1: decay must not be negative"},
+        {"train alias lw data d epochs 1 decay -0.01", "-1: decay must not be negative"},
+        {"train alias t data d epochs 1 mode bogus", "-1: mode must be batch or pattern"},
+        {"train alias lw data d epochs 1 mode  ", "-1: mode must be batch or pattern"},
+        {"train alias g data d generations 0", "-1: generations must be at least 1"},
+    });
+    for (const char* line : {"train alias t data d epochs 1 mode BATCH", "train alias t data d epochs 1 mode Pattern",
+                             "train alias lw data d epochs 1 decay 0 mode batch"}) {
+        const std::string reply = Run(line);
+        EXPECT_EQ(reply.substr(0, 3), "1: ") << line;
+        EXPECT_EQ(reply.find("nan"), std::string::npos) << line;
+    }
+}
+
+TEST_F(CommandValues, ATagWithNoWordAfterItNamesNothing) {
+    Ok("labelnerix network f labels l");
+    Ok("renerix network f labels l rules r");
+    ExpectRefused({
+        {"copy source d destination", "-1: tag destination not found"},
+        {"copy source d destination ", "-1: tag destination not found"},
+        {"copy destination e source", "-1: tag source not found"},
+        {"shuffle source d destination", "-1: tag destination not found"},
+        {"normalise source d method linear inputgmax 1 inputgmin 0 destination", "-1: tag destination not found"},
+        {"create DataStats source d alias", "-1: tag alias not found"},
+        {"labelnerix network f labels", "-1: tag labels not found"},
+        {"renerix network f rules", "-1: tag rules not found"},
+        {"rinerix rules r network", "-1: tag network not found"},
+    });
+    EXPECT_EQ(Run("query aliasexists "), "1: false");
+}
+
+TEST_F(CommandValues, DataSetsBeyondTheMemoryAreRefusedBeforeTheyAreMade) {
+    Ok("purge");
+    interp.SetMemoryLimit(1000000);
+    ExpectRefused({{"create Data alias big inputs 1000 outputs 0 rows 126 labels off",
+                    "-1: data set of 1008000 bytes exceeds the memory of 1000000 bytes"}});
+    Ok("create Data alias x1 inputs 1000 outputs 0 rows 50 labels off");  // 400000 bytes
+    Ok("create Data alias x2 inputs 500 outputs 500 rows 50 labels off");
+    ExpectRefused({
+        {"create Data alias x3 inputs 1000 outputs 0 rows 50 labels off",
+         "-1: data set of 400000 bytes and the 800000 bytes of data sets held exceed the memory of 1000000 bytes"},
+        {"copy source x1 destination x3",
+         "-1: data set of 400000 bytes and the 800000 bytes of data sets held exceed the memory of 1000000 bytes"},
+    });
+    Ok("create Data alias x3 inputs 1000 outputs 0 rows 25 labels off");  // exactly the rest
+    Ok("destroy x1");
+    Ok("copy source x2 destination x1");
+    // The machine's memory is the limit unless a lower one is set.
+    EXPECT_EQ(TInterpreter().MemoryLimit(), PhysicalMemoryBytes());
+    EXPECT_GT(PhysicalMemoryBytes(), int64_t{1} << 20);
+}
+
+} // namespace
+} // namespace nimbrel::testing
