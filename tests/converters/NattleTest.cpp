@@ -81,6 +81,8 @@ TEST_F(NattleTest, RefusesWithMessageAndStatusOne) {
         {"no INPUTS:", "TITLE: t\n1 2 a\n", "Inputs must be >= 1\n"},
         {"label with a comma", "INPUTS: 1\n1 a\n2 b,c\n", "Label \"b,c\" in row 2 cannot be held by a data-set file\n"},
         {"label with =", "INPUTS: 1\n1 a=2\n", "Label \"a=2\" in row 1 cannot be held by a data-set file\n"},
+        {"label with braces", "INPUTS: 1\n1 a\n2 c{d}\n", "Label \"c{d}\" in row 2 cannot be held by a data-set file\n"},
+        {"label with parentheses", "INPUTS: 1\n1 (e)\n", "Label \"(e)\" in row 1 cannot be held by a data-set file\n"},
         {"label with bracket", "INPUTS: 1\n1 a\n2 b\n3 [c]\n",
          "Label \"[c]\" in row 3 cannot be held by a data-set file\n"},
         {"value out of range", "INPUTS: 1\n-1e400 a\n", "Number out of range in row 1: -1e400\n"},

@@ -11,8 +11,9 @@ namespace nimbrel {
 constexpr size_t LABEL_NAME_MAX = 1023;
 
 // True when the name can be written to a data-set file as one word and read
-// back unchanged: non-empty, at most LABEL_NAME_MAX bytes, printable ASCII
-// only, and none of the separators and specials ", [ ] / * = < >".
+// back unchanged, and a reply listing it as "{a, b}" can be read back too:
+// non-empty, at most LABEL_NAME_MAX bytes, printable ASCII only, and none of
+// the separators and specials ", [ ] { } ( ) / * = < >".
 bool IsValidLabelName(std::string_view name);
 
 // Throws TException("Invalid label name", "Bad Parameter", where) unless the
@@ -42,10 +43,14 @@ public:
     // and weights that are not finite; a refused call changes nothing.
     void AppendLabel(std::string_view name, double value);
 
-    // Index of the label with exactly this name, or -1.
+    // Index of the label with exactly this name, or -1. Constant time on
+    // average: long lists keep an index of their names.
     int32_t Find(std::string_view name) const;
 
-    void Clear() { labels_.clear(); }
+    void Clear() {
+        labels_.clear();
+        index_.clear();
+    }
 
     friend bool operator==(const TLabelList& a, const TLabelList& b) {
         if (a.labels_.size() != b.labels_.size()) return false;
@@ -56,7 +61,14 @@ public:
     }
 
 private:
+    void IndexLast();
+    void AddToIndex(std::vector<int32_t>& index, int32_t position) const;
+
     std::vector<TLabel> labels_;
+    // Positions into labels_ by name (open addressing, a power of two of
+    // slots, -1 free), made only once the list is long enough that a walk
+    // costs more; the many short lists of a data set carry none.
+    std::vector<int32_t> index_;
 };
 
 } // namespace nimbrel

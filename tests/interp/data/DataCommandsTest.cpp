@@ -109,6 +109,8 @@ TEST_F(DataCommands, AppendRefusalsChangeNothing) {
         {"append alias d inputs {1, 2} labels {a b}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
         {"append alias d inputs {1, 2} labels {a, }", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
         {"append alias d inputs {1, 2} labels {x=1}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
+        {"append alias d inputs {1, 2} labels {ok, (e)}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
+        {"append alias d inputs {1, 2} labels {x(}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
         {"append alias d inputs {1, 1e999}", "-1: value 1e999 of tag inputs is out of range"},
     });
     EXPECT_EQ(Structure("d"), "1: inputs 2 outputs 1 rows 3 datarows 1 labels on");

@@ -44,6 +44,8 @@ TEST(LabelTest, CopiesAreIndependent) {
 TEST(LabelTest, NamesTheFileCannotHoldAreRefused) {
     const std::string bad[] = {
         "", "a b", "a,b", "[a", "a]", "a/b", "a*", "a=b", "<a", "a>", "a\tb", "a\nb", "\x7f",
+        // braces and brackets would break a reply's "{a, b}" list
+        "a}b", "c{d", "(e)", "{", ")",
         "caf\xc3\xa9", std::string("a\0b", 3), std::string(LABEL_NAME_MAX + 1, 'x'),
     };
     for (const auto& name : bad) {
@@ -59,7 +61,7 @@ TEST(LabelTest, NamesTheFileCannotHoldAreRefused) {
         }
         EXPECT_EQ(l.Count(), 1);
     }
-    for (const char* good : {"a", "class_1", "x-y.z", "~tilde", "!#$%&'()+-.:;?@\\^_`{|}~", "12"})
+    for (const char* good : {"a", "class_1", "x-y.z", "~tilde", "!#$%&'+-.:;?@\\^_`|~", "12"})
         EXPECT_TRUE(IsValidLabelName(good)) << good;
     EXPECT_TRUE(IsValidLabelName(std::string(LABEL_NAME_MAX, 'x')));
 }
@@ -71,4 +73,46 @@ TEST(LabelTest, WeightsMustStayFinite) {
     EXPECT_THROW(l.AppendLabel("b", INFINITY), TException);
     ASSERT_EQ(l.Count(), 1);
     EXPECT_EQ(l.Label(0).value, std::numeric_limits<double>::max());
+}
+
+// Long lists find names through an index; order, case and sums must stay
+// exactly those of a plain walk.
+TEST(LabelTest, LongListsKeepOrderCaseAndSums) {
+    constexpr int kNames = 5000;
+    TLabelList l;
+    for (int i = 0; i < kNames; ++i) {
+        l.AppendLabel("n" + std::to_string(i), 1.0);
+        l.AppendLabel("N" + std::to_string(i), 0.5);
+    }
+    for (int i = kNames - 1; i >= 0; i -= 3) l.AppendLabel("n" + std::to_string(i), 2.0);
+    ASSERT_EQ(l.Count(), 2 * kNames);
+    for (int i = 0; i < kNames; ++i) {
+        const TLabel& lower = l.Label(2 * i);
+        const TLabel& upper = l.Label(2 * i + 1);
+        EXPECT_EQ(lower.name, "n" + std::to_string(i));
+        EXPECT_EQ(lower.value, (kNames - 1 - i) % 3 == 0 ? 3.0 : 1.0) << i;
+        EXPECT_EQ(upper.name, "N" + std::to_string(i));
+        EXPECT_EQ(upper.value, 0.5);
+        EXPECT_EQ(l.Find(upper.name), 2 * i + 1);
+    }
+    EXPECT_EQ(l.Find("n" + std::to_string(kNames)), -1);
+    EXPECT_EQ(l.Find("n"), -1);
+
+    // a copy carries its own index: appends to either leave the other alone
+    TLabelList copy = l;
+    copy.AppendLabel("extra", 1.0);
+    l.AppendLabel("other", 1.0);
+    EXPECT_EQ(copy.Find("other"), -1);
+    EXPECT_EQ(l.Find("extra"), -1);
+    EXPECT_EQ(copy.Find("extra"), 2 * kNames);
+    EXPECT_EQ(l.Find("other"), 2 * kNames);
+
+    // a refused name leaves a long list as it was; a cleared list starts over
+    const TLabelList before = l;
+    EXPECT_THROW(l.AppendLabel("x{y", 1.0), TException);
+    EXPECT_EQ(l, before);
+    l.Clear();
+    EXPECT_EQ(l.Find("n0"), -1);
+    l.AppendLabel("n1", 1.0);
+    EXPECT_EQ(l.Find("n1"), 0);
 }

@@ -345,6 +345,9 @@ TEST_F(FilerTest, ReaderOutcomes) {
         {Header("1", "1", "Labels") + "1 [a b", "!Unexpected end of file"},
         {Header("1", "1", "Labels") + "1 [a=x] " + kFooter, "!number-expected"},
         {Header("1", "1", "Labels") + "1 [a=1e999] " + kFooter, "T!Invalid label weight|Bad Parameter|TLabelList::AppendLabel"},
+        // names a reply's "{a, b}" list could not hold
+        {Header("1", "1", "Labels") + "1 [a}b c{d (e) ] " + kFooter, "T!Invalid label name|Bad Parameter|TLabelList::AppendLabel"},
+        {Header("1", "1", "Labels") + "1 [ok (e) ] " + kFooter, "T!Invalid label name|Bad Parameter|TLabelList::AppendLabel"},
         // Rows = 0: the end tag follows the block start at once
         {Header("0", "2", "1") + kFooter, "0"},
         {Header("0", "2", "1") + ok1 + kFooter, "!End Tag expected"},
