@@ -245,6 +245,10 @@ void Tfwrdfrm::LoadRecallData() {
     DestroyIfExists(kRecallData);
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
+        // The file shown before is gone from the engine with its alias.
+        EdtRecallFilename->clear();
+        SetEnabled({MnuRecall, MnuViewRecall}, false);
+        SetEnabled({BtnViewRecall, BtnRecall}, false);
         return;
     }
     EdtRecallFilename->setText(*file);

@@ -270,6 +270,9 @@ void Tnerixfrm::LoadRecallData() {
     DestroyIfExists(kRecallData);
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
+        // The file shown before is gone from the engine with its alias.
+        EdtRecallNerix->clear();
+        SetEnabled({MnuViewRecall, MnuRecall}, false);
         return;
     }
     EdtRecallNerix->setText(*file);

@@ -420,7 +420,8 @@ void Tnerixfrm::LockRecallControls() {
 }
 
 void Tnerixfrm::UnlockRecallControls() {
-    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, false);
+    // The file edits show dialog choices only: what they show is what recall uses.
+    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, true);
     SetEnabled({BtnOpenRecall, BtnViewRecall, BtnViewOutput, BtnRecall}, true);
 }
 

@@ -357,6 +357,19 @@ private slots:
         QCOMPARE(ui_.saveFilters.size(), saves + 1);
     }
 
+    // A refused recall file takes the name of the one it replaced with it.
+    void refusedRecallFileLeavesNoName() {
+        CreateDefault();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "good.rcl", 2, "0", {"0 1"}));
+        W().BtnOpenRecall->click();
+        ui_.openAnswers.push_back(dir_.filePath("missing.rcl"));
+        W().MnuLoadRecall->trigger();
+        QVERIFY(!Exists("RecallData"));
+        QCOMPARE(W().EdtRecallFilename->text(), QString());
+        QVERIFY(!W().MnuRecall->isEnabled());
+        QVERIFY(!W().BtnRecall->isEnabled());
+    }
+
     void closeAllKeepsTheTrainingData() {
         CreateDefault();
         LoadTraining();

@@ -569,6 +569,23 @@ private slots:
         QCOMPARE(ui_.viewed.last(), recall);
     }
 
+    // The recall edits show dialog choices only, and a refused recall file
+    // takes the name of the one it replaced with it (its data is gone).
+    void recallFileShownIsTheFileUsed() {
+        CreateDefault();
+        QVERIFY(W().EdtRecallNerix->isReadOnly());
+        QVERIFY(W().EdtOutputNerix->isReadOnly());
+        const QString recall = WriteDataFile(dir_, "three.rcl", 2, "0", {"0.1 0.2", "0.4 0.5", "0.3 0.3"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecall->click();
+        QVERIFY(W().EdtRecallNerix->isReadOnly());
+        ui_.openAnswers.push_back(dir_.filePath("missing.rcl"));
+        W().MnuLoadRecall->trigger();
+        QVERIFY(!Exists("NerixRecallData"));
+        QCOMPARE(W().EdtRecallNerix->text(), QString());
+        QVERIFY(!W().MnuRecall->isEnabled());
+    }
+
     void labelsAndRules() {
         CreateDefault();
         // Extraction needs labels first.
