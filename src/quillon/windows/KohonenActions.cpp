@@ -156,7 +156,9 @@ void Tsomfrm::ViewNetwork() {
 
 void Tsomfrm::LocalSOMLoadTrainData() {
     trainDataLoaded_ = false;
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData);
+    bool refused = false;
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData, refused);
+    if (refused) ForgetTrainingFile();
     if (!file) return;
     KohonenStructure network;
     DataStructure data;
@@ -165,6 +167,7 @@ void Tsomfrm::LocalSOMLoadTrainData() {
                           data.inputs == network.inputs && data.labels;
     if (!accepted) {
         DestroyIfExists(kTrainData);
+        ForgetTrainingFile();
         Message(QStringLiteral("Error! - Not a Kohonen training file"));
         return;
     }
@@ -177,6 +180,13 @@ void Tsomfrm::LocalSOMLoadTrainData() {
         MnuTrain->setEnabled(true);
         UnlockMapControls();
     }
+}
+
+void Tsomfrm::ForgetTrainingFile() {
+    trainDataLoaded_ = false;
+    LblTrainingFile->setText(QStringLiteral("None"));
+    SetEnabled({BtnTrain, BtnViewTrain, BtnKohonenMap}, false);
+    SetEnabled({MnuTrain, MnuMap}, false);
 }
 
 void Tsomfrm::LocalSOMTrain() {
@@ -251,11 +261,16 @@ void Tsomfrm::LocalSOMmap() {
         GrdSomMap->setRowCount(structure.mapdim[1]);
     }
     DestroyIfExists(kMap);
-    int result = Engine().MapNetwork(kNetwork, kTrainData, kMap);
+    // The first command that fails is the cause: later ones would only report
+    // the map it did not make.
     DataStructure map;
-    const int queried = Engine().QueryDataStructure(kMap, map);
-    result = Engine().ResetDataSet(kMap);
-    const int rows = queried == SUCCESS ? std::min(map.datarows, kMaxGridUnits) : 0;
+    if (Engine().MapNetwork(kNetwork, kTrainData, kMap) < 0 || Engine().QueryDataStructure(kMap, map) != SUCCESS ||
+        Engine().ResetDataSet(kMap) < 0) {
+        ShowEngineError();
+        return;
+    }
+    int result = SUCCESS;
+    const int rows = std::min(map.datarows, kMaxGridUnits);
     int widest = 0;
     for (int i = 0; i < rows; ++i) {
         DataRow row;
@@ -332,7 +347,15 @@ void Tsomfrm::SaveMap(bool saveAs) {
 // ---- recall
 
 void Tsomfrm::LocalSOMLoadRecallData() {
-    const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData);
+    bool refused = false;
+    const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData, refused);
+    if (refused) {
+        // The recall data shown before is gone with its alias.
+        recallDone_ = false;
+        EdtRecallFile->clear();
+        SetEnabled({BtnViewRecallFile, BtnSOMRecall, BtnSOMlabel}, false);
+        MnuViewRecallFile->setEnabled(false);
+    }
     if (!file) return;
     EdtRecallFile->setText(*file);
     Status(QStringLiteral("Kohonen Recall File Loaded"));

@@ -135,7 +135,9 @@ void Tfwrdfrm::SaveAs() {
 // ---- training
 
 void Tfwrdfrm::LoadTrainingData() {
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData);
+    bool refused = false;
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
+    if (refused) ForgetTrainingFile();
     if (!file) return;
     MLPStructure network;
     DataStructure data;
@@ -144,6 +146,7 @@ void Tfwrdfrm::LoadTrainingData() {
                           data.inputs == network.inputs && data.outputs == network.outputs;
     if (!accepted) {
         DestroyIfExists(kTrainingData);
+        ForgetTrainingFile();
         Message(QStringLiteral("Error - Training File is not for MLP!!"));
         return;
     }
@@ -153,6 +156,12 @@ void Tfwrdfrm::LoadTrainingData() {
     SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
     SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
     Status(QStringLiteral("MLP Training File Loaded"));
+}
+
+void Tfwrdfrm::ForgetTrainingFile() {
+    BPtrainFile2->setText(QStringLiteral("None"));
+    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
+    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 void Tfwrdfrm::TrainBackPropagation() {

@@ -153,6 +153,8 @@ private:
     void Exit();
     void CloseWindow();
     void LoadTrainingData();
+    // The training data set is gone: nothing may train on it or show its name.
+    void ForgetTrainingFile();
     void TrainBackPropagation();
     void TrainGenetic();
     void Recall();

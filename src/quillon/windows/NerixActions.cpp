@@ -217,7 +217,9 @@ void Tnerixfrm::EditOutputMFs() {
 // ---- training data
 
 void Tnerixfrm::LoadTrainingData() {
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData);
+    bool refused = false;
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
+    if (refused) ForgetTrainingFile();
     if (!file) return;
     NerixStructure network;
     DataStructure data;
@@ -226,6 +228,7 @@ void Tnerixfrm::LoadTrainingData() {
                           data.inputs == network.inputs && data.outputs == network.outputs;
     if (!accepted) {
         DestroyIfExists(kTrainingData);
+        ForgetTrainingFile();
         Message(QStringLiteral("Error - Training File is not for Nerix!!"));
         return;
     }
@@ -236,6 +239,12 @@ void Tnerixfrm::LoadTrainingData() {
     // A training that runs keeps its flag: it alone clears it when it ends.
     LblTrainName->setText(*file);
     Status(QStringLiteral("Nerix Training Data Loaded"));
+}
+
+void Tnerixfrm::ForgetTrainingFile() {
+    LblTrainName->setText(QStringLiteral("None"));
+    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
+    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 // ---- recall

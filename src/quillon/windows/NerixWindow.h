@@ -193,6 +193,8 @@ private:
                     bool& closedValid, std::vector<int>& counts);
     // Training (back-propagation and GA).
     void LoadTrainingData();
+    // The training data set is gone: nothing may train on it or show its name.
+    void ForgetTrainingFile();
     void TrainBackPropagation();
     void TrainGenetic();
     // Recall.

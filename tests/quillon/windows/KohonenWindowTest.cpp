@@ -183,6 +183,30 @@ private slots:
         QVERIFY(W().MnuTrain->isEnabled());
     }
 
+    // A refused training file after a good one: nothing trains or maps on the
+    // data that is gone, and its name goes with it.
+    void refusedTrainingFileAfterAGoodOne() {
+        CreateAndLoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "unlabelled.trn", 2, "1", {"0.1 0.2 0.3"}));
+        W().MnuLoadTrain->trigger();
+        QVERIFY(!Exists("TheKohonenTrainData"));
+        QCOMPARE(W().LblTrainingFile->text(), QString("None"));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().MnuTrain->isEnabled());
+        QVERIFY(!W().BtnKohonenMap->isEnabled());
+    }
+
+    // A map that cannot be made reports why, not what its later steps miss.
+    void mapWithoutTrainingDataNamesTheCause() {
+        Create("2", "3", "3");
+        ui_.messages.clear();
+        W().BtnKohonenMap->setEnabled(true);
+        W().BtnKohonenMap->click();
+        QCOMPARE(ui_.messages.size(), 1);
+        QVERIFY2(ui_.messages[0].contains("TheKohonenTrainData"), qPrintable(ui_.messages[0]));
+        QVERIFY(!W().MapGenerated());
+    }
+
     void trainingEpochByEpoch() {
         CreateAndLoadTraining();
         W().EdtEpochs->setText("3");

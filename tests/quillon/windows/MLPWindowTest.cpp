@@ -370,6 +370,25 @@ private slots:
         QVERIFY(!W().BtnRecall->isEnabled());
     }
 
+    // A refused training file after a good one: its data is gone, so its name
+    // goes and nothing trains on it (a wrong shape, then a file the engine refuses).
+    void refusedTrainingFileAfterAGoodOne() {
+        CreateDefault();
+        const QString wrong = WriteDataFile(dir_, "wrong3.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        for (const QString& file : {wrong, dir_.filePath("missing.trn")}) {
+            LoadTraining();
+            QVERIFY(W().BtnTrain->isEnabled());
+            ui_.openAnswers.push_back(file);
+            W().MnuLoadTraining->trigger();
+            QVERIFY(!Exists("TrainingData"));
+            QCOMPARE(W().BPtrainFile2->text(), QString("None"));
+            QVERIFY(!W().BtnTrain->isEnabled());
+            QVERIFY(!W().BtnGATrain->isEnabled());
+            QVERIFY(!W().MnuBackPropagation->isEnabled());
+            QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        }
+    }
+
     void closeAllKeepsTheTrainingData() {
         CreateDefault();
         LoadTraining();

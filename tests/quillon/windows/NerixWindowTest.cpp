@@ -266,6 +266,26 @@ private slots:
         QCOMPARE(W().LblTrainName->text(), QString("None"));
     }
 
+    // A refused training file after a good one: its data is gone, so its name
+    // goes and nothing trains on it (a wrong shape, then a file the engine refuses).
+    void refusedTrainingFileAfterAGoodOne() {
+        CreateDefault();
+        const QString wrong = WriteDataFile(dir_, "wrong3.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        for (const QString& file : {wrong, dir_.filePath("missing.trn")}) {
+            LoadTraining();
+            QVERIFY(W().BtnTrain->isEnabled());
+            ui_.openAnswers.push_back(file);
+            W().MnuLoadTraining->trigger();
+            QVERIFY(!Exists("NerixTrainingData"));
+            QCOMPARE(W().LblTrainName->text(), QString("None"));
+            for (QWidget* control : {static_cast<QWidget*>(W().BtnTrain), static_cast<QWidget*>(W().BtnGATrain),
+                                     static_cast<QWidget*>(W().BtnViewTrainingFile)})
+                QVERIFY(!control->isEnabled());
+            QVERIFY(!W().MnuBackPropagation->isEnabled());
+            QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        }
+    }
+
     void backPropagationRunsEveryEpoch() {
         CreateDefault();
         LoadTraining();
