@@ -68,6 +68,8 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     UnlockTrainControls();
     UnlockMapControls();
     networkExists_ = true;
+    // A recall output saved before was the old network's.
+    recallOutputSaved_ = false;
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadOutput}, true);
     SetEnabled({BtnOpenRecallFile, BtnViewCreate, BtnViewNetwork}, true);
     if (three && sizes[2] > 0) EdtNeigbour3->show();
@@ -116,6 +118,7 @@ void Tsomfrm::LocalLoadSOM() {
         UnlockTrainControls();
         Status(QStringLiteral("Kohonen Network Loaded"));
         networkExists_ = true;
+        recallOutputSaved_ = false;
         if (trainDataLoaded_) BtnKohonenMap->setEnabled(true);
         SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork}, true);
         SetEnabled({BtnOpenRecallFile, BtnViewNetwork, BtnViewCreate}, true);
@@ -472,7 +475,7 @@ void Tsomfrm::CloseAll(bool exiting) {
     LockMapControls();
     LockLabelControls();
     Status(QStringLiteral("Kohonen Network and Files All Closed"));
-    mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = false;
+    mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = recallOutputSaved_ = false;
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork, MnuLoadRecall, MnuLoadOutput}, false);
     SetEnabled({BtnViewNetwork, BtnViewTrain, BtnTrain, BtnOpenOutput, BtnOpenRecallFile}, false);
     if (exiting) {

@@ -458,6 +458,37 @@ private slots:
         QVERIFY(!W().MapGenerated());
     }
 
+    // After Exit or Close All the recall road opens again as the first time:
+    // the flags went with the objects they described.
+    void recallWorksAgainAfterExitOrCloseAll() {
+        const QString recall = WriteDataFile(dir_, "again.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"});
+        for (QAction* close : {W().MnuExit, W().MnuCloseAll}) {
+            CreateAndLoadTraining();
+            W().BtnTrain->click();
+            W().BtnKohonenMap->click();
+            ui_.openAnswers.push_back(recall);
+            W().BtnOpenRecallFile->click();
+            W().BtnSOMRecall->click();
+            ui_.saveAnswers.push_back(dir_.filePath("first.out"));
+            W().BtnOpenOutput->click();
+            QVERIFY(W().BtnSOMlabel->isEnabled());
+
+            close->trigger();
+            Show(W());
+            W().UnlockCreateControls();
+            CreateAndLoadTraining();
+            W().BtnTrain->click();
+            W().BtnKohonenMap->click();
+            ui_.openAnswers.push_back(recall);
+            W().BtnOpenRecallFile->click();
+            QVERIFY(W().BtnSOMRecall->isEnabled());
+            engine_.Clear();
+            W().BtnSOMRecall->click();
+            QCOMPARE(ui_.messages.last(), QString("Recall Successful"));
+            W().MnuCloseAll->trigger();
+        }
+    }
+
     void exitLeavesNoAliasAndHides() {
         CreateAndLoadTraining();
         W().MnuExit->trigger();
