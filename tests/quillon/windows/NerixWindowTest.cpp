@@ -510,6 +510,23 @@ private slots:
                  1);
     }
 
+    // The genetic options unlock and lock with the rest of their page.
+    void geneticOptionsFollowTheirPage() {
+        QVERIFY(!W().ChkElitism->isEnabled());
+        CreateDefault();
+        LoadTraining();
+        for (QCheckBox* box : {W().ChkElitism, W().ChkFitnessNormalisation}) {
+            QVERIFY(box->isEnabled());
+            box->click();
+            QVERIFY(box->isChecked());
+        }
+        QVERIFY(!W().EdtNerixMinWeight->isReadOnly());
+        W().MnuCloseAll->trigger();
+        QVERIFY(!W().ChkElitism->isEnabled());
+        QVERIFY(!W().ChkFitnessNormalisation->isEnabled());
+        QVERIFY(W().EdtNerixMaxWeight->isReadOnly());
+    }
+
     void saveAsCompletesTheExtension() {
         CreateDefault();
         ui_.saveAnswers.push_back(dir_.filePath("net"));
