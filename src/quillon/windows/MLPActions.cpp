@@ -71,20 +71,26 @@ void Tfwrdfrm::LoadNetwork() {
     setWindowTitle(QStringLiteral("MLP"));
     if (Engine().LoadMLPNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
+        ForgetNetwork();
         return;
     }
-    // The trainer doubles as the first test of the network's kind.
+    // The trainer doubles as the first test of the network's kind; a network
+    // of another kind is not kept, so nothing can save it from this window.
+    MLPStructure structure;
     if (Engine().CreateBPTrainer(kBPTrainer, kNetwork) < 0) {
         Message(QStringLiteral("Error! - Not a MLP Network Structure"));
         DestroyIfExists(kBPTrainer);
+        Status(QStringLiteral("Error! MLP Network Not Loaded."));
+        ForgetNetwork();
+        return;
+    }
+    if (Engine().QueryMLPStructure(kNetwork, structure) != SUCCESS) {
+        Status(QStringLiteral("Error! MLP Network Not Loaded."));
+        ForgetNetwork();
+        return;
     }
     networkFileName_ = *file;
     setWindowTitle(QStringLiteral("MLP ") + *file);
-    MLPStructure structure;
-    if (Engine().QueryMLPStructure(kNetwork, structure) != SUCCESS) {
-        Status(QStringLiteral("Error! MLP Network Not Loaded."));
-        return;
-    }
     BPinputs->setText(QString::number(structure.inputs));
     BPoutputs->setText(QString::number(structure.outputs));
     BPbiasLbl->setChecked(structure.bias);
@@ -104,6 +110,13 @@ void Tfwrdfrm::LoadNetwork() {
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
     SetEnabled({BtnOpenRecall, BtnOpenOutput, BtnViewNetwork}, true);
     Status(QStringLiteral("MLP Network Loaded"));
+}
+
+void Tfwrdfrm::ForgetNetwork() {
+    DestroyIfExists(kNetwork);
+    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput, MnuRecall}, false);
+    BtnViewNetwork->setEnabled(false);
+    ForgetTrainingFile();
 }
 
 void Tfwrdfrm::Save() {

@@ -145,6 +145,9 @@ private:
 
     void Create();
     void LoadNetwork();
+    // A load was refused after the old network was closed: no network is left
+    // to save, train or recall.
+    void ForgetNetwork();
     void Save();
     void SaveAs();
     // What Close All and Exit share: the network's aliases gone, every page cleared and locked.

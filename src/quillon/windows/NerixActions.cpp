@@ -112,16 +112,18 @@ void Tnerixfrm::LoadNetwork() {
     setWindowTitle(QStringLiteral("Nerix"));
     if (Engine().LoadNerixNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
+        ForgetNetwork();
+        return;
+    }
+    // A network of another kind is refused before it names the window.
+    NerixStructure structure;
+    if (Engine().QueryNerixStructure(kNetwork, structure) != SUCCESS) {
+        Message(QStringLiteral("Error! Not a Nerix network"));
+        ForgetNetwork();
         return;
     }
     networkFileName_ = *file;
     setWindowTitle(QStringLiteral("Nerix ") + *file);
-    NerixStructure structure;
-    if (Engine().QueryNerixStructure(kNetwork, structure) != SUCCESS) {
-        Message(QStringLiteral("Error! Not a Nerix network"));
-        DestroyIfExists(kNetwork);
-        return;
-    }
     EdtInputs->setText(QString::number(structure.inputs));
     EdtOutputs->setText(QString::number(structure.outputs));
     EdtRules->setText(QString::number(structure.rules));
@@ -141,6 +143,14 @@ void Tnerixfrm::LoadNetwork() {
     SetEnabled({BtnEditInputMFs, BtnEditOutputMFs}, false);
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
     SetEnabled({BtnOpenRecall, BtnLoadRules}, true);
+}
+
+void Tnerixfrm::ForgetNetwork() {
+    DestroyIfExists(kNetwork);
+    UnlockCreateControls();
+    UpdateEditorButtons();
+    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuRecall}, false);
+    ForgetTrainingFile();
 }
 
 void Tnerixfrm::Save() {

@@ -178,6 +178,9 @@ private:
     // Network.
     void Create();
     void LoadNetwork();
+    // A load was refused after the old network was destroyed: no network is
+    // left to save, train or recall, and Create is offered again.
+    void ForgetNetwork();
     void Save();
     void SaveAs();
     void CloseAll();

@@ -327,6 +327,12 @@ private slots:
         ui_.openAnswers.push_back(dir_.filePath("nerix.wgt"));
         W().MnuLoadNetwork->trigger();
         QCOMPARE(W().StatusText(), QString("Error! MLP Network Not Loaded."));
+        // The refused file is neither named nor kept, so Save As cannot write it.
+        QVERIFY(!W().windowTitle().contains("nerix"));
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("deep.wgt"));
+        QVERIFY(!Exists("TheMLP"));
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(!W().MnuSaveAs->isEnabled());
     }
 
     void recallWritesTheOutputFile() {

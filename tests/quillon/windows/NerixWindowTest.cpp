@@ -575,6 +575,11 @@ private slots:
         W().MnuLoadNetwork->trigger();
         QCOMPARE(ui_.messages.last(), QString("Error! Not a Nerix network"));
         QVERIFY(!Exists("TheNerix"));
+        // The refused file neither names the window nor can be saved from it.
+        QCOMPARE(W().windowTitle(), QString("Nerix"));
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("other.wgt"));
+        QVERIFY(!W().MnuSaveAs->isEnabled());
+        QVERIFY(W().BtnCreate->isEnabled());
 
         ui_.openAnswers.push_back(dir_.filePath("missing.wgt"));
         ui_.messages.clear();
