@@ -413,12 +413,12 @@ void TFrmData::LocalSaveDATAas() {
     const std::optional<QString> file = ctx_.ui.SaveFile(
         this, QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
     if (!file) return;
-    savedFileName_ = *file;
-    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(savedFileName_)) != SUCCESS) {
+    // The kept name changes only when the save succeeded.
+    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
-        savedFileName_.clear();
         return;
     }
+    savedFileName_ = *file;
     setWindowTitle(QStringLiteral("DATA ") + savedFileName_);
 }
 

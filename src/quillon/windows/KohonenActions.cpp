@@ -126,9 +126,13 @@ void Tsomfrm::LocalLoadSOM() {
 }
 
 void Tsomfrm::LocalSaveSOM() {
-    networkFileName_ = WithExtension(networkFileName_, QStringLiteral(".wgt"));
-    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(networkFileName_)) < 0) ShowEngineError();
-    setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+    const QString name = WithExtension(networkFileName_, QStringLiteral(".wgt"));
+    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
+        ShowEngineError();
+    } else {
+        networkFileName_ = name;
+        setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+    }
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
 }
@@ -136,12 +140,13 @@ void Tsomfrm::LocalSaveSOM() {
 void Tsomfrm::LocalSaveSOMas() {
     const auto file = networkDialog_.Save(Desktop(), this, kSaveNetworkFilter);
     if (!file) return;
-    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
-    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+    // The current file changes only when the save succeeded.
+    const QString name = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
-        networkFileName_.clear();
         return;
     }
+    networkFileName_ = name;
     setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
@@ -336,12 +341,12 @@ void Tsomfrm::LocalSOMLoadMapFile() {
 void Tsomfrm::SaveMap(bool saveAs) {
     const auto file = mapSaveDialog_.Save(Desktop(), this, kSaveMapFilter);
     if (!file) return;
-    mapFileName_ = WithExtension(*file, QStringLiteral(".map"));
-    if (Engine().SaveDataSet(kMap, ToStd(mapFileName_)) < 0) {
+    const QString name = WithExtension(*file, QStringLiteral(".map"));
+    if (Engine().SaveDataSet(kMap, ToStd(name)) < 0) {
         ShowEngineError();
-        mapFileName_.clear();
         return;
     }
+    mapFileName_ = name;
     LblOutputFile->setText(mapFileName_);
     MnuViewMap->setEnabled(true);
     if (saveAs) LblOutputFile->setEnabled(true);

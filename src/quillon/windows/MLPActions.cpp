@@ -124,21 +124,25 @@ void Tfwrdfrm::Save() {
         SaveAs();
         return;
     }
-    networkFileName_ = WithExtension(networkFileName_, QStringLiteral(".wgt"));
-    if (Engine().SaveMLPNetwork(kNetwork, ToStd(networkFileName_)) < 0)
+    const QString name = WithExtension(networkFileName_, QStringLiteral(".wgt"));
+    if (Engine().SaveMLPNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
-    else
+    } else {
+        networkFileName_ = name;
         Status(QStringLiteral("MLP Network Saved"));
+    }
     BtnViewNetwork->setEnabled(true);
 }
 
 void Tfwrdfrm::SaveAs() {
     const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
     if (!file) return;
-    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
-    if (Engine().SaveMLPNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+    // The current file changes only when the save succeeded.
+    const QString name = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveMLPNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
     } else {
+        networkFileName_ = name;
         setWindowTitle(QStringLiteral("MLP ") + networkFileName_);
         Status(QStringLiteral("MLP Network Saved"));
     }

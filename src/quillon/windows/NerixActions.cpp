@@ -166,11 +166,13 @@ void Tnerixfrm::Save() {
 void Tnerixfrm::SaveAs() {
     const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
     if (!file) return;
-    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
-    if (Engine().SaveNerixNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+    // The current file changes only when the save succeeded.
+    const QString name = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveNerixNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
         return;
     }
+    networkFileName_ = name;
     setWindowTitle(QStringLiteral("Nerix ") + networkFileName_);
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);

@@ -491,7 +491,9 @@ void DataWindowTest::saveAsAndSave() {
     ui_->saveAnswers.push_back(QStringLiteral("/nonexistent dir/x.trn"));
     window_->MnuSaveAs()->trigger();
     QCOMPARE(ui_->messages.last(), QStringLiteral("cannot save to file /nonexistent dir/x.trn"));
-    QVERIFY(window_->SavedFileName().isEmpty());
+    // A failed Save As keeps the name that was saved to.
+    QCOMPARE(window_->SavedFileName(), target);
+    QCOMPARE(window_->windowTitle(), "DATA " + target);
     // A cancelled dialog changes nothing.
     window_->MnuSaveAs()->trigger();
     QCOMPARE(ui_->messages.size(), 2);

@@ -311,6 +311,21 @@ private slots:
         QCOMPARE(W().NetworkFileName(), dir_.filePath("plain.wgt"));
     }
 
+    // A failed Save As leaves the current file as it was: Save goes on writing it.
+    void failedSaveAsKeepsTheCurrentFile() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("kept"));
+        W().MnuSaveAs->trigger();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/lost"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("kept.wgt"));
+        QCOMPARE(W().windowTitle(), "MLP " + dir_.filePath("kept.wgt"));
+        QFile::remove(dir_.filePath("kept.wgt"));
+        W().MnuSave->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("kept.wgt")));
+        QCOMPARE(W().StatusText(), QString("MLP Network Saved"));
+    }
+
     void loadShowsSeveralLayersAndRefusesNerix() {
         engine_.Send("create MLP alias M layers 5 inputs 3 hidden {7, 5, 2} outputs 2 bias on");
         engine_.Send("save MLP alias M filename (" + dir_.filePath("deep.wgt").toStdString() + ")");

@@ -553,6 +553,20 @@ private slots:
         QVERIFY(QFileInfo::exists(dir_.filePath("a.wgt.bak")));
     }
 
+    // A failed Save As leaves the current file as it was: Save goes on writing it.
+    void failedSaveAsKeepsTheCurrentFile() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("kept"));
+        W().MnuSaveAs->trigger();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/lost"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("kept.wgt"));
+        QCOMPARE(W().windowTitle(), "Nerix " + dir_.filePath("kept.wgt"));
+        QFile::remove(dir_.filePath("kept.wgt"));
+        W().MnuSave->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("kept.wgt")));
+    }
+
     void loadShowsTheNetworkAndRefusesOtherKinds() {
         engine_.Send("create Nerix alias Other inputs 3 condition {4, 4, 4} rules 7 action {3, 3} outputs 2");
         engine_.Send("save Nerix alias Other filename (" + dir_.filePath("other.wgt").toStdString() + ")");
