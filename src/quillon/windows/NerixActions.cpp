@@ -77,8 +77,11 @@ void Tnerixfrm::Create() {
     }
 
     int result = -1;
-    if (readable && countsAboveOne)
+    if (readable && countsAboveOne) {
         result = Engine().CreateNerixNetwork(kNetwork, inputs, conditionCounts_, rules, actionCounts_, outputs);
+        // The engine's reason comes before the window's own word.
+        if (result < 0) ShowEngineError();
+    }
     if (result < 0) {
         Status(QStringLiteral("Create Nerix NOT successful"));
         Message(QStringLiteral("Create Nerix NOT successful"));

@@ -253,6 +253,26 @@ private slots:
         QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training UnSuccessful"});
     }
 
+    // A trainer the engine will not make stops the training with the engine's reason.
+    void refusedGATrainerShowsTheEngineReason() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtMLPpopGA->setText("1");
+        W().EdtMLPminGA->setText("-1");
+        W().EdtMLPmaxGA->setText("1");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QVERIFY2(ui_.messages[0].contains("population"), qPrintable(ui_.messages[0]));
+        QCOMPARE(ui_.messages[1], QString("MLP GA Training UnSuccessful"));
+        QCOMPARE(Count(engine_.commands, "train alias TheGATrainer"), 0);
+        // A population the engine takes then makes the trainer.
+        W().EdtMLPpopGA->setText("4");
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.last(), QString("MLP GA Training Completed "));
+    }
+
     void geneticTrainingThenBackPropagation() {
         CreateDefault();
         LoadTraining();

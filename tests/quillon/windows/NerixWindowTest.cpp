@@ -484,6 +484,36 @@ private slots:
         QCOMPARE(Count(engine_.commands, "create GATrainer"), 1);
     }
 
+    // Refusals by the engine show its reason: a GA trainer it will not make (and
+    // no word of completion), and counts from the editor it will not take.
+    void engineReasonsAreShown() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtNerixPopSize->setText("1");
+        W().EdtNerixMinWeight->setText("-1");
+        W().EdtNerixMaxWeight->setText("1");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.size(), 1);
+        QVERIFY2(ui_.messages[0].contains("population"), qPrintable(ui_.messages[0]));
+        QCOMPARE(Count(engine_.commands, "train alias TheNerixGATrainer"), 0);
+
+        W().MnuCloseAll->trigger();
+        Fill("2", "1", "3", "2", "4");
+        ui_.onModal = [](QWidget* form) {
+            auto* editor = dynamic_cast<TInMF*>(form);
+            editor->Edits()[0]->setText("1");
+            editor->CloseButton()->click();
+        };
+        W().BtnEditInputMFs->click();
+        ui_.messages.clear();
+        W().BtnCreate->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QVERIFY(!ui_.messages[0].isEmpty());
+        QCOMPARE(ui_.messages[1], QString("Create Nerix NOT successful"));
+    }
+
     void geneticTrainingCrossoverAndSelection() {
         CreateDefault();
         LoadTraining();
