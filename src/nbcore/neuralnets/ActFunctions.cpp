@@ -2,6 +2,7 @@
 
 #include "nbcore/base/TException.h"
 #include "nbcore/neuralnets/Neuron.h"
+#include "nbcore/neuralnets/WideVectors.h"
 
 namespace nimbrel {
 
@@ -53,8 +54,19 @@ void KernelLinear(const double* x, double* out, int n) {
 void KernelSaturatedLinear(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = SaturatedLinearValue(x[i]);
 }
-void KernelSigmoid(const double* x, double* out, int n) {
-    for (int i = 0; i < n; ++i) out[i] = SigmoidValue(x[i]);
+// SigmoidValue four at a time: the exponentials one by one, the divisions
+// side by side. exp is not called where SigmoidValue does not call it.
+NB_WIDE_CLONES void KernelSigmoid(const double* x, double* out, int n) {
+    using namespace wide;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const V4 v = Load(x + i);
+        double e[4];
+        for (int k = 0; k < 4; ++k) e[k] = v[k] < -500.0 ? 0.0 : std::exp(-v[k]);
+        const V4 s = Splat(1.0) / (Splat(1.0) + Load(e));
+        Store(out + i, v < Splat(-500.0) ? Splat(1.0e-300) : s);
+    }
+    for (; i < n; ++i) out[i] = SigmoidValue(x[i]);
 }
 void KernelTanh(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = std::tanh(x[i]);

@@ -12,6 +12,7 @@
 #include "nbcore/neuralnets/MatrixConnections.h"
 #include "nbcore/neuralnets/NetData.h"
 #include "nbcore/nerix/Nerix.h"
+#include "nbcore/training/LayeredEpoch.h"
 #include "nbcore/training/TrainKernels.h"
 #include "nbcore/training/TrainPlan.h"
 #include "nbcore/training/TrainVisitors.h"
@@ -328,7 +329,27 @@ double TTrainModule::TrainEpoch(Data& data, TKQstructure& parameters) {
 
     data.ResetData();
     const int rows = data.RowsHeld();
-    if (ep.batch) {
+    // The plain trainer's pattern loop over a layered network runs in one
+    // kernel (LayeredEpoch.h) when nothing comes between a pattern's
+    // gradients and its step; derived trainers keep their own steps.
+    const bool plain = typeid(*this) == typeid(TBackpropModule);
+    const bool step = !ep.batch && !ep.penalty.Active();
+    std::unique_ptr<TLayeredEpoch> layered;
+    if (plain && (ep.batch || step)) {
+        if (ep.batch) ClearGradients();
+        layered = TLayeredEpoch::For(*plan_, ep.errorKind, step, up.rate, up.momentum);
+    }
+    if (layered) {
+        for (int r = 0; r < rows; ++r) {
+            data.GetNextRow(inputs.data(), targets.data(), nullptr);
+            layered->Pattern(inputs.data(), targets.data(), *err);
+        }
+        layered.reset();  // writes the network's blocks back
+        if (ep.batch) {
+            if (ep.penalty.Active()) CalcPenalty(ep.penalty, rows, rows, ep.penaltyScale);
+            UpdateWeights(up.rate, up.momentum);
+        }
+    } else if (ep.batch) {
         ClearGradients();
         for (int r = 0; r < rows; ++r) {
             data.GetNextRow(inputs.data(), targets.data(), nullptr);

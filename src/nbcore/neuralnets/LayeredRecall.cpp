@@ -1,0 +1,153 @@
+#include "nbcore/neuralnets/LayeredRecall.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "nbcore/neuralnets/BasicNetwork.h"
+#include "nbcore/neuralnets/MLPNetwork.h"
+#include "nbcore/neuralnets/MatrixConnections.h"
+#include "nbcore/neuralnets/WideVectors.h"
+
+namespace nimbrel {
+
+using wide::Load;
+using wide::Splat;
+using wide::Store;
+using wide::V4;
+
+NB_WIDE_CLONES void AggregateColumns(const double* __restrict x, const double* __restrict w, int nFrom, int nTo,
+                                     double* __restrict net) {
+    const std::size_t stride = static_cast<std::size_t>(nTo);
+    int t = 0;
+    // Sixteen neurons, then four, side by side: independent sums, each in order.
+    for (; t + 16 <= nTo; t += 16) {
+        V4 s0 = Splat(0.0), s1 = s0, s2 = s0, s3 = s0;
+        const double* c = w + t;
+        for (int f = 0; f < nFrom; ++f, c += stride) {
+            const V4 xf = Splat(x[f]);
+            s0 = s0 + xf * Load(c);
+            s1 = s1 + xf * Load(c + 4);
+            s2 = s2 + xf * Load(c + 8);
+            s3 = s3 + xf * Load(c + 12);
+        }
+        Store(net + t, Load(net + t) + s0);
+        Store(net + t + 4, Load(net + t + 4) + s1);
+        Store(net + t + 8, Load(net + t + 8) + s2);
+        Store(net + t + 12, Load(net + t + 12) + s3);
+    }
+    for (; t + 4 <= nTo; t += 4) {
+        V4 s = Splat(0.0);
+        const double* c = w + t;
+        for (int f = 0; f < nFrom; ++f, c += stride) s = s + Splat(x[f]) * Load(c);
+        Store(net + t, Load(net + t) + s);
+    }
+    for (; t < nTo; ++t) {
+        double s = 0.0;
+        const double* c = w + t;
+        for (int f = 0; f < nFrom; ++f, c += stride) s += x[f] * *c;
+        net[t] += s;
+    }
+}
+
+void TransposeBlock(const double* src, int rows, int cols, double* dst) {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            dst[static_cast<std::size_t>(c) * rows + r] = src[static_cast<std::size_t>(r) * cols + c];
+}
+
+namespace {
+
+bool HasBasicRecall(const TBasicNetwork& net) {
+    const std::type_info& t = typeid(net);
+    return t == typeid(TBasicNetwork) || t == typeid(TConnectedNetwork) || t == typeid(TMLPNetwork);
+}
+
+// The pair's block with every link existing, or null.
+TMatrixConnections* PlainMatrix(TBasicConnections& c) {
+    const std::type_info& t = typeid(c);
+    if (t != typeid(TConnectedConnections) && t != typeid(TPrunedConnections)) return nullptr;
+    auto& m = static_cast<TMatrixConnections&>(c);
+    if (const std::uint8_t* mask = m.MaskData()) {
+        const std::size_t n = static_cast<std::size_t>(m.FromCount()) * m.ToCount();
+        for (std::size_t i = 0; i < n; ++i)
+            if (!(mask[i] & FMaskExists)) return nullptr;
+    }
+    return &m;
+}
+
+} // namespace
+
+std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
+    if (!HasBasicRecall(net)) return nullptr;
+    const int n = net.GetNumLayers();
+    auto r = std::make_unique<TLayeredRecall>();
+    r->layers_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        if (!net.HasLayer(i)) return nullptr;
+        TBasicLayer& layer = net.GetLayer(i);
+        Layer& l = r->layers_[i];
+        l.y = layer.Values();
+        l.count = layer.Count();
+        const std::type_info& kind = typeid(layer);
+        if (i == net.GetInputLayer()) {
+            // Only the input kind takes the inputs without a warning.
+            if (kind != typeid(TSimpleInputLayer)) return nullptr;
+            l.input = true;
+            continue;
+        }
+        if (kind != typeid(TSimpleLayer) && kind != typeid(TGainLayer)) return nullptr;
+        if (l.count > 0) {
+            const TActivationFn fn = layer.GetCommonActivation();
+            l.activate = fn ? GetActivationKernel(fn) : nullptr;
+            if (!l.activate) return nullptr;
+        }
+    }
+    for (int from = 0; from < n; ++from)
+        for (int to = from + 1; to < n; ++to) {
+            TBasicConnections& c = net.GetConnections(from, to);
+            if (typeid(c) == typeid(TEmptyConnections)) continue;
+            TMatrixConnections* m = PlainMatrix(c);
+            if (!m || m->FromCount() != r->layers_[from].count || m->ToCount() != r->layers_[to].count)
+                return nullptr;
+            Pair p;
+            p.from = from;
+            p.to = to;
+            p.nFrom = m->FromCount();
+            p.nTo = m->ToCount();
+            p.source = m;
+            p.offset = r->weights_.size();
+            r->weights_.resize(p.offset + static_cast<std::size_t>(p.nFrom) * p.nTo);
+            r->layers_[to].pairs.push_back(static_cast<int>(r->pairs_.size()));
+            r->pairs_.push_back(p);
+        }
+    r->outLayer_ = net.GetOutputLayer();
+    r->LoadWeights();
+    return r;
+}
+
+void TLayeredRecall::LoadWeights() {
+    for (const Pair& p : pairs_) TransposeBlock(p.source->WeightData(), p.nTo, p.nFrom, weights_.data() + p.offset);
+}
+
+void TLayeredRecall::StoreWeights() const {
+    for (const Pair& p : pairs_) TransposeBlock(weights_.data() + p.offset, p.nFrom, p.nTo, p.source->WeightData());
+}
+
+void TLayeredRecall::Recall(const double* inputs, double* outputs) {
+    for (Layer& l : layers_) {
+        if (l.input) {
+            std::copy(inputs, inputs + l.count, l.y);
+            continue;
+        }
+        std::fill(l.y, l.y + l.count, 0.0);
+        for (int k : l.pairs) {
+            const Pair& p = pairs_[k];
+            AggregateColumns(layers_[p.from].y, weights_.data() + p.offset, p.nFrom, p.nTo, l.y);
+        }
+        if (l.activate) l.activate(l.y, l.y, l.count);
+    }
+    const Layer& out = layers_[outLayer_];
+    std::copy(out.y, out.y + out.count, outputs);
+}
+
+} // namespace nimbrel

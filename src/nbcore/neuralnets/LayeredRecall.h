@@ -1,0 +1,68 @@
+#pragma once
+// Recall of a layer-by-layer network over its own copy of the weights, each
+// pair laid out from-neuron by from-neuron (w[f * nTo + t], the transpose of
+// the pair's block). The to-neurons of a layer then sit side by side, so four
+// of their sums advance in one register, each still taken from 0.0 over
+// f = 0, 1, ... as AggregateRows takes it: the outputs and the values left in
+// the layers are the bits of TBasicNetwork::Recall.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "nbcore/neuralnets/ActFunctions.h"
+
+namespace nimbrel {
+
+class TBasicNetwork;
+class TMatrixConnections;
+
+// net[t] += the sum from 0.0 of x[f] * w[f * nTo + t], f = 0, 1, ...
+void AggregateColumns(const double* x, const double* w, int nFrom, int nTo, double* net);
+// dst[c * rows + r] = src[r * cols + c]
+void TransposeBlock(const double* src, int rows, int cols, double* dst);
+
+class TLayeredRecall {
+public:
+    struct Pair {
+        int from = 0;
+        int to = 0;
+        int nFrom = 0;
+        int nTo = 0;
+        TMatrixConnections* source = nullptr;
+        std::size_t offset = 0;  // of the pair's block in Weights()
+    };
+    struct Layer {
+        double* y = nullptr;  // the layer's own values
+        int count = 0;
+        bool input = false;
+        TActivationKernel activate = nullptr;  // null: no neurons
+        std::vector<int> pairs;                // into this layer, from-layer ascending
+    };
+
+    // Null unless the network recalls layer by layer (the basic recall), every
+    // layer is a plain one whose function has an array form, and every pair
+    // into a higher layer is a matrix with every link existing. Takes the
+    // network's weights.
+    static std::unique_ptr<TLayeredRecall> For(TBasicNetwork& net);
+
+    // Takes the network's current weights; puts them back.
+    void LoadWeights();
+    void StoreWeights() const;
+
+    // TBasicNetwork::Recall on the weights held here.
+    void Recall(const double* inputs, double* outputs);
+
+    // Pairs ordered from-layer by from-layer, to-layer within.
+    const std::vector<Pair>& Pairs() const { return pairs_; }
+    const std::vector<Layer>& Layers() const { return layers_; }
+    double* Weights() { return weights_.data(); }
+    std::size_t WeightCount() const { return weights_.size(); }
+
+private:
+    std::vector<Pair> pairs_;
+    std::vector<Layer> layers_;
+    std::vector<double> weights_;
+    int outLayer_ = 0;
+};
+
+} // namespace nimbrel
