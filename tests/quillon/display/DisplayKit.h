@@ -109,7 +109,12 @@ public:
 
     // Any other modal form: do acts on it and must close it.
     static Step Form(std::function<void(QWidget*)> act) {
-        return [act](QWidget* modal) { Later(modal, [act, modal] { act(modal); }); };
+        return [act](QWidget* modal) {
+            Later(modal, [act, modal] {
+                act(modal);
+                if (modal->isVisible()) Fail(modal, "the form closed by its steps");
+            });
+        };
     }
 
     // Runs action with these steps answering its modals; true when every step
