@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # clang and its runtimes build the sanitizer and fuzzing build (scripts/fuzz.sh).
-packages=(g++ cmake ninja-build pkgconf libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev qt6-base-dev)
+# Xvfb, Qt's X platform plugin and a font run the windows' tests in a virtual display;
+# pkgconf lets the install test link a C program to the installed engine library.
+packages=(g++ cmake ninja-build pkgconf libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev qt6-base-dev
+  qt6-qpa-plugins xvfb fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

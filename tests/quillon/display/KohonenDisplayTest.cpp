@@ -1,0 +1,131 @@
+// The Kohonen window on the real desktop: opened from the launcher, a map
+// created and trained on a labelled file, its feature map drawn, new data
+// recalled and labelled, the results and the network saved, every file chosen
+// in Qt's own dialogs and every message box closed as a user closes it.
+#include <QFileInfo>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "display/DisplayKit.h"
+#include "quillon/app/Windows.h"
+#include "windows/WindowTestKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+class KohonenDisplayTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Desktop> desktop_;
+    ModalDriver driver_;
+    QTemporaryDir dir_;
+    QString trainFile_, recallFile_;
+
+    QWidget* W() { return desktop_->App().KohonenWindow(); }
+    QLineEdit* Edit(const char* name) { return Child<QLineEdit>(W(), name); }
+    QAbstractButton* Button(const char* name) { return Child<QAbstractButton>(W(), name); }
+    QAction* Item(const char* name) { return Child<QAction>(W(), name); }
+    QTableWidget* Grid() { return Child<QTableWidget>(W(), "GrdSomMap"); }
+    QString Text(const char* name) {
+        if (auto* label = Child<QLabel>(W(), name)) return label->text();
+        if (auto* edit = Edit(name)) return edit->text();
+        return QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+
+    void Open() { QVERIFY(OpenFromLauncher(desktop_->Launcher()->BtnSom(), W())); }
+
+    void Create(const QString& inputs, const QString& x, const QString& y) {
+        Type(Edit("EdtSominputs"), inputs);
+        Type(Edit("EdtDim2x"), x);
+        Type(Edit("EdtDim2y"), y);
+        DRIVE(Press(Button("BtnCreate")), Message("Kohonen Network Created Successfully"));
+    }
+
+    void LoadTraining(const QString& file) {
+        DRIVE(Choose(Item("MnuLoadTrain")), File(file));
+        QCOMPARE(StatusOf(W()), QString("Kohonen Training File Loaded"));
+        QCOMPARE(Text("LblTrainingFile"), file);
+    }
+
+    QStringList GridTexts() {
+        QStringList texts;
+        for (int r = 0; r < Grid()->rowCount(); ++r)
+            for (int c = 0; c < Grid()->columnCount(); ++c)
+                if (auto* item = Grid()->item(r, c); item && !item->text().isEmpty()) texts << item->text();
+        return texts;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        trainFile_ = WriteDataFile(dir_, "weather.trn", 2, "Labels",
+                                   {"0.1 0.2 [sunny]", "0.9 0.8 [windy]", "0.15 0.25 [sunny]", "0.85 0.9 [windy]",
+                                    "0.5 0.5 [calm]", "0.1 0.9 [rain]", "0.9 0.1 [snow]"});
+        recallFile_ = WriteDataFile(dir_, "weather.rcl", 2, "0", {"0.1 0.2", "0.9 0.9", "0.5 0.4"});
+        RealEngine::Instance().Send("purge");
+        desktop_ = std::make_unique<Desktop>();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop_->Launcher()));
+    }
+
+    void cleanupTestCase() { desktop_.reset(); }
+
+    void createTrainMapRecallLabelAndSave() {
+        Open();
+        QCOMPARE(W()->windowTitle(), QString("Kohonen"));
+        Create("2", "4", "4");
+        LoadTraining(trainFile_);
+
+        Type(Edit("EdtEpochs"), "20");
+        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
+        QCOMPARE(Text("LblEpochscomplete"), QString("20"));
+
+        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
+        QCOMPARE(Grid()->columnCount(), 4);
+        QCOMPARE(Grid()->rowCount(), 4);
+        const QStringList shown = GridTexts();
+        for (const char* label : {"sunny", "windy"}) QVERIFY2(shown.contains(label), qPrintable(shown.join(',')));
+        Reveal(Grid());
+        QVERIFY(Screenshot(W(), "kohonen-map"));
+
+        DRIVE(Press(Button("BtnOpenRecallFile")), File(recallFile_));
+        QCOMPARE(StatusOf(W()), QString("Kohonen Recall File Loaded"));
+        QCOMPARE(Text("EdtRecallFile"), recallFile_);
+        DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
+        const QString coordinates = dir_.filePath("coords.out");
+        DRIVE(Press(Button("BtnOpenOutput")), File(coordinates));
+        QCOMPARE(Text("EdtRecallOutFile"), coordinates);
+        QVERIFY2(FileText(coordinates).contains("[Rows = 3]"), qPrintable(FileText(coordinates)));
+
+        DRIVE(Press(Button("BtnSOMlabel")), Message("Labelling Successful"));
+        const QString labels = dir_.filePath("weather");
+        DRIVE(Press(Button("BtnOpenLabel")), File(labels));
+        QCOMPARE(Text("EdtLabelFile"), labels + ".lbl");
+        const QString labelled = FileText(labels + ".lbl");
+        QVERIFY2(labelled.contains("sunny") && labelled.contains("windy"), qPrintable(labelled));
+        QVERIFY(Screenshot(W(), "kohonen-label"));
+
+        const QString network = dir_.filePath("run1");
+        DRIVE(Choose(Item("MnuSaveAs")), File(network));
+        QVERIFY(QFileInfo::exists(network + ".wgt"));
+        QCOMPARE(W()->windowTitle(), "Kohonen " + network + ".wgt");
+
+        DRIVE(Choose(Item("MnuCloseAll")));
+        QCOMPARE(StatusOf(W()), QString("Kohonen Network and Files All Closed"));
+        QVERIFY(GridTexts().isEmpty());
+        QVERIFY(!Exists("TheKohonen"));
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(network + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("Kohonen Network Loaded"));
+        QCOMPARE(Text("EdtSominputs"), QString("2"));
+        QCOMPARE(Text("EdtDim2x"), QString("4"));
+        QCOMPARE(Text("EdtDim2y"), QString("4"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+        QVERIFY(!Exists("TheKohonen"));
+    }
+};
+
+QUILLON_DISPLAY_MAIN(KohonenDisplayTest)
+#include "KohonenDisplayTest.moc"

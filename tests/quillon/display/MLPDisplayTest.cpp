@@ -1,0 +1,117 @@
+// The MLP window on the real desktop: opened from the launcher, a network
+// created, trained both ways, saved, recalled into a file, closed and loaded
+// again, every file chosen in Qt's own dialogs and every message box closed
+// as a user closes it.
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "display/DisplayKit.h"
+#include "quillon/app/Windows.h"
+#include "windows/WindowTestKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+class MLPDisplayTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Desktop> desktop_;
+    ModalDriver driver_;
+    QTemporaryDir dir_;
+    QString trainFile_, recallFile_;
+
+    QWidget* W() { return desktop_->App().MLPWindow(); }
+    QLineEdit* Edit(const char* name) { return Child<QLineEdit>(W(), name); }
+    QAbstractButton* Button(const char* name) { return Child<QAbstractButton>(W(), name); }
+    QAction* Item(const char* name) { return Child<QAction>(W(), name); }
+    QString Text(const char* name) {
+        if (auto* label = Child<QLabel>(W(), name)) return label->text();
+        if (auto* edit = Edit(name)) return edit->text();
+        return QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+
+    void Open() { QVERIFY(OpenFromLauncher(desktop_->Launcher()->ffwd(), W())); }
+
+    void CreateOneLayer(const QString& inputs, const QString& hidden, const QString& outputs) {
+        Type(Edit("BPinputs"), inputs);
+        Type(Edit("layer1node"), hidden);
+        Type(Edit("BPoutputs"), outputs);
+        DRIVE(Press(Button("BtnCreate")), Message("MLP Network Created Successfully, Remember to Save it"));
+        QCOMPARE(StatusOf(W()), QString("MLP Network Created"));
+    }
+
+    void LoadTraining(const QString& file) {
+        DRIVE(Choose(Item("MnuLoadTraining")), File(file));
+        QCOMPARE(StatusOf(W()), QString("MLP Training File Loaded"));
+        QCOMPARE(Text("BPtrainFile2"), file);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        trainFile_ = WriteDataFile(dir_, "mlp.trn", 2, "1",
+                                   {"0 0 0", "0 1 1", "1 0 1", "1 1 0", "0.5 0.5 0.5", "0.2 0.8 0.6"});
+        recallFile_ = WriteDataFile(dir_, "mlp.rcl", 2, "0", {"0 1", "1 1", "0.5 0.2"});
+        RealEngine::Instance().Send("purge");
+        desktop_ = std::make_unique<Desktop>();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop_->Launcher()));
+    }
+
+    void cleanupTestCase() { desktop_.reset(); }
+
+    void createTrainSaveRecallAndLoad() {
+        Open();
+        QCOMPARE(W()->windowTitle(), QString("Mult-Layer Perceptron"));
+        CreateOneLayer("2", "3", "1");
+        LoadTraining(trainFile_);
+
+        Type(Edit("EdtEpochs"), "5");
+        DRIVE(Press(Button("BtnTrain")), Message("MLP BackPropagation Training Completed"));
+        QCOMPARE(Text("LblEpochsCompleted"), QString("5"));
+        QVERIFY(!Text("LblRMSError").isEmpty());
+
+        Type(Edit("EdtMLPpopGA"), "6");
+        Type(Edit("EdtMLPminGA"), "-1");
+        Type(Edit("EdtMLPmaxGA"), "1");
+        Type(Edit("EdtMLPgenerations"), "2");
+        DRIVE(Press(Button("BtnGATrain")), Message("MLP GA Training Completed "));
+        QVERIFY(Text("LblTrainingRMS") != QString("None"));
+
+        const QString network = dir_.filePath("net");
+        DRIVE(Choose(Item("MnuSaveAs")), File(network));
+        QVERIFY(QFileInfo::exists(network + ".wgt"));
+        QCOMPARE(W()->windowTitle(), "MLP " + network + ".wgt");
+        QCOMPARE(StatusOf(W()), QString("MLP Network Saved"));
+
+        DRIVE(Press(Button("BtnOpenRecall")), File(recallFile_));
+        QCOMPARE(Text("EdtRecallFilename"), recallFile_);
+        const QString output = dir_.filePath("res");
+        DRIVE(Press(Button("BtnOpenOutput")), File(output));
+        QCOMPARE(Text("EdtOutputFilename"), output);
+        DRIVE(Press(Button("BtnRecall")), Message("MLP Recall Successful"));
+        const QString written = FileText(output + ".out");
+        QVERIFY2(written.contains("[Rows = 3]"), qPrintable(written));
+        QVERIFY(Screenshot(W(), "mlp-recall"));
+
+        DRIVE(Choose(Item("MnuCloseAll")));
+        QCOMPARE(StatusOf(W()), QString("MLP Files All Closed"));
+        QCOMPARE(Text("BPinputs"), QString());
+        QVERIFY(!Exists("TheMLP"));
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(network + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("MLP Network Loaded"));
+        QCOMPARE(W()->windowTitle(), "MLP " + network + ".wgt");
+        QCOMPARE(Text("BPinputs"), QString("2"));
+        QCOMPARE(Text("layer1node"), QString("3"));
+        QCOMPARE(Text("BPoutputs"), QString("1"));
+        QVERIFY(Screenshot(W(), "mlp-loaded"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+        QVERIFY(desktop_->Launcher()->isVisible());
+    }
+};
+
+QUILLON_DISPLAY_MAIN(MLPDisplayTest)
+#include "MLPDisplayTest.moc"

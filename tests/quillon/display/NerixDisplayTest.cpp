@@ -1,0 +1,133 @@
+// The Nerix window on the real desktop: opened from the launcher, membership
+// counts edited in their modal editor, a network created, trained, saved,
+// recalled into a file, closed and loaded again, every file chosen in Qt's
+// own dialogs and every message box closed as a user closes it.
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "display/DisplayKit.h"
+#include "quillon/app/Windows.h"
+#include "windows/WindowTestKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+class NerixDisplayTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Desktop> desktop_;
+    ModalDriver driver_;
+    QTemporaryDir dir_;
+    QString trainFile_, recallFile_;
+    RealEngine& engine_ = RealEngine::Instance();
+
+    QWidget* W() { return desktop_->App().NerixWindow(); }
+    QLineEdit* Edit(const char* name) { return Child<QLineEdit>(W(), name); }
+    QAbstractButton* Button(const char* name) { return Child<QAbstractButton>(W(), name); }
+    QAction* Item(const char* name) { return Child<QAction>(W(), name); }
+    QString Text(const char* name) {
+        if (auto* label = Child<QLabel>(W(), name)) return label->text();
+        if (auto* edit = Edit(name)) return edit->text();
+        return QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+
+    void Open() { QVERIFY(OpenFromLauncher(desktop_->Launcher()->BtnNerix(), W())); }
+
+    void FillCounts(const QString& inputs, const QString& outputs, const QString& members, const QString& actions,
+                    const QString& rules) {
+        Type(Edit("EdtInputs"), inputs);
+        Type(Edit("EdtOutputs"), outputs);
+        Type(Edit("EdtMembers"), members);
+        Type(Edit("EdtActions"), actions);
+        Type(Edit("EdtRules"), rules);
+    }
+
+    void LoadTraining(const QString& file) {
+        DRIVE(Choose(Item("MnuLoadTraining")), File(file));
+        QCOMPARE(StatusOf(W()), QString("Nerix Training Data Loaded"));
+        QCOMPARE(Text("LblTrainName"), file);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        trainFile_ = WriteDataFile(dir_, "nerix.trn", 2, "1",
+                                   {"0.1 0.2 0.3", "0.5 0.9 0.7", "0.3 0.4 0.1", "0.8 0.1 0.9", "0.2 0.7 0.4"});
+        recallFile_ = WriteDataFile(dir_, "nerix.rcl", 2, "0", {"0.1 0.2", "0.4 0.5"});
+        engine_.Send("purge");
+        desktop_ = std::make_unique<Desktop>();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop_->Launcher()));
+    }
+
+    void cleanupTestCase() { desktop_.reset(); }
+
+    void createTrainSaveRecallAndLoad() {
+        Open();
+        QCOMPARE(W()->windowTitle(), QString("Nerix"));
+        FillCounts("2", "1", "3", "2", "10");
+
+        // The input editor is a modal form of its own: the second input gets 4 members.
+        DRIVE(Press(Button("BtnEditInputMFs")), Form([](QWidget* editor) {
+                  QCOMPARE(editor->windowTitle(), QString("Input Membership Functions"));
+                  auto* second = Child<QLineEdit>(editor, "Input2");
+                  QVERIFY(second && second->text() == QString("3"));
+                  Type(second, "4");
+                  Press(Child<QAbstractButton>(editor, "BtnClose"));
+              }));
+        QVERIFY(!W()->findChild<QWidget*>(QStringLiteral("InMF")) ||
+                !W()->findChild<QWidget*>(QStringLiteral("InMF"))->isVisible());
+
+        engine_.Clear();
+        DRIVE(Press(Button("BtnCreate")), Message("Nerix Network Created Successfully, Remember to Save it"));
+        QVERIFY(Sent(engine_.commands,
+                     "create Nerix alias TheNerix inputs 2 condition {3, 4} rules 10 action {2} outputs 1"));
+        QCOMPARE(StatusOf(W()), QString("Create Nerix successful"));
+        QVERIFY(Edit("EdtInputs")->isReadOnly());
+
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochsNerix"), "3");
+        DRIVE(Press(Button("BtnTrain")), Message("Nerix Training Successful"));
+        QCOMPARE(Text("LblNumberEpochsNerix"), QString("3"));
+
+        const QString network = dir_.filePath("fuzzy");
+        DRIVE(Choose(Item("MnuSaveAs")), File(network));
+        QVERIFY(QFileInfo::exists(network + ".wgt"));
+        QCOMPARE(W()->windowTitle(), "Nerix " + network + ".wgt");
+
+        DRIVE(Press(Button("BtnOpenRecall")), File(recallFile_));
+        QCOMPARE(Text("EdtRecallNerix"), recallFile_);
+        QCOMPARE(StatusOf(W()), QString("Nerix Recall File Loaded"));
+        const QString output = dir_.filePath("res");
+        DRIVE(Press(Button("BtnOpenOutput")), File(output));
+        QCOMPARE(Text("EdtOutputNerix"), output);
+        DRIVE(Press(Button("BtnRecall")), Message("Nerix Recall Successful"));
+        const QString written = FileText(output + ".out");
+        QVERIFY2(written.contains("[Rows = 2]"), qPrintable(written));
+        QCOMPARE(Text("EdtOutputNerix"), output);
+        QVERIFY(Screenshot(W(), "nerix-recall"));
+
+        DRIVE(Choose(Item("MnuCloseAll")));
+        QCOMPARE(W()->windowTitle(), QString("Nerix"));
+        QCOMPARE(Text("EdtInputs"), QString());
+        QCOMPARE(Text("LblTrainName"), QString("None"));
+        QVERIFY(!Exists("TheNerix"));
+        QVERIFY(!Exists("NerixTrainingData"));
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(network + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("Nerix Network Loaded"));
+        QCOMPARE(W()->windowTitle(), "Nerix " + network + ".wgt");
+        QCOMPARE(Text("EdtInputs"), QString("2"));
+        QCOMPARE(Text("EdtOutputs"), QString("1"));
+        QCOMPARE(Text("EdtRules"), QString("10"));
+        QCOMPARE(Text("EdtMembers"), QString("3"));
+        QVERIFY(Screenshot(W(), "nerix-loaded"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+        QVERIFY(!Exists("TheNerix"));
+    }
+};
+
+QUILLON_DISPLAY_MAIN(NerixDisplayTest)
+#include "NerixDisplayTest.moc"
