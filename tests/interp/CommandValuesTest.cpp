@@ -50,7 +50,8 @@ TEST_F(CommandValues, WordsThatAreNoNumberAreRefusedNamingTagAndWord) {
         {"train alias lw data d epochs 1 decay 0x10", "-1: value 0x10 of tag decay is not a number"},
         {"create Data alias e inputs abc outputs 1 rows 3 labels off", "-1: value abc of tag inputs is not a number"},
         {"create Data alias e inputs 1 outputs 1 rows 3e5 labels off", "-1: value 3e5 of tag rows is not an integer"},
-        {"create Data alias e inputs 1 outputs 1.9 rows 3 labels off", "-1: value 1.9 of tag outputs is not an integer"},
+        {"create Data alias e inputs 1 outputs 1.9 rows 3 labels off",
+         "-1: value 1.9 of tag outputs is not an integer"},
         {"create MLP alias e inputs 2 layers 3 hidden {2.5} outputs 1 bias on",
          "-1: value 2.5 of tag hidden is not an integer"},
         {"create Kohonen alias e inputs 2 dimensions 1 mapdim {nan}", "-1: value nan of tag mapdim is not a number"},
@@ -158,7 +159,14 @@ TEST_F(CommandValues, DataSetsBeyondTheMemoryAreRefusedBeforeTheyAreMade) {
         {"copy source x1 destination x3",
          "-1: data set of 400000 bytes and the 800000 bytes of data sets held exceed the memory of 1000000 bytes"},
     });
-    Ok("create Data alias x3 inputs 1000 outputs 0 rows 25 labels off");  // exactly the rest
+    // A shuffled or scaled copy holds the source's rows.
+    Ok("append alias x1 outputs {}");
+    Ok("shuffle source x1 destination s1");                                 // 8000 bytes
+    Ok("create Data alias x3 inputs 1000 outputs 0 rows 24 labels off");  // exactly the rest
+    const std::string full = "-1: data set of 8000 bytes and the 1000000 bytes of data sets held exceed the memory "
+                             "of 1000000 bytes";
+    ExpectRefused({{"normalise source x1 destination n method linear inputgmax 1 inputgmin 0", full},
+                   {"shuffle source x1 destination s2", full}});
     Ok("destroy x1");
     Ok("copy source x2 destination x1");
     // The machine's memory is the limit unless a lower one is set.

@@ -15,6 +15,11 @@ namespace nimbrel {
 
 namespace {
 
+// Bytes of the set that shuffling or scaling makes of source: its rows, oldest first.
+int64_t CopyOfRowsBytes(const Data& source) {
+    return Data::StorageBytes(source.RowsHeld(), source.InputCount(), source.OutputCount(), source.IsLabelled());
+}
+
 // The bound tags of "normalise" and "denormalise", in the order they are read.
 struct Bounds {
     bool hasInMax = false, hasInMin = false, hasOutMax = false, hasOutMin = false;
@@ -87,6 +92,7 @@ int TInterpreter::Shuffle(std::string_view line) {
     if (RefuseReserved(destination) || RefuseExisting(destination)) return -1;
     const TRegistryNode* node = Find(source);
     if (node->GetType() != TYPE_DATA) return Fail(source + " is not of type Data");
+    CheckRoomForData(CopyOfRowsBytes(*node->Get<Data>()));
     SeedRandFromClock();
     std::shared_ptr<Data> result = TDataManip::Shuffle(*node->Get<Data>());
     Register(destination, std::move(result), TYPE_DATA);
@@ -196,6 +202,7 @@ static int ScaleCommand(TInterpreter& in, std::string_view line, bool normalise)
     for (const auto& [tag, values, columns] : lists) shortList = shortList || values->size() < columns;
     for (const auto& [tag, values, columns] : lists)
         if (!shortList && values->size() > columns) return in.Fail(TooManyValues(tag, columns));
+    in.CheckRoomForData(CopyOfRowsBytes(data));
 
     std::shared_ptr<Data> result = Scale(*node->Get<Data>(), b, normalise);
     in.Register(destination, std::move(result), TYPE_DATA);

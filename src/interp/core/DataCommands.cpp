@@ -38,7 +38,7 @@ void TInterpreter::CheckRoomForData(int64_t bytes) const {
     // The sets held are the bulk of what the registry holds.
     int64_t held = 0;
     ForEachNode([&held](const TRegistryNode& node) {
-        if (node.GetType() == TYPE_DATA) held += StorageOf(*node.Get<Data>());
+        if (node.GetType() == TYPE_DATA && node.Holds<Data>()) held += StorageOf(*node.Get<Data>());
     });
     if (held > limit - bytes)
         throw TCommandError("data set of " + std::to_string(bytes) + " bytes and the " + std::to_string(held) +
