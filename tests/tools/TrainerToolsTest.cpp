@@ -121,6 +121,34 @@ TEST_F(BraskTest, Refusals) {
     EXPECT_EQ(r.err, "NumberOfMF must be > 0\nBad File Data\nTFuzzyMFFiler::LoadMFList\n");
     EXPECT_FALSE(Exists(Path("b.wgt")));
 
+    // Refused before anything is written: a set without functions (whatever
+    // the rules say of it), a double negation.
+    const std::string good = Read(TestData("brask.rul"));
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string noMF = "NumberOfMF must be > 0\nBad File Data\nTFuzzyMFFiler::LoadMFList\n";
+    const struct {
+        std::string text, err;
+    } bad[] = {
+        {edited("[NumberOfMF = 3]", "[NumberOfMF = 0]"), noMF},  // Temp, which the rules use
+        {edited("[NumberOfMF = 3]", "[NumberOfMF = -3]"), noMF},
+        {edited("[NumberOfMF = 2]\n[~MFSetInfo]\n\n[MF]\n[Name=Low", "[NumberOfMF = 0]\n[~MFSetInfo]\n\n[MF]\n[Name=Low"),
+         noMF},
+        {edited("if <Temp is Cold 1> and not <Wind is Gusty 0.5>", "if not not <Temp is Cold 0.2>"),
+         "Antecedent too deep\nBad Rule Set\nTNetRule::InsertRENet\n"},
+    };
+    for (const auto& c : bad) {
+        Write("bad.rul", c.text);
+        r = Run("Brask", {"bad.rul", "b.wgt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(Exists(Path("b.wgt")));
+    }
+
     // A fault of the tag syntax is reported on the standard output.
     Write("broken.rul", "[FormatVersion = 1.0]\n[FuzzyRules]\n[RuleType = RENet]\n[MFList]\n[Oops]\n");
     r = Run("Brask", {"broken.rul", "b.wgt"});

@@ -158,7 +158,7 @@ private:
 
     ValueArray MbrDyaInputs;            // capacity x inputs, slot by slot
     ValueArray MbrDyaOutputs;           // capacity x outputs
-    std::vector<TLabelList> MbrLabels;  // one per slot when labelled, else empty
+    TLabelLists MbrLabels;  // one per slot when labelled, else empty
     int32_t MbrNdxRows = 0;             // capacity
     int32_t MbrNdxDataRows = 0;         // rows held
     int32_t MbrIntInputs = 0;

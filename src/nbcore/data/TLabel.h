@@ -1,8 +1,12 @@
 #pragma once
 // Row labels: a name with a weight, and the list of labels of one data row.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace nimbrel {
@@ -25,18 +29,56 @@ struct TLabel {
     std::string name;
 };
 
+// Most rows carry one label: it is held in the list itself, so such a list
+// (and its copy into a data set) needs no memory of its own; the labels after
+// it, and the index of a long list, live in a separate block.
 class TLabelList {
 public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TLabel;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TLabel*;
+        using reference = const TLabel&;
+
+        Iterator() = default;
+        Iterator(const TLabelList* list, int32_t i) : list_(list), i_(i) {}
+        const TLabel& operator*() const { return list_->At(i_); }
+        const TLabel* operator->() const { return &list_->At(i_); }
+        Iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator old = *this;
+            ++i_;
+            return old;
+        }
+        bool operator==(const Iterator& other) const { return i_ == other.i_; }
+
+    private:
+        const TLabelList* list_ = nullptr;
+        int32_t i_ = 0;
+    };
+
     TLabelList() = default;
     TLabelList(std::string_view name, double value);
+    TLabelList(const TLabelList& other);
+    TLabelList& operator=(const TLabelList& other);
+    TLabelList(TLabelList&&) noexcept = default;
+    TLabelList& operator=(TLabelList&&) noexcept = default;
+    ~TLabelList();
 
-    int32_t Count() const { return static_cast<int32_t>(labels_.size()); }
-    bool Empty() const { return labels_.empty(); }
+    int32_t Count() const {
+        if (first_.name.empty()) return 0;
+        return rest_ ? static_cast<int32_t>(rest_->labels.size()) + 1 : 1;
+    }
+    bool Empty() const { return first_.name.empty(); }
     // i from 0 to Count() - 1; checked.
     const TLabel& Label(int32_t i) const;
-    const std::vector<TLabel>& Labels() const { return labels_; }
-    auto begin() const { return labels_.begin(); }
-    auto end() const { return labels_.end(); }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, Count()); }
 
     // Adds the value to the label of that exact (case-sensitive) name, or
     // appends a new label last. Refuses names the data-set file cannot hold
@@ -48,27 +90,54 @@ public:
     int32_t Find(std::string_view name) const;
 
     void Clear() {
-        labels_.clear();
-        index_.clear();
+        first_ = TLabel{};
+        rest_.reset();
     }
 
     friend bool operator==(const TLabelList& a, const TLabelList& b) {
-        if (a.labels_.size() != b.labels_.size()) return false;
-        for (size_t i = 0; i < a.labels_.size(); ++i)
-            if (a.labels_[i].name != b.labels_[i].name || a.labels_[i].value != b.labels_[i].value)
-                return false;
+        const int32_t n = a.Count();
+        if (n != b.Count()) return false;
+        for (int32_t i = 0; i < n; ++i)
+            if (a.At(i).name != b.At(i).name || a.At(i).value != b.At(i).value) return false;
         return true;
     }
 
 private:
+    struct Rest {
+        std::vector<TLabel> labels; // the labels after the first, in order
+        // Positions in the list by name (open addressing, a power of two of
+        // slots, -1 free), made only once the list is long enough that a
+        // walk costs more.
+        std::vector<int32_t> index;
+    };
+
+    const TLabel& At(int32_t i) const { return i == 0 ? first_ : rest_->labels[static_cast<size_t>(i - 1)]; }
+    TLabel& At(int32_t i) { return i == 0 ? first_ : rest_->labels[static_cast<size_t>(i - 1)]; }
     void IndexLast();
     void AddToIndex(std::vector<int32_t>& index, int32_t position) const;
 
-    std::vector<TLabel> labels_;
-    // Positions into labels_ by name (open addressing, a power of two of
-    // slots, -1 free), made only once the list is long enough that a walk
-    // costs more; the many short lists of a data set carry none.
-    std::vector<int32_t> index_;
+    TLabel first_; // an empty name: the list is empty (no label has one)
+    std::unique_ptr<Rest> rest_;
 };
+
+// Storage for the label lists of a whole data set, one per row slot. A large
+// array is mapped straight from the system (huge pages where it may), as the
+// set's values are: touching fresh small pages one by one costs more than
+// reading the labels.
+class TLabelListAllocator {
+public:
+    using value_type = TLabelList;
+    template <class U>
+    struct rebind {
+        static_assert(std::is_same_v<U, TLabelList>, "holds label lists only");
+        using other = TLabelListAllocator;
+    };
+    TLabelListAllocator() = default;
+    TLabelList* allocate(size_t n);
+    void deallocate(TLabelList* p, size_t n) noexcept;
+    friend bool operator==(const TLabelListAllocator&, const TLabelListAllocator&) { return true; }
+};
+
+using TLabelLists = std::vector<TLabelList, TLabelListAllocator>;
 
 } // namespace nimbrel

@@ -203,6 +203,8 @@ std::unique_ptr<TBasicMFSet> TFuzzyMFFiler::LoadSet(std::istream& in, std::strin
     const long count = FileTools::ExpectInteger(tools_.ReadToken(infoBlock, in), in, "NumberOfMF");
     FileTools::ExpectEndTag(tools_.ReadToken(infoBlock, in), in);
     if (upper < lower) BadData("UpperBound must be > LowerBound");
+    if (requireFunctions_ && count <= 0)
+        throw TException("NumberOfMF must be > 0", "Bad File Data", "TFuzzyMFFiler::LoadMFList", nullptr);
     if (count < 0 || count > kMaxFunctions) BadData("NumberOfMF out of range");
 
     auto set = std::make_unique<TBasicMFSet>(std::move(type), std::move(name), static_cast<int32_t>(count), lower, upper);

@@ -29,6 +29,9 @@ public:
     // are read, so after a failure the caller holds what was read so far.
     // enclosing: the block the list stands in, if any.
     void LoadMFList(std::istream& in, std::unique_ptr<TMFSetList>& out, std::string_view enclosing = {});
+    // Whether a set without membership functions is refused as it is read
+    // ("NumberOfMF must be > 0"), for readers that build neurons of them.
+    void RequireFunctions(bool on) { requireFunctions_ = on; }
 
     // The refusals of the writers, without writing.
     static void CheckMFList(const TMFSetList& list);
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<TBasicMF> LoadFunction(std::istream& in, std::string_view setBlock, int32_t& index);
 
     FileTools tools_;
+    bool requireFunctions_ = false;
 };
 
 } // namespace nimbrel

@@ -40,7 +40,10 @@ void CheckAtom(const TRuleAtom& atom, const std::vector<int>& counts, const char
         Refuse(std::string(part) + " atom of " + RuleText(r) + " names no membership function of its variable");
 }
 
-// An atom, or "not" over one atom: the atom with its negation turned.
+[[noreturn]] void TooDeep() { throw TException("Antecedent too deep", "Bad Rule Set", kWhere, nullptr); }
+
+// An atom, or "not" over one atom: the atom with its negation turned. A
+// "not" over anything else (another "not", a list) cannot be one link.
 bool AsAtom(const TRuleExpression& e, TRuleAtom& atom) {
     if (e.GetKind() == TRuleExpression::ATOM) {
         atom = e.GetAtom();
@@ -48,9 +51,10 @@ bool AsAtom(const TRuleExpression& e, TRuleAtom& atom) {
     }
     if (e.GetKind() != TRuleExpression::LIST) return false;
     const TRuleExprList& l = e.GetList();
-    if (!EqualsNoCase(l.GetOperator(), "not") || l.Count() != 1 ||
-        l.GetExpression(0).GetKind() != TRuleExpression::ATOM)
-        return false;
+    if (!EqualsNoCase(l.GetOperator(), "not") || l.Count() != 1) return false;
+    const int kind = l.GetExpression(0).GetKind();
+    if (kind == TRuleExpression::LIST) TooDeep();
+    if (kind != TRuleExpression::ATOM) return false;
     atom = l.GetExpression(0).GetAtom();
     atom.negated = !atom.negated;
     return true;
@@ -70,7 +74,7 @@ std::vector<TRuleAtom> AntecedentAtoms(const TRule& rule, const std::vector<int>
             if (AsAtom(item, atom))
                 atoms.push_back(atom);
             else if (item.GetKind() == TRuleExpression::LIST)
-                throw TException("Antecedent too deep", "Bad Rule Set", kWhere, nullptr);
+                TooDeep();
             else
                 Refuse("Empty expression in the antecedent of " + RuleText(r));
         }

@@ -207,6 +207,7 @@ std::unique_ptr<TFuzzyRuleSet> TRuleFile::LoadRules(std::istream& in) {
     const std::string block = FileTools::ExpectBlockStart(tools_.ReadToken({}, in), in, "FUZZYRULES");
     std::string ruleType = FileTools::ExpectString(tools_.ReadToken(block, in), in, "RULETYPE");
     TFuzzyMFFiler mf;
+    mf.RequireFunctions(requireFunctions_);
     mf.LoadMFList(in, set->inputs, block);
     mf.LoadMFList(in, set->outputs, block);
     const std::string ruleBlock = FileTools::ExpectBlockStart(tools_.ReadToken(block, in), in, "RULELIST");

@@ -42,6 +42,9 @@ public:
     std::string RulesText(const TFuzzyRuleSet& rules);
 
     std::unique_ptr<TFuzzyRuleSet> LoadRules(std::istream& in);
+    // Makes LoadRules refuse a membership-function set without functions
+    // before any rule is read (see TFuzzyMFFiler::RequireFunctions).
+    void RequireFunctions(bool on) { requireFunctions_ = on; }
 
     // Rule text writers; depth 0 is the antecedent itself.
     void SaveAtom(std::ostream& out, const TMFSetList& list, const TRuleAtom& atom);
@@ -63,6 +66,7 @@ private:
     std::string NextWord(std::string& pending, std::istream& in);
 
     FileTools tools_;
+    bool requireFunctions_ = false;
 };
 
 } // namespace nimbrel

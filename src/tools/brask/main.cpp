@@ -12,16 +12,6 @@ using namespace nimbrel;
 
 namespace {
 
-// A variable without membership functions cannot become network neurons.
-void CheckFunctionCounts(const TMFSetList* list) {
-    if (!list) return;
-    for (int32_t i = 0; i < list->Count(); ++i) {
-        const TBasicMFSet* set = list->GetMFSet(i);
-        if (set && set->Count() <= 0)
-            throw TException("NumberOfMF must be > 0", "Bad File Data", "TFuzzyMFFiler::LoadMFList", nullptr);
-    }
-}
-
 int Job(int argc, char** argv) {
     if (argc != 3) {
         ToolError("Usage: Brask RuleFile NerixFile");
@@ -33,9 +23,10 @@ int Job(int argc, char** argv) {
         return 1;
     }
     TRuleFile reader;
+    // A variable without membership functions cannot become network neurons:
+    // refused as its set is read, whatever the rules say of it.
+    reader.RequireFunctions(true);
     std::unique_ptr<TFuzzyRuleSet> rules = reader.LoadRules(file);
-    CheckFunctionCounts(rules->inputs.get());
-    CheckFunctionCounts(rules->outputs.get());
 
     std::unique_ptr<TNerix> network = TNetRule::InsertRENet(*rules, 0.0, 0.0);
     SaveNetwork(argv[2], *network);

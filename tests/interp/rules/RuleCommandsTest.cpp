@@ -164,7 +164,9 @@ TEST_F(RuleCommands, RinerixRefusalsAndNetwork) {
     Ok("labelnerix network f labels l");
     WriteFile(Path("ok.rul"), RuleFile("if <Temp is Hot 0.75>\n  then <Fan is High 0.5> and <Fan is not Low 0.25>\n"));
     WriteFile(Path("bare.rul"), RuleFile("if <Temp 1>\n  then <Fan is High 0.5>\n"));
+    WriteFile(Path("notnot.rul"), RuleFile("if not not <Temp is Hot 0.2>\n  then <Fan is High 0.5>\n"));
     Ok("load FuzzyRules alias r filename (" + Path("ok.rul") + ")");
+    Ok("load FuzzyRules alias notnot filename (" + Path("notnot.rul") + ")");
     Ok("load FuzzyRules alias sample filename (" + SamplePath("rules.rul") + ")");
     Ok("load FuzzyRules alias bare filename (" + Path("bare.rul") + ")");
     ExpectRefusals({
@@ -178,6 +180,7 @@ TEST_F(RuleCommands, RinerixRefusalsAndNetwork) {
         {"rinerix rules r network F", "-1: F already exists"},
         {"rinerix rules r network t", "-1: t already exists"},
         {"rinerix rules sample network g", "-1: Antecedent too deep Bad Rule Set TNetRule::InsertRENet"},
+        {"rinerix rules notnot network g", "-1: Antecedent too deep Bad Rule Set TNetRule::InsertRENet"},
         {"rinerix rules bare network g",
          "-1: Antecedent atom of rule 1 names no membership function of its variable Bad Rule Set "
          "TNetRule::InsertRENet"},

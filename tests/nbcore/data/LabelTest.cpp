@@ -116,3 +116,20 @@ TEST(LabelTest, LongListsKeepOrderCaseAndSums) {
     l.AppendLabel("n1", 1.0);
     EXPECT_EQ(l.Find("n1"), 0);
 }
+
+// A data set's lists: large arrays come mapped from the system, small ones
+// from the heap; both must copy, grow and free like any vector.
+TEST(LabelTest, ArraysOfListsLargeAndSmall) {
+    for (size_t n : {size_t{3}, size_t{200000}}) {
+        TLabelLists lists(n);
+        lists.back().AppendLabel("last", 2.0);
+        lists.front().AppendLabel("first", 1.0);
+        TLabelLists copy = lists;
+        copy.resize(n + 100000);
+        copy.back().AppendLabel("grown", 1.0);
+        EXPECT_EQ(copy[n - 1], TLabelList("last", 2.0));
+        EXPECT_EQ(copy.front(), TLabelList("first", 1.0));
+        EXPECT_EQ(lists[n - 1], TLabelList("last", 2.0));
+        EXPECT_TRUE(copy[n].Empty());
+    }
+}

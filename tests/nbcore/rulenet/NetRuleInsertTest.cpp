@@ -103,6 +103,15 @@ TEST(NetRuleInsert, RefusalsBeforeAnyNetworkIsMade) {
              AddRule(s, L("or", {L("and", {E(A(0, 0)), E(A(1, 0))}), E(A(0, 1))}), {A(0, 0)});
          },
          "Antecedent too deep", bad, where},
+        // a double negation is no single link
+        {"not over not", [](TFuzzyRuleSet& s) { AddRule(s, L("not", {L("not", {E(A(0, 0, 0.2))})}), {A(0, 0)}); },
+         "Antecedent too deep", bad, where},
+        {"not over not in a list",
+         [](TFuzzyRuleSet& s) { AddRule(s, L("and", {E(A(1, 0)), L("not", {L("not", {E(A(0, 0))})})}), {A(0, 0)}); },
+         "Antecedent too deep", bad, where},
+        {"not over a list",
+         [](TFuzzyRuleSet& s) { AddRule(s, L("not", {L("and", {E(A(0, 0)), E(A(1, 0))})}), {A(0, 0)}); },
+         "Antecedent too deep", bad, where},
         {"atom names the variable only",
          [](TFuzzyRuleSet& s) { AddRule(s, L("and", {E(A(0, 0)), E(A(1, -1))}), {A(0, 0)}); },
          "Antecedent atom of rule 3 names no membership function of its variable", bad, where},
