@@ -334,6 +334,9 @@ void Tfwrdfrm::CloseNetworkAndReset() {
     LockGATrainControls();
     LockRecallControls();
     UnlockCreateControls();
+    DisableNetworkMenus();
+    // Statuses left by the clearing or by earlier errors do not outlive the objects.
+    Status(QString());
 }
 
 void Tfwrdfrm::CloseAll() {
@@ -362,14 +365,13 @@ void Tfwrdfrm::CloseWindow() {
     LblDecayRate->hide();
     EdtDecay->hide();
     SetEnabled({BtnViewRecall, BtnViewOutput}, false);
-    SetEnabled({MnuLoadRecall, MnuSaveOutput}, true);
-    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining,
-                MnuViewOutput, MnuViewRecall},
-               false);
+    // With the network gone nothing waits on the menus: they are as the window opens.
+    DisableNetworkMenus();
     SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnOpenRecall,
                 BtnOpenOutput},
                false);
     for (const char* alias : {kNetwork, kTrainingData, kRecallData, kBPTrainer, kGATrainer}) DestroyIfExists(alias);
+    Status(QString());
 }
 
 } // namespace quillon

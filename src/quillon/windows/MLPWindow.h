@@ -138,6 +138,8 @@ private:
     void BuildGAPage();
     void BuildRecallPage();
     void BuildMenus();
+    // The menu items that wait for a network, as the window opens.
+    void DisableNetworkMenus();
     void ConnectChecks();
     void ShowOneLayer();
     void ShowLayers();

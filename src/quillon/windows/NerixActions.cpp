@@ -358,6 +358,13 @@ void Tnerixfrm::ResetState() {
     stopTraining_ = true;
 }
 
+void Tnerixfrm::ResetMenusAndFlags() {
+    DisableNetworkMenus();
+    rulesLoaded_ = recallFileChosen_ = outputFileChosen_ = false;
+    // Statuses left by the clearing or by earlier errors do not outlive the objects.
+    Status(QString());
+}
+
 void Tnerixfrm::DestroyAliases() {
     for (const char* alias :
          {kNetwork, kBPTrainer, kTrainingData, kGATrainer, kLWFTrainer, kRecallData, kLabels, kRules})
@@ -379,6 +386,7 @@ void Tnerixfrm::CloseAll() {
     LockRulesControls();
     UnlockCreateControls();
     rulesSaved_ = false;
+    ResetMenusAndFlags();
 }
 
 void Tnerixfrm::Exit() {
@@ -396,6 +404,7 @@ void Tnerixfrm::Exit() {
     LockGATrainControls();
     LockRecallControls();
     rulesSaved_ = false;
+    ResetMenusAndFlags();
     // Hidden rather than closed: closing would run the clean-up a second time.
     hide();
 }

@@ -452,12 +452,19 @@ private slots:
         QCOMPARE(W().EdtMLPterminatingGA->text(), QString("0.0"));
         QVERIFY(!W().BtnTrain->isEnabled());
         QVERIFY(W().BtnCreate->isEnabled());
+        // The menus are as the window opens: none trains or recalls without a network.
+        for (QAction* item : {W().MnuBackPropagation, W().MnuGeneticAlgorithm, W().MnuLoadTraining,
+                              W().MnuLoadRecall, W().MnuRecall, W().MnuSaveOutput})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
 
         CreateDefault();
+        W().EdtLearningRate->setText("x");
         W().MnuExit->trigger();
         QVERIFY(!W().isVisible());
         QVERIFY(!Exists("TheMLP"));
         QVERIFY(Exists("TrainingData"));
+        // Reopened, it shows no status of before.
+        QCOMPARE(W().StatusText(), QString());
     }
 
     void closingTheWindowLeavesNoAlias() {
@@ -467,7 +474,8 @@ private slots:
         for (const char* alias : {"TheMLP", "TheBPTrainer", "TheGATrainer", "RecallData", "TrainingData"})
             QVERIFY2(!Exists(alias), alias);
         QCOMPARE(W().windowTitle(), QString("MLP     "));
-        QVERIFY(W().MnuLoadRecall->isEnabled());
+        // With no network there is nothing to recall.
+        QVERIFY(!W().MnuLoadRecall->isEnabled());
         QVERIFY(!W().MnuSave->isEnabled());
     }
 };
