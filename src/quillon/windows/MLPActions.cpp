@@ -14,9 +14,14 @@ void Tfwrdfrm::Create() {
     int hiddenLayers = 1;
     if (!RdoOneLayer->isChecked()) {
         // Without a layer count of 2 to 5 the sizes cannot be matched to it: nothing is sent.
-        if (!ReadInteger(layerNnum->text(), hiddenLayers) || hiddenLayers < 2 || hiddenLayers > 5) {
+        if (!ReadInteger(layerNnum->text(), hiddenLayers)) {
             Status(QStringLiteral("Error! Number of layers must be a positive integer"));
             Message(QStringLiteral("Error! Number of layers must be a positive integer"));
+            complete = false;
+            hiddenLayers = 0;
+        } else if (hiddenLayers < 2 || hiddenLayers > 5) {
+            // The count's own check said so in a box when it was typed.
+            Status(QStringLiteral("Error! Must have between 2 and 5 layers"));
             complete = false;
             hiddenLayers = 0;
         }

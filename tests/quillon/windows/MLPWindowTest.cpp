@@ -346,6 +346,21 @@ private slots:
         QCOMPARE(W().StatusText(), QString("MLP Network Saved"));
     }
 
+    // A layer count out of range is reported once, with its own words.
+    void layerCountOutOfRangeIsOneMessage() {
+        W().BPinputs->setText("2");
+        W().BPoutputs->setText("1");
+        W().RdoMultiLayer->setChecked(true);
+        W().layerNnum->setText("7");
+        QCOMPARE(ui_.messages, QStringList{"Error! Must have between 2 and 5 layers"});
+        ui_.messages.clear();
+        engine_.Clear();
+        W().BtnCreate->click();
+        QCOMPARE(ui_.messages, QStringList{"MLP Network NOT Created"});
+        QCOMPARE(W().StatusText(), QString("Error! Must have between 2 and 5 layers"));
+        QCOMPARE(Count(engine_.commands, "create MLP"), 0);
+    }
+
     void loadShowsSeveralLayersAndRefusesNerix() {
         engine_.Send("create MLP alias M layers 5 inputs 3 hidden {7, 5, 2} outputs 2 bias on");
         engine_.Send("save MLP alias M filename (" + dir_.filePath("deep.wgt").toStdString() + ")");
