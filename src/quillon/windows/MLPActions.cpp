@@ -63,6 +63,7 @@ void Tfwrdfrm::Create() {
     UnlockRecallControls();
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
     SetEnabled({BtnOpenRecall, BtnOpenOutput}, true);
+    SyncTrainingActions();
     DestroyIfExists(kBPTrainer);
     if (Engine().CreateBPTrainer(kBPTrainer, kNetwork) < 0) ShowEngineError();
     Status(QStringLiteral("MLP Network Created"));
@@ -112,8 +113,13 @@ void Tfwrdfrm::LoadNetwork() {
     }
     LockCreateControls();
     UnlockRecallControls();
+    // The training page is usable as after Create, and trains on a loaded
+    // training file that fits the new network.
+    UnlockBPTrainControls();
+    UnlockGATrainControls();
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
     SetEnabled({BtnOpenRecall, BtnOpenOutput, BtnViewNetwork}, true);
+    SyncTrainingActions();
     Status(QStringLiteral("MLP Network Loaded"));
 }
 
@@ -184,6 +190,21 @@ void Tfwrdfrm::ForgetTrainingFile() {
     BPtrainFile2->setText(QStringLiteral("None"));
     SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
     SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
+}
+
+void Tfwrdfrm::SyncTrainingActions() {
+    MLPStructure network;
+    DataStructure data;
+    const bool fits = BPtrainFile2->text() != QStringLiteral("None") && Engine().AliasExists(kTrainingData) &&
+                      Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
+                      Engine().QueryDataStructure(kTrainingData, data) == SUCCESS && data.inputs == network.inputs &&
+                      data.outputs == network.outputs;
+    if (!fits) {
+        ForgetTrainingFile();
+        return;
+    }
+    SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
+    SetEnabled({BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
 }
 
 void Tfwrdfrm::TrainBackPropagation() {

@@ -160,6 +160,9 @@ private:
     void LoadTrainingData();
     // The training data set is gone: nothing may train on it or show its name.
     void ForgetTrainingFile();
+    // A new network: the buttons and menu items of training agree, and are
+    // enabled only for a loaded training file that fits it.
+    void SyncTrainingActions();
     void TrainBackPropagation();
     void TrainGenetic();
     void Recall();

@@ -105,6 +105,8 @@ void Tnerixfrm::Create() {
     SetEnabled({BtnTrain, BtnGATrain, BtnViewTrainingFile, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
                 BtnExtractRules, BtnViewLabel},
                false);
+    // Training waits for a training file loaded for this network, from menu and buttons alike.
+    ForgetTrainingFile();
     SetEnabled({MnuSave, MnuSaveAs}, true);
 }
 
@@ -140,6 +142,7 @@ void Tnerixfrm::LoadNetwork() {
     SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
                 BtnExtractRules, BtnViewLabel},
                false);
+    ForgetTrainingFile();
     LockCreateControls();
     BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("Nerix Network Loaded"));

@@ -361,6 +361,36 @@ private slots:
         QCOMPARE(Count(engine_.commands, "create MLP"), 0);
     }
 
+    // After a load, Train button and menu agree: both train a training file
+    // that fits the loaded network, neither one that does not.
+    void loadKeepsTrainButtonAndMenuAgreeing() {
+        CreateDefault();
+        LoadTraining();
+        ui_.saveAnswers.push_back(dir_.filePath("fits"));
+        W().MnuSaveAs->trigger();
+        engine_.Send("create MLP alias M layers 3 inputs 3 hidden {2} outputs 1 bias off");
+        engine_.Send("save MLP alias M filename (" + dir_.filePath("wide.wgt").toStdString() + ")");
+
+        ui_.openAnswers.push_back(dir_.filePath("fits.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QVERIFY(W().BtnTrain->isEnabled());
+        QVERIFY(W().MnuBackPropagation->isEnabled());
+        QVERIFY(W().BtnGATrain->isEnabled());
+        QVERIFY(!W().EdtEpochs->isReadOnly());
+        QVERIFY(!W().EdtMLPpopGA->isReadOnly());
+        W().EdtEpochs->setText("1");
+        W().MnuBackPropagation->trigger();
+        QCOMPARE(ui_.messages.last(), QString("MLP BackPropagation Training Completed"));
+
+        ui_.openAnswers.push_back(dir_.filePath("wide.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Network Loaded"));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().MnuBackPropagation->isEnabled());
+        QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        QCOMPARE(W().BPtrainFile2->text(), QString("None"));
+    }
+
     void loadShowsSeveralLayersAndRefusesNerix() {
         engine_.Send("create MLP alias M layers 5 inputs 3 hidden {7, 5, 2} outputs 2 bias on");
         engine_.Send("save MLP alias M filename (" + dir_.filePath("deep.wgt").toStdString() + ")");

@@ -622,6 +622,25 @@ private slots:
         QVERIFY(QFileInfo::exists(dir_.filePath("kept.wgt")));
     }
 
+    // A new or loaded network waits for its own training file, from the Train
+    // menu as from the buttons.
+    void newNetworkWaitsForItsTrainingFile() {
+        CreateDefault();
+        LoadTraining();
+        ui_.saveAnswers.push_back(dir_.filePath("again"));
+        W().MnuSaveAs->trigger();
+        ui_.openAnswers.push_back(dir_.filePath("again.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Network Loaded"));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().MnuBackPropagation->isEnabled());
+        QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        QCOMPARE(W().LblTrainName->text(), QString("None"));
+        LoadTraining();
+        QVERIFY(W().BtnTrain->isEnabled());
+        QVERIFY(W().MnuBackPropagation->isEnabled());
+    }
+
     void loadShowsTheNetworkAndRefusesOtherKinds() {
         engine_.Send("create Nerix alias Other inputs 3 condition {4, 4, 4} rules 7 action {3, 3} outputs 2");
         engine_.Send("save Nerix alias Other filename (" + dir_.filePath("other.wgt").toStdString() + ")");
