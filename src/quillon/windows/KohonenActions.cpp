@@ -401,13 +401,15 @@ void Tsomfrm::Recall() {
 void Tsomfrm::LocalSOMLoadRecallOutput() {
     const auto file = Desktop().SaveFile(this, kRecallOutputButtonFilter);
     if (!file) return;
-    lastRecallOutput_ = *file;
-    if (Engine().SaveDataSet(kCoords, ToStd(*file)) < 0) {
+    // The button and the menu items give the saved file the same extension.
+    const QString name = WithExtension(*file, QStringLiteral(".out"));
+    lastRecallOutput_ = name;
+    if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
         ShowEngineError();
         return;
     }
     BtnViewOutput->setEnabled(true);
-    EdtRecallOutFile->setText(*file);
+    EdtRecallOutFile->setText(name);
     recallOutputSaved_ = true;
     if (recallDone_) {
         BtnSOMRecall->setEnabled(false);
@@ -423,12 +425,12 @@ void Tsomfrm::SaveRecallOutput(bool saveAs) {
         if (saveAs) MnuViewOutputFile->setEnabled(true);
         return;
     }
-    recallOutputFileName_ = saveAs ? WithExtension(*file, QStringLiteral(".out")) : *file;
-    lastRecallOutput_ = recallOutputFileName_;
-    if (Engine().SaveDataSet(kCoords, ToStd(recallOutputFileName_)) < 0) {
+    const QString name = WithExtension(*file, QStringLiteral(".out"));
+    lastRecallOutput_ = name;
+    if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
         ShowEngineError();
-        recallOutputFileName_.clear();
     } else {
+        recallOutputFileName_ = name;
         EdtRecallOutFile->setText(recallOutputFileName_);
     }
     MnuViewOutputFile->setEnabled(true);

@@ -282,13 +282,20 @@ void Tfwrdfrm::Recall() {
         Message(QStringLiteral("MLP Recall NOT Successful"));
         return;
     }
+    // Success is told only once the output is in its file.
+    const QString output = WithExtension(EdtOutputFilename->text(), QStringLiteral(".out"));
+    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
+    if (!saved) ShowEngineError();
+    DestroyIfExists(kOutput);
+    if (!saved) {
+        Status(QStringLiteral("MLP Recall NOT Successful"));
+        Message(QStringLiteral("MLP Recall NOT Successful"));
+        return;
+    }
     Status(QStringLiteral("MLP Recall Successful"));
     BtnViewRecall->setEnabled(true);
     SetEnabled({MnuViewRecall, MnuViewOutput}, true);
     Message(QStringLiteral("MLP Recall Successful"));
-    const QString output = WithExtension(EdtOutputFilename->text(), QStringLiteral(".out"));
-    if (Engine().SaveDataSet(kOutput, ToStd(output)) != SUCCESS) ShowEngineError();
-    DestroyIfExists(kOutput);
 }
 
 void Tfwrdfrm::LoadRecallData() {

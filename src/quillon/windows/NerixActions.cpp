@@ -282,13 +282,16 @@ void Tnerixfrm::Recall() {
         ShowEngineError();
         return;
     }
+    // Success is told only once the output is in its file.
+    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
+    if (!saved) ShowEngineError();
+    DestroyIfExists(kOutput);
+    if (!saved) {
+        Message(QStringLiteral("Save NOT Successful"));
+        return;
+    }
     Status(QStringLiteral("Nerix Recall Successful"));
     Message(QStringLiteral("Nerix Recall Successful"));
-    if (Engine().SaveDataSet(kOutput, ToStd(output)) != SUCCESS) {
-        ShowEngineError();
-        Message(QStringLiteral("Save NOT Successful"));
-    }
-    DestroyIfExists(kOutput);
 }
 
 void Tnerixfrm::LoadRecallData() {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <deque>
+#include <functional>
 
 #include "quillon/client/NumberText.h"
 #include "quillon/windows/KohonenWindow.h"
@@ -423,6 +424,28 @@ private slots:
         W().MnuSaveAsOutput->trigger();
         QVERIFY(QFileInfo::exists(dir_.filePath("res.out")));
         QCOMPARE(W().EdtRecallOutFile->text(), dir_.filePath("res.out"));
+    }
+
+    // The output button and both menu items complete the name alike.
+    void recallOutputNamesGetOneExtension() {
+        CreateAndLoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "k.rcl", 2, "0", {"0.1 0.1"}));
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        const std::vector<std::pair<QString, std::function<void()>>> roads = {
+            {"kres", [this] { W().BtnOpenOutput->click(); }},
+            {"kmenu", [this] { W().MnuSaveOutput->trigger(); }},
+            {"kas", [this] { W().MnuSaveAsOutput->trigger(); }},
+        };
+        for (const auto& [name, save] : roads) {
+            ui_.saveAnswers.push_back(dir_.filePath(name));
+            save();
+            QVERIFY2(QFileInfo::exists(dir_.filePath(name + ".out")), qPrintable(name));
+            QVERIFY(!QFileInfo::exists(dir_.filePath(name)));
+            QCOMPARE(W().EdtRecallOutFile->text(), dir_.filePath(name + ".out"));
+        }
+        W().BtnViewOutput->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("kas.out"));
     }
 
     void labelWithoutMapSaysSo() {

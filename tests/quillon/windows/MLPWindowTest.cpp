@@ -475,6 +475,21 @@ private slots:
         }
     }
 
+    // A recall whose output cannot be saved is not told as a success.
+    void recallSucceedsOnlyWithItsOutputSaved() {
+        CreateDefault();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "s.rcl", 2, "0", {"0 1"}));
+        W().BtnOpenRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/res"));
+        W().BtnOpenOutput->click();
+        ui_.messages.clear();
+        W().BtnRecall->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QCOMPARE(ui_.messages[1], QString("MLP Recall NOT Successful"));
+        QVERIFY(!ui_.messages.contains("MLP Recall Successful"));
+        QVERIFY(!Exists("OutputDataSet"));
+    }
+
     void closeAllKeepsTheTrainingData() {
         CreateDefault();
         LoadTraining();
