@@ -315,7 +315,18 @@ private slots:
         QCOMPARE(cell(1, 0), QString());
         QCOMPARE(cell(1, 2), QString("x"));
         QCOMPARE(cell(1, 1), QString("longerlabel"));
-        QCOMPARE(window.GrdSomMap->horizontalHeader()->defaultSectionSize(), 3 * 11 + 20);
+        // The columns fit the longest label in the grid's font, whatever that font is.
+        const int fitted = window.GrdSomMap->horizontalHeader()->defaultSectionSize();
+        QVERIFY(fitted > window.GrdSomMap->fontMetrics().horizontalAdvance("longerlabel"));
+        QFont large = window.GrdSomMap->font();
+        large.setPointSize(large.pointSize() * 3);
+        window.GrdSomMap->setFont(large);
+        script.rows = {"inputs {1, 1} labels {longerlabel} labelweights {1}"};
+        script.fake.Reply("query structureof TheKohonenMap", 1, "inputs 2 outputs 0 rows 1 datarows 1 labels on");
+        window.BtnKohonenMap->click();
+        QVERIFY(window.GrdSomMap->horizontalHeader()->defaultSectionSize() >
+                QFontMetrics(large).horizontalAdvance("longerlabel"));
+        QVERIFY(window.GrdSomMap->horizontalHeader()->defaultSectionSize() > fitted);
         QCOMPARE(ui_.messages.last(), QString("Kohonen Mapping was Successful"));
         QVERIFY(Sent(script.fake.commands, "map network TheKohonen input TheKohonenTrainData output TheKohonenMap"));
         QVERIFY(Sent(script.fake.commands, "resetdata alias TheKohonenMap"));
