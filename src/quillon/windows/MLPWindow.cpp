@@ -294,9 +294,7 @@ void Tfwrdfrm::BuildMenus() {
     MnuContents = MakeItem(help, "MnuContents", QStringLiteral("Contents"));
     MnuAbout = MakeItem(help, "MnuAbout", QStringLiteral("&About..."));
 
-    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
-                MnuGeneticAlgorithm, MnuLoadRecall, MnuSaveOutput, MnuRecall, MnuViewRecall, MnuViewOutput},
-               false);
+    DisableNetworkMenus();
 
     Trigger(MnuCreateNetwork, [this] { Create(); });
     Trigger(MnuLoadNetwork, [this] { LoadNetwork(); });
@@ -344,6 +342,12 @@ void Tfwrdfrm::ShowNodeEdits(int count) {
 }
 
 // ---- control groups
+
+void Tfwrdfrm::DisableNetworkMenus() {
+    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
+                MnuGeneticAlgorithm, MnuLoadRecall, MnuSaveOutput, MnuRecall, MnuViewRecall, MnuViewOutput},
+               false);
+}
 
 void Tfwrdfrm::LockCreateControls() {
     SetReadOnly({BPinputs, BPoutputs, layer1node, layerNnum}, true);

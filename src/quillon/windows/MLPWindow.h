@@ -138,6 +138,8 @@ private:
     void BuildGAPage();
     void BuildRecallPage();
     void BuildMenus();
+    // The menu items that wait for a network, as the window opens.
+    void DisableNetworkMenus();
     void ConnectChecks();
     void ShowOneLayer();
     void ShowLayers();
@@ -158,6 +160,9 @@ private:
     void LoadTrainingData();
     // The training data set is gone: nothing may train on it or show its name.
     void ForgetTrainingFile();
+    // A new network: the buttons and menu items of training agree, and are
+    // enabled only for a loaded training file that fits it.
+    void SyncTrainingActions();
     void TrainBackPropagation();
     void TrainGenetic();
     void Recall();

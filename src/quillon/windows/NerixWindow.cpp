@@ -351,10 +351,7 @@ void Tnerixfrm::BuildMenus() {
     MnuContents = MakeItem(help, "MnuContents", QStringLiteral("Contents"));
     MnuAbout = MakeItem(help, "MnuAbout", QStringLiteral("&About..."));
 
-    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
-                MnuGeneticAlgorithm, MnuLoadRecall, MnuRecall, MnuViewRecall, MnuViewOutput, MnuLoadLabel,
-                MnuSaveAsLabel, MnuSaveAsRule, MnuViewLabel, MnuViewRule},
-               false);
+    DisableNetworkMenus();
 
     Trigger(MnuCreateNetwork, [this] { Create(); });
     Trigger(MnuLoadNetwork, [this] { LoadNetwork(); });
@@ -381,6 +378,13 @@ void Tnerixfrm::BuildMenus() {
 }
 
 // ---- control groups
+
+void Tnerixfrm::DisableNetworkMenus() {
+    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
+                MnuGeneticAlgorithm, MnuLoadRecall, MnuRecall, MnuViewRecall, MnuViewOutput, MnuLoadLabel,
+                MnuSaveAsLabel, MnuSaveAsRule, MnuViewLabel, MnuViewRule},
+               false);
+}
 
 void Tnerixfrm::LockCreateControls() {
     SetReadOnly({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules}, true);
@@ -437,6 +441,10 @@ void Tnerixfrm::LockRulesControls() {
     SetEnabled({BtnLabelNerix, BtnExtractRules, EdtLabelFile, EdtThresIn, EdtThresOut, BtnOpenRecall, BtnViewRecall,
                 BtnOpenOutput, BtnViewOutput},
                false);
+    // The rule files and their viewers wait for a network as well.
+    SetEnabled({BtnOpenLabel, BtnViewLabel, BtnSaveRules, ViewOutRulesBtn, BtnLoadRules, BtnInsertRules,
+                ViewInRulesBtn},
+               false);
 }
 
 void Tnerixfrm::ClearCreateControls() {
@@ -475,14 +483,16 @@ void Tnerixfrm::ClearRecallControls() {
 
 void Tnerixfrm::ClearRulesControls() {
     EdtLabelFile->clear();
-    EdtThresIn->clear();
-    EdtThresOut->clear();
+    // Back to the thresholds the window opens with: an empty one is no real.
+    EdtThresIn->setText(QStringLiteral("1.0"));
+    EdtThresOut->setText(QStringLiteral("1.0"));
 }
 
 // ---- edit checks
 
 void Tnerixfrm::ConnectChecks() {
     Changed(EdtInputs, [this] {
+        DropEditedCounts(EdtInputs, inputMFsEdited_, inputsValid_, conditionCounts_);
         if (createdOnce_) {
             if (!IsIntegerText(EdtInputs->text())) EdtInputs->clear();
         } else {
@@ -491,6 +501,7 @@ void Tnerixfrm::ConnectChecks() {
         UpdateEditorButtons();
     });
     Changed(EdtOutputs, [this] {
+        DropEditedCounts(EdtOutputs, outputMFsEdited_, outputsValid_, actionCounts_);
         CheckCountEdit(EdtOutputs, 1, QStringLiteral("Outputs need to be >= 1"), QStringLiteral("1"), false);
         UpdateEditorButtons();
     });
@@ -553,6 +564,16 @@ void Tnerixfrm::CheckCountEdit(QLineEdit* edit, int minimum, const QString& mess
         Message(message);
         edit->setText(reset);
     }
+}
+
+void Tnerixfrm::DropEditedCounts(QLineEdit* countEdit, bool& edited, bool& closedValid,
+                                 const std::vector<int>& counts) {
+    // A text still being typed decides nothing; another number of variables
+    // does: counts edited one by one no longer fit, and the single count edit
+    // speaks for them all again.
+    int count = 0;
+    if (!edited || !ReadInteger(countEdit->text(), count) || count == static_cast<int>(counts.size())) return;
+    edited = closedValid = false;
 }
 
 void Tnerixfrm::UpdateEditorButtons() {

@@ -172,6 +172,8 @@ private:
     void BuildRecallPage();
     void BuildRulesPage();
     void BuildMenus();
+    // The menu items that wait for a network, as the window opens.
+    void DisableNetworkMenus();
     void ConnectChecks();
     void ClearPlot() { ImgRMSErrorNerix->Clear(); }
 
@@ -186,6 +188,8 @@ private:
     void CloseAll();
     void Exit();
     void ResetState();
+    // Close All and Exit: the menus, flags and status line as the window opens.
+    void ResetMenusAndFlags();
     void DestroyAliases();
     void EditInputMFs();
     void EditOutputMFs();
@@ -226,6 +230,7 @@ private:
     // Edit checks.
     void CheckCountEdit(QLineEdit* edit, int minimum, const QString& message, const QString& reset, bool twoCharsOnly);
     void UpdateEditorButtons();
+    void DropEditedCounts(QLineEdit* countEdit, bool& edited, bool& closedValid, const std::vector<int>& counts);
 
     QString networkFileName_;
     bool trainingActive_ = false;
