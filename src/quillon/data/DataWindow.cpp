@@ -358,15 +358,22 @@ void TFrmData::LocalLoadData() {
     DestroySourceAndStats();
     if (engine.LoadDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
         Message(QStringLiteral("Data file is not in Nimbrel3 format!!"));
-    } else {
-        viewOutput1_->setEnabled(true);
-        mnuSave_->setEnabled(true);
-        mnuSaveAs_->setEnabled(true);
-        setWindowTitle(kCaption + QLatin1Char(' ') + *file);
-        // A new data set: the editors are built afresh for its columns.
-        for (EditorSlot& slot : slots_) slot.built = false;
-        FetchStructureAndStats();
+        // The set shown before is gone: the window shows and offers nothing of it.
+        ClearStatsControls();
+        setWindowTitle(kCaption);
+        for (QAction* item : {viewOutput1_, mnuSave_, mnuSaveAs_}) item->setEnabled(false);
+        LockNormControls();
+        LockDeNormControls();
+        LockShuffleControls();
+        return;
     }
+    viewOutput1_->setEnabled(true);
+    mnuSave_->setEnabled(true);
+    mnuSaveAs_->setEnabled(true);
+    setWindowTitle(kCaption + QLatin1Char(' ') + *file);
+    // A new data set: the editors are built afresh for its columns.
+    for (EditorSlot& slot : slots_) slot.built = false;
+    FetchStructureAndStats();
     LockStatsControls();
     UnlockNormControls();
     UnlockDeNormControls();
@@ -406,12 +413,12 @@ void TFrmData::LocalSaveDATAas() {
     const std::optional<QString> file = ctx_.ui.SaveFile(
         this, QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
     if (!file) return;
-    savedFileName_ = *file;
-    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(savedFileName_)) != SUCCESS) {
+    // The kept name changes only when the save succeeded.
+    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
-        savedFileName_.clear();
         return;
     }
+    savedFileName_ = *file;
     setWindowTitle(QStringLiteral("DATA ") + savedFileName_);
 }
 

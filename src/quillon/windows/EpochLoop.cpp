@@ -57,18 +57,22 @@ EpochOutcome RunEpochs(NB3Lib& engine, Ui& ui, const EpochRequest& request, cons
     return outcome;
 }
 
-void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
+bool PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
                       double minWeight, double maxWeight, GATrainerMemory& memory, bool& trainedSinceGA) {
     const bool exists = engine.AliasExists(trainer);
     const bool changed =
         population != memory.population || maxWeight != memory.maxWeight || minWeight != memory.minWeight;
-    if (exists && !changed && !trainedSinceGA) return;
+    if (exists && !changed && !trainedSinceGA) return true;
     if (exists) engine.DestroyAlias(trainer);
+    if (engine.CreateGATrainer(trainer, network, population, minWeight, maxWeight) < 0) {
+        memory = GATrainerMemory();
+        return false;
+    }
     trainedSinceGA = false;
     memory.population = population;
     memory.minWeight = minWeight;
     memory.maxWeight = maxWeight;
-    engine.CreateGATrainer(trainer, network, population, minWeight, maxWeight);
+    return true;
 }
 
 void RemakeBPTrainerIfStale(NB3Lib& engine, const std::string& trainer, const std::string& network, bool& remake) {
@@ -98,8 +102,11 @@ bool ReadGASettings(const GAControls& controls, GASettings& settings) {
 bool RunGA(NB3Lib& engine, const GAControls& controls, const GASettings& settings, const std::string& trainer,
            const std::string& network, const std::string& data, GATrainerMemory& memory, bool& trainedSinceGA,
            QLabel* resultLabel, const std::function<void()>& showError) {
-    PrepareGATrainer(engine, trainer, network, settings.population, settings.minWeight, settings.maxWeight, memory,
-                     trainedSinceGA);
+    if (!PrepareGATrainer(engine, trainer, network, settings.population, settings.minWeight, settings.maxWeight,
+                          memory, trainedSinceGA)) {
+        showError();
+        return false;
+    }
     const int crossover = controls.onePoint->isChecked() ? 1 : controls.uniform->isChecked() ? -1 : settings.points;
     const int selection = controls.tournament->isChecked() ? 1 : 2;
     const int result = engine.TrainGA(trainer, data, settings.generations, settings.mutation, selection, crossover,

@@ -53,14 +53,15 @@ EpochOutcome RunEpochs(NB3Lib& engine, Ui& ui, const EpochRequest& request, cons
 
 // The GA trainer is made anew when it does not exist, when the population or
 // a weight bound differs from those it was made with, or when back-propagation
-// ran since; otherwise it goes on from where it stopped. The creation's result
-// is not examined: the training command reports a trainer that is missing.
+// ran since; otherwise it goes on from where it stopped. False when the engine
+// refused to make it (its error text is then the creation's, and the values
+// are not remembered, so the next training tries again).
 struct GATrainerMemory {
     int population = 0;
     double minWeight = 0.0;
     double maxWeight = 0.0;
 };
-void PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
+bool PrepareGATrainer(NB3Lib& engine, const std::string& trainer, const std::string& network, int population,
                       double minWeight, double maxWeight, GATrainerMemory& memory, bool& trainedSinceGA);
 
 // After a GA training the network was replaced, so the back-propagation
@@ -99,7 +100,9 @@ bool ReadGASettings(const GAControls& controls, GASettings& settings);
 
 // Prepares the GA trainer and trains it on the data in one command. On success
 // the result text goes to resultLabel and the trained network replaces
-// network; every failing command calls showError. True when the training ran.
+// network; the first failing command calls showError (a trainer that could not
+// be made stops there, so the reason shown is the engine's own). True when the
+// training ran.
 bool RunGA(NB3Lib& engine, const GAControls& controls, const GASettings& settings, const std::string& trainer,
            const std::string& network, const std::string& data, GATrainerMemory& memory, bool& trainedSinceGA,
            QLabel* resultLabel, const std::function<void()>& showError);

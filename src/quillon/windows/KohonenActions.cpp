@@ -68,6 +68,8 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     UnlockTrainControls();
     UnlockMapControls();
     networkExists_ = true;
+    // A recall output saved before was the old network's.
+    recallOutputSaved_ = false;
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadOutput}, true);
     SetEnabled({BtnOpenRecallFile, BtnViewCreate, BtnViewNetwork}, true);
     if (three && sizes[2] > 0) EdtNeigbour3->show();
@@ -116,6 +118,7 @@ void Tsomfrm::LocalLoadSOM() {
         UnlockTrainControls();
         Status(QStringLiteral("Kohonen Network Loaded"));
         networkExists_ = true;
+        recallOutputSaved_ = false;
         if (trainDataLoaded_) BtnKohonenMap->setEnabled(true);
         SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork}, true);
         SetEnabled({BtnOpenRecallFile, BtnViewNetwork, BtnViewCreate}, true);
@@ -123,9 +126,13 @@ void Tsomfrm::LocalLoadSOM() {
 }
 
 void Tsomfrm::LocalSaveSOM() {
-    networkFileName_ = WithExtension(networkFileName_, QStringLiteral(".wgt"));
-    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(networkFileName_)) < 0) ShowEngineError();
-    setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+    const QString name = WithExtension(networkFileName_, QStringLiteral(".wgt"));
+    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
+        ShowEngineError();
+    } else {
+        networkFileName_ = name;
+        setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+    }
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
 }
@@ -133,12 +140,13 @@ void Tsomfrm::LocalSaveSOM() {
 void Tsomfrm::LocalSaveSOMas() {
     const auto file = networkDialog_.Save(Desktop(), this, kSaveNetworkFilter);
     if (!file) return;
-    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
-    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+    // The current file changes only when the save succeeded.
+    const QString name = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
-        networkFileName_.clear();
         return;
     }
+    networkFileName_ = name;
     setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
@@ -156,7 +164,9 @@ void Tsomfrm::ViewNetwork() {
 
 void Tsomfrm::LocalSOMLoadTrainData() {
     trainDataLoaded_ = false;
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData);
+    bool refused = false;
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData, refused);
+    if (refused) ForgetTrainingFile();
     if (!file) return;
     KohonenStructure network;
     DataStructure data;
@@ -165,6 +175,7 @@ void Tsomfrm::LocalSOMLoadTrainData() {
                           data.inputs == network.inputs && data.labels;
     if (!accepted) {
         DestroyIfExists(kTrainData);
+        ForgetTrainingFile();
         Message(QStringLiteral("Error! - Not a Kohonen training file"));
         return;
     }
@@ -177,6 +188,13 @@ void Tsomfrm::LocalSOMLoadTrainData() {
         MnuTrain->setEnabled(true);
         UnlockMapControls();
     }
+}
+
+void Tsomfrm::ForgetTrainingFile() {
+    trainDataLoaded_ = false;
+    LblTrainingFile->setText(QStringLiteral("None"));
+    SetEnabled({BtnTrain, BtnViewTrain, BtnKohonenMap}, false);
+    SetEnabled({MnuTrain, MnuMap}, false);
 }
 
 void Tsomfrm::LocalSOMTrain() {
@@ -251,11 +269,16 @@ void Tsomfrm::LocalSOMmap() {
         GrdSomMap->setRowCount(structure.mapdim[1]);
     }
     DestroyIfExists(kMap);
-    int result = Engine().MapNetwork(kNetwork, kTrainData, kMap);
+    // The first command that fails is the cause: later ones would only report
+    // the map it did not make.
     DataStructure map;
-    const int queried = Engine().QueryDataStructure(kMap, map);
-    result = Engine().ResetDataSet(kMap);
-    const int rows = queried == SUCCESS ? std::min(map.datarows, kMaxGridUnits) : 0;
+    if (Engine().MapNetwork(kNetwork, kTrainData, kMap) < 0 || Engine().QueryDataStructure(kMap, map) != SUCCESS ||
+        Engine().ResetDataSet(kMap) < 0) {
+        ShowEngineError();
+        return;
+    }
+    int result = SUCCESS;
+    const int rows = std::min(map.datarows, kMaxGridUnits);
     int widest = 0;
     for (int i = 0; i < rows; ++i) {
         DataRow row;
@@ -318,12 +341,12 @@ void Tsomfrm::LocalSOMLoadMapFile() {
 void Tsomfrm::SaveMap(bool saveAs) {
     const auto file = mapSaveDialog_.Save(Desktop(), this, kSaveMapFilter);
     if (!file) return;
-    mapFileName_ = WithExtension(*file, QStringLiteral(".map"));
-    if (Engine().SaveDataSet(kMap, ToStd(mapFileName_)) < 0) {
+    const QString name = WithExtension(*file, QStringLiteral(".map"));
+    if (Engine().SaveDataSet(kMap, ToStd(name)) < 0) {
         ShowEngineError();
-        mapFileName_.clear();
         return;
     }
+    mapFileName_ = name;
     LblOutputFile->setText(mapFileName_);
     MnuViewMap->setEnabled(true);
     if (saveAs) LblOutputFile->setEnabled(true);
@@ -332,7 +355,15 @@ void Tsomfrm::SaveMap(bool saveAs) {
 // ---- recall
 
 void Tsomfrm::LocalSOMLoadRecallData() {
-    const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData);
+    bool refused = false;
+    const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData, refused);
+    if (refused) {
+        // The recall data shown before is gone with its alias.
+        recallDone_ = false;
+        EdtRecallFile->clear();
+        SetEnabled({BtnViewRecallFile, BtnSOMRecall, BtnSOMlabel}, false);
+        MnuViewRecallFile->setEnabled(false);
+    }
     if (!file) return;
     EdtRecallFile->setText(*file);
     Status(QStringLiteral("Kohonen Recall File Loaded"));
@@ -449,7 +480,7 @@ void Tsomfrm::CloseAll(bool exiting) {
     LockMapControls();
     LockLabelControls();
     Status(QStringLiteral("Kohonen Network and Files All Closed"));
-    mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = false;
+    mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = recallOutputSaved_ = false;
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork, MnuLoadRecall, MnuLoadOutput}, false);
     SetEnabled({BtnViewNetwork, BtnViewTrain, BtnTrain, BtnOpenOutput, BtnOpenRecallFile}, false);
     if (exiting) {

@@ -154,6 +154,8 @@ private:
     void LocalSaveSOM();
     void LocalSaveSOMas();
     void LocalSOMLoadTrainData();
+    // The training data set is gone: nothing may train or map on it or show its name.
+    void ForgetTrainingFile();
     void LocalSOMTrain();
     void LocalSOMmap();
     void LocalSOMLoadMapFile();

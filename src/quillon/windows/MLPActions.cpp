@@ -71,20 +71,26 @@ void Tfwrdfrm::LoadNetwork() {
     setWindowTitle(QStringLiteral("MLP"));
     if (Engine().LoadMLPNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
+        ForgetNetwork();
         return;
     }
-    // The trainer doubles as the first test of the network's kind.
+    // The trainer doubles as the first test of the network's kind; a network
+    // of another kind is not kept, so nothing can save it from this window.
+    MLPStructure structure;
     if (Engine().CreateBPTrainer(kBPTrainer, kNetwork) < 0) {
         Message(QStringLiteral("Error! - Not a MLP Network Structure"));
         DestroyIfExists(kBPTrainer);
+        Status(QStringLiteral("Error! MLP Network Not Loaded."));
+        ForgetNetwork();
+        return;
+    }
+    if (Engine().QueryMLPStructure(kNetwork, structure) != SUCCESS) {
+        Status(QStringLiteral("Error! MLP Network Not Loaded."));
+        ForgetNetwork();
+        return;
     }
     networkFileName_ = *file;
     setWindowTitle(QStringLiteral("MLP ") + *file);
-    MLPStructure structure;
-    if (Engine().QueryMLPStructure(kNetwork, structure) != SUCCESS) {
-        Status(QStringLiteral("Error! MLP Network Not Loaded."));
-        return;
-    }
     BPinputs->setText(QString::number(structure.inputs));
     BPoutputs->setText(QString::number(structure.outputs));
     BPbiasLbl->setChecked(structure.bias);
@@ -106,26 +112,37 @@ void Tfwrdfrm::LoadNetwork() {
     Status(QStringLiteral("MLP Network Loaded"));
 }
 
+void Tfwrdfrm::ForgetNetwork() {
+    DestroyIfExists(kNetwork);
+    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput, MnuRecall}, false);
+    BtnViewNetwork->setEnabled(false);
+    ForgetTrainingFile();
+}
+
 void Tfwrdfrm::Save() {
     if (networkFileName_.isEmpty()) {
         SaveAs();
         return;
     }
-    networkFileName_ = WithExtension(networkFileName_, QStringLiteral(".wgt"));
-    if (Engine().SaveMLPNetwork(kNetwork, ToStd(networkFileName_)) < 0)
+    const QString name = WithExtension(networkFileName_, QStringLiteral(".wgt"));
+    if (Engine().SaveMLPNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
-    else
+    } else {
+        networkFileName_ = name;
         Status(QStringLiteral("MLP Network Saved"));
+    }
     BtnViewNetwork->setEnabled(true);
 }
 
 void Tfwrdfrm::SaveAs() {
     const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
     if (!file) return;
-    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
-    if (Engine().SaveMLPNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+    // The current file changes only when the save succeeded.
+    const QString name = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveMLPNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
     } else {
+        networkFileName_ = name;
         setWindowTitle(QStringLiteral("MLP ") + networkFileName_);
         Status(QStringLiteral("MLP Network Saved"));
     }
@@ -135,7 +152,9 @@ void Tfwrdfrm::SaveAs() {
 // ---- training
 
 void Tfwrdfrm::LoadTrainingData() {
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData);
+    bool refused = false;
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
+    if (refused) ForgetTrainingFile();
     if (!file) return;
     MLPStructure network;
     DataStructure data;
@@ -144,6 +163,7 @@ void Tfwrdfrm::LoadTrainingData() {
                           data.inputs == network.inputs && data.outputs == network.outputs;
     if (!accepted) {
         DestroyIfExists(kTrainingData);
+        ForgetTrainingFile();
         Message(QStringLiteral("Error - Training File is not for MLP!!"));
         return;
     }
@@ -153,6 +173,12 @@ void Tfwrdfrm::LoadTrainingData() {
     SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
     SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
     Status(QStringLiteral("MLP Training File Loaded"));
+}
+
+void Tfwrdfrm::ForgetTrainingFile() {
+    BPtrainFile2->setText(QStringLiteral("None"));
+    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
+    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 void Tfwrdfrm::TrainBackPropagation() {
@@ -245,6 +271,10 @@ void Tfwrdfrm::LoadRecallData() {
     DestroyIfExists(kRecallData);
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
+        // The file shown before is gone from the engine with its alias.
+        EdtRecallFilename->clear();
+        SetEnabled({MnuRecall, MnuViewRecall}, false);
+        SetEnabled({BtnViewRecall, BtnRecall}, false);
         return;
     }
     EdtRecallFilename->setText(*file);

@@ -145,6 +145,9 @@ private:
 
     void Create();
     void LoadNetwork();
+    // A load was refused after the old network was closed: no network is left
+    // to save, train or recall.
+    void ForgetNetwork();
     void Save();
     void SaveAs();
     // What Close All and Exit share: the network's aliases gone, every page cleared and locked.
@@ -153,6 +156,8 @@ private:
     void Exit();
     void CloseWindow();
     void LoadTrainingData();
+    // The training data set is gone: nothing may train on it or show its name.
+    void ForgetTrainingFile();
     void TrainBackPropagation();
     void TrainGenetic();
     void Recall();

@@ -77,8 +77,11 @@ void Tnerixfrm::Create() {
     }
 
     int result = -1;
-    if (readable && countsAboveOne)
+    if (readable && countsAboveOne) {
         result = Engine().CreateNerixNetwork(kNetwork, inputs, conditionCounts_, rules, actionCounts_, outputs);
+        // The engine's reason comes before the window's own word.
+        if (result < 0) ShowEngineError();
+    }
     if (result < 0) {
         Status(QStringLiteral("Create Nerix NOT successful"));
         Message(QStringLiteral("Create Nerix NOT successful"));
@@ -112,16 +115,18 @@ void Tnerixfrm::LoadNetwork() {
     setWindowTitle(QStringLiteral("Nerix"));
     if (Engine().LoadNerixNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
+        ForgetNetwork();
+        return;
+    }
+    // A network of another kind is refused before it names the window.
+    NerixStructure structure;
+    if (Engine().QueryNerixStructure(kNetwork, structure) != SUCCESS) {
+        Message(QStringLiteral("Error! Not a Nerix network"));
+        ForgetNetwork();
         return;
     }
     networkFileName_ = *file;
     setWindowTitle(QStringLiteral("Nerix ") + *file);
-    NerixStructure structure;
-    if (Engine().QueryNerixStructure(kNetwork, structure) != SUCCESS) {
-        Message(QStringLiteral("Error! Not a Nerix network"));
-        DestroyIfExists(kNetwork);
-        return;
-    }
     EdtInputs->setText(QString::number(structure.inputs));
     EdtOutputs->setText(QString::number(structure.outputs));
     EdtRules->setText(QString::number(structure.rules));
@@ -143,6 +148,14 @@ void Tnerixfrm::LoadNetwork() {
     SetEnabled({BtnOpenRecall, BtnLoadRules}, true);
 }
 
+void Tnerixfrm::ForgetNetwork() {
+    DestroyIfExists(kNetwork);
+    UnlockCreateControls();
+    UpdateEditorButtons();
+    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuRecall}, false);
+    ForgetTrainingFile();
+}
+
 void Tnerixfrm::Save() {
     if (networkFileName_.isEmpty()) {
         SaveAs();
@@ -156,11 +169,13 @@ void Tnerixfrm::Save() {
 void Tnerixfrm::SaveAs() {
     const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
     if (!file) return;
-    networkFileName_ = WithExtension(*file, QStringLiteral(".wgt"));
-    if (Engine().SaveNerixNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+    // The current file changes only when the save succeeded.
+    const QString name = WithExtension(*file, QStringLiteral(".wgt"));
+    if (Engine().SaveNerixNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
         return;
     }
+    networkFileName_ = name;
     setWindowTitle(QStringLiteral("Nerix ") + networkFileName_);
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
@@ -217,7 +232,9 @@ void Tnerixfrm::EditOutputMFs() {
 // ---- training data
 
 void Tnerixfrm::LoadTrainingData() {
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData);
+    bool refused = false;
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
+    if (refused) ForgetTrainingFile();
     if (!file) return;
     NerixStructure network;
     DataStructure data;
@@ -226,6 +243,7 @@ void Tnerixfrm::LoadTrainingData() {
                           data.inputs == network.inputs && data.outputs == network.outputs;
     if (!accepted) {
         DestroyIfExists(kTrainingData);
+        ForgetTrainingFile();
         Message(QStringLiteral("Error - Training File is not for Nerix!!"));
         return;
     }
@@ -236,6 +254,12 @@ void Tnerixfrm::LoadTrainingData() {
     // A training that runs keeps its flag: it alone clears it when it ends.
     LblTrainName->setText(*file);
     Status(QStringLiteral("Nerix Training Data Loaded"));
+}
+
+void Tnerixfrm::ForgetTrainingFile() {
+    LblTrainName->setText(QStringLiteral("None"));
+    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
+    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 // ---- recall
@@ -270,6 +294,9 @@ void Tnerixfrm::LoadRecallData() {
     DestroyIfExists(kRecallData);
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
+        // The file shown before is gone from the engine with its alias.
+        EdtRecallNerix->clear();
+        SetEnabled({MnuViewRecall, MnuRecall}, false);
         return;
     }
     EdtRecallNerix->setText(*file);

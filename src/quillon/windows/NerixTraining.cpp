@@ -60,9 +60,12 @@ void Tnerixfrm::TrainGenetic() {
     FlagReset active(trainingActive_);
     ControlHourglass hourglass(BtnGATrain);
 
-    if (RunGA(Engine(), controls, settings, kGATrainer, kNetwork, kTrainingData, gaMemory_, trainedSinceGA_,
-              LblTrainingError, [this] { ShowEngineError(); }))
-        remakeBPTrainer_ = true;
+    // A training that did not run is not reported as completed: the engine's
+    // error text says why.
+    if (!RunGA(Engine(), controls, settings, kGATrainer, kNetwork, kTrainingData, gaMemory_, trainedSinceGA_,
+               LblTrainingError, [this] { ShowEngineError(); }))
+        return;
+    remakeBPTrainer_ = true;
     Status(QStringLiteral("Nerix GA Training Completed"));
     Message(QStringLiteral("Nerix GA Training Completed"));
 }

@@ -404,13 +404,21 @@ void Tnerixfrm::UnlockBPTrainControls() {
 }
 
 void Tnerixfrm::LockGATrainControls() {
-    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN}, true);
-    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, BtnGATrain, BtnViewTraining}, false);
+    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN,
+                 EdtNerixMinWeight, EdtNerixMaxWeight},
+                true);
+    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
+                BtnGATrain, BtnViewTraining},
+               false);
 }
 
 void Tnerixfrm::UnlockGATrainControls() {
-    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN}, false);
-    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, BtnGATrain}, true);
+    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN,
+                 EdtNerixMinWeight, EdtNerixMaxWeight},
+                false);
+    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
+                BtnGATrain},
+               true);
 }
 
 void Tnerixfrm::LockRecallControls() {
@@ -420,7 +428,8 @@ void Tnerixfrm::LockRecallControls() {
 }
 
 void Tnerixfrm::UnlockRecallControls() {
-    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, false);
+    // The file edits show dialog choices only: what they show is what recall uses.
+    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, true);
     SetEnabled({BtnOpenRecall, BtnViewRecall, BtnViewOutput, BtnRecall}, true);
 }
 

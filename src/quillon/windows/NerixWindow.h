@@ -178,6 +178,9 @@ private:
     // Network.
     void Create();
     void LoadNetwork();
+    // A load was refused after the old network was destroyed: no network is
+    // left to save, train or recall, and Create is offered again.
+    void ForgetNetwork();
     void Save();
     void SaveAs();
     void CloseAll();
@@ -193,6 +196,8 @@ private:
                     bool& closedValid, std::vector<int>& counts);
     // Training (back-propagation and GA).
     void LoadTrainingData();
+    // The training data set is gone: nothing may train on it or show its name.
+    void ForgetTrainingFile();
     void TrainBackPropagation();
     void TrainGenetic();
     // Recall.

@@ -48,12 +48,15 @@ void WindowBase::StopTrainingOnEscape(QPushButton* button) {
 
 void WindowBase::ShowEngineError() { Message(FromStd(context_.engine.FetchErrorText())); }
 
-std::optional<QString> WindowBase::LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias) {
+std::optional<QString> WindowBase::LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias,
+                                                bool& refused) {
+    refused = false;
     const auto file = dialog.Open(context_.ui, this, filter);
     if (!file) return std::nullopt;
     DestroyIfExists(alias);
     if (context_.engine.LoadDataSet(alias, ToStd(*file)) < 0) {
         ShowEngineError();
+        refused = true;
         return std::nullopt;
     }
     return file;

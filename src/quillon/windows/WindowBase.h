@@ -38,8 +38,10 @@ protected:
     void DestroyIfExists(const char* alias) { context_.engine.DestroyIfExists(alias); }
     // Asks for a data file and loads it into the alias, a leftover replaced.
     // The file once loaded; nothing when the dialog was cancelled or the
-    // engine refused the file (its error shown).
-    std::optional<QString> LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias);
+    // engine refused the file (its error shown; refused is then set, as the
+    // data set the alias held before is gone).
+    std::optional<QString> LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias,
+                                        bool& refused);
     // The file viewer; the status text follows the viewing.
     void View(const QString& file, const QString& status);
 

@@ -172,18 +172,22 @@ void DataWindowTest::loadRefusesOtherFiles() {
     const QString bad = WriteFile("notes.txt", "this is not a data set\n");
     Load(bad);
     QCOMPARE(ui_->messages, QStringList{"Data file is not in Nimbrel3 format!!"});
-    // The structure edits keep what they showed; the operations are unlocked all the same.
-    QCOMPARE(window_->EdtInputs()->text(), QStringLiteral("2"));
-    QCOMPARE(window_->EdtDataRows()->text(), QStringLiteral("3"));
-    QVERIFY(window_->ChkInputsNorm()->isEnabled());
-    QVERIFY(window_->ChkInputsDeNorm()->isEnabled());
-    QVERIFY(window_->BtnShuffle()->isEnabled());
     QVERIFY(!Exists(TFrmData::kSourceData));
     QVERIFY(!Exists(TFrmData::kStatsAlias));
-    // Shuffling without a data set reports the engine's text.
-    window_->BtnShuffle()->click();
-    QCOMPARE(ui_->messages.size(), 2);
-    QVERIFY2(ui_->messages[1].contains("SourceData"), qPrintable(ui_->messages[1]));
+    // The set shown before is gone: nothing of it is shown or offered.
+    QCOMPARE(window_->EdtInputs()->text(), QString());
+    QCOMPARE(window_->EdtDataRows()->text(), QString());
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Data Analysis Tools"));
+    QVERIFY(!window_->ChkInputsNorm()->isEnabled());
+    QVERIFY(!window_->ChkInputsDeNorm()->isEnabled());
+    QVERIFY(!window_->BtnShuffle()->isEnabled());
+    QVERIFY(!window_->MnuShuffling()->isEnabled());
+    QVERIFY(!window_->MnuSave()->isEnabled());
+    QVERIFY(!window_->MnuSaveAs()->isEnabled());
+    // A good file after it is taken as the first one was.
+    Load(WriteFile("again.trn", kDataFile));
+    QCOMPARE(window_->EdtDataRows()->text(), QStringLiteral("3"));
+    QVERIFY(window_->BtnShuffle()->isEnabled());
 }
 
 void DataWindowTest::shuffleKeepsOnlyTheWindowsAliases() {
@@ -487,7 +491,9 @@ void DataWindowTest::saveAsAndSave() {
     ui_->saveAnswers.push_back(QStringLiteral("/nonexistent dir/x.trn"));
     window_->MnuSaveAs()->trigger();
     QCOMPARE(ui_->messages.last(), QStringLiteral("cannot save to file /nonexistent dir/x.trn"));
-    QVERIFY(window_->SavedFileName().isEmpty());
+    // A failed Save As keeps the name that was saved to.
+    QCOMPARE(window_->SavedFileName(), target);
+    QCOMPARE(window_->windowTitle(), "DATA " + target);
     // A cancelled dialog changes nothing.
     window_->MnuSaveAs()->trigger();
     QCOMPARE(ui_->messages.size(), 2);

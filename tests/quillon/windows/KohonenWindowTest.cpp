@@ -183,6 +183,30 @@ private slots:
         QVERIFY(W().MnuTrain->isEnabled());
     }
 
+    // A refused training file after a good one: nothing trains or maps on the
+    // data that is gone, and its name goes with it.
+    void refusedTrainingFileAfterAGoodOne() {
+        CreateAndLoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "unlabelled.trn", 2, "1", {"0.1 0.2 0.3"}));
+        W().MnuLoadTrain->trigger();
+        QVERIFY(!Exists("TheKohonenTrainData"));
+        QCOMPARE(W().LblTrainingFile->text(), QString("None"));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().MnuTrain->isEnabled());
+        QVERIFY(!W().BtnKohonenMap->isEnabled());
+    }
+
+    // A map that cannot be made reports why, not what its later steps miss.
+    void mapWithoutTrainingDataNamesTheCause() {
+        Create("2", "3", "3");
+        ui_.messages.clear();
+        W().BtnKohonenMap->setEnabled(true);
+        W().BtnKohonenMap->click();
+        QCOMPARE(ui_.messages.size(), 1);
+        QVERIFY2(ui_.messages[0].contains("TheKohonenTrainData"), qPrintable(ui_.messages[0]));
+        QVERIFY(!W().MapGenerated());
+    }
+
     void trainingEpochByEpoch() {
         CreateAndLoadTraining();
         W().EdtEpochs->setText("3");
@@ -309,6 +333,20 @@ private slots:
         QVERIFY(!window.MapGenerated());
     }
 
+    // A failed Save As leaves the current file as it was: Save goes on writing it.
+    void failedSaveAsKeepsTheCurrentFile() {
+        Create("2", "3", "4");
+        ui_.saveAnswers.push_back(dir_.filePath("kept"));
+        W().MnuSaveAs->trigger();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/lost"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("kept.wgt"));
+        QCOMPARE(W().windowTitle(), "Kohonen " + dir_.filePath("kept.wgt"));
+        QFile::remove(dir_.filePath("kept.wgt"));
+        W().MnuSave->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("kept.wgt")));
+    }
+
     void saveNetworkAndLoadIt() {
         Create("2", "3", "4");
         ui_.saveAnswers.push_back(dir_.filePath("run1"));
@@ -432,6 +470,37 @@ private slots:
         QVERIFY(!W().MnuSave->isEnabled());
         QCOMPARE(W().GrdSomMap->item(0, 0), nullptr);
         QVERIFY(!W().MapGenerated());
+    }
+
+    // After Exit or Close All the recall road opens again as the first time:
+    // the flags went with the objects they described.
+    void recallWorksAgainAfterExitOrCloseAll() {
+        const QString recall = WriteDataFile(dir_, "again.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"});
+        for (QAction* close : {W().MnuExit, W().MnuCloseAll}) {
+            CreateAndLoadTraining();
+            W().BtnTrain->click();
+            W().BtnKohonenMap->click();
+            ui_.openAnswers.push_back(recall);
+            W().BtnOpenRecallFile->click();
+            W().BtnSOMRecall->click();
+            ui_.saveAnswers.push_back(dir_.filePath("first.out"));
+            W().BtnOpenOutput->click();
+            QVERIFY(W().BtnSOMlabel->isEnabled());
+
+            close->trigger();
+            Show(W());
+            W().UnlockCreateControls();
+            CreateAndLoadTraining();
+            W().BtnTrain->click();
+            W().BtnKohonenMap->click();
+            ui_.openAnswers.push_back(recall);
+            W().BtnOpenRecallFile->click();
+            QVERIFY(W().BtnSOMRecall->isEnabled());
+            engine_.Clear();
+            W().BtnSOMRecall->click();
+            QCOMPARE(ui_.messages.last(), QString("Recall Successful"));
+            W().MnuCloseAll->trigger();
+        }
     }
 
     void exitLeavesNoAliasAndHides() {

@@ -253,6 +253,26 @@ private slots:
         QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training UnSuccessful"});
     }
 
+    // A trainer the engine will not make stops the training with the engine's reason.
+    void refusedGATrainerShowsTheEngineReason() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtMLPpopGA->setText("1");
+        W().EdtMLPminGA->setText("-1");
+        W().EdtMLPmaxGA->setText("1");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QVERIFY2(ui_.messages[0].contains("population"), qPrintable(ui_.messages[0]));
+        QCOMPARE(ui_.messages[1], QString("MLP GA Training UnSuccessful"));
+        QCOMPARE(Count(engine_.commands, "train alias TheGATrainer"), 0);
+        // A population the engine takes then makes the trainer.
+        W().EdtMLPpopGA->setText("4");
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.last(), QString("MLP GA Training Completed "));
+    }
+
     void geneticTrainingThenBackPropagation() {
         CreateDefault();
         LoadTraining();
@@ -311,6 +331,21 @@ private slots:
         QCOMPARE(W().NetworkFileName(), dir_.filePath("plain.wgt"));
     }
 
+    // A failed Save As leaves the current file as it was: Save goes on writing it.
+    void failedSaveAsKeepsTheCurrentFile() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("kept"));
+        W().MnuSaveAs->trigger();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/lost"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("kept.wgt"));
+        QCOMPARE(W().windowTitle(), "MLP " + dir_.filePath("kept.wgt"));
+        QFile::remove(dir_.filePath("kept.wgt"));
+        W().MnuSave->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("kept.wgt")));
+        QCOMPARE(W().StatusText(), QString("MLP Network Saved"));
+    }
+
     void loadShowsSeveralLayersAndRefusesNerix() {
         engine_.Send("create MLP alias M layers 5 inputs 3 hidden {7, 5, 2} outputs 2 bias on");
         engine_.Send("save MLP alias M filename (" + dir_.filePath("deep.wgt").toStdString() + ")");
@@ -327,6 +362,12 @@ private slots:
         ui_.openAnswers.push_back(dir_.filePath("nerix.wgt"));
         W().MnuLoadNetwork->trigger();
         QCOMPARE(W().StatusText(), QString("Error! MLP Network Not Loaded."));
+        // The refused file is neither named nor kept, so Save As cannot write it.
+        QVERIFY(!W().windowTitle().contains("nerix"));
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("deep.wgt"));
+        QVERIFY(!Exists("TheMLP"));
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(!W().MnuSaveAs->isEnabled());
     }
 
     void recallWritesTheOutputFile() {
@@ -355,6 +396,38 @@ private slots:
         const int saves = ui_.saveFilters.size();
         W().BtnViewRecall->click();
         QCOMPARE(ui_.saveFilters.size(), saves + 1);
+    }
+
+    // A refused recall file takes the name of the one it replaced with it.
+    void refusedRecallFileLeavesNoName() {
+        CreateDefault();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "good.rcl", 2, "0", {"0 1"}));
+        W().BtnOpenRecall->click();
+        ui_.openAnswers.push_back(dir_.filePath("missing.rcl"));
+        W().MnuLoadRecall->trigger();
+        QVERIFY(!Exists("RecallData"));
+        QCOMPARE(W().EdtRecallFilename->text(), QString());
+        QVERIFY(!W().MnuRecall->isEnabled());
+        QVERIFY(!W().BtnRecall->isEnabled());
+    }
+
+    // A refused training file after a good one: its data is gone, so its name
+    // goes and nothing trains on it (a wrong shape, then a file the engine refuses).
+    void refusedTrainingFileAfterAGoodOne() {
+        CreateDefault();
+        const QString wrong = WriteDataFile(dir_, "wrong3.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        for (const QString& file : {wrong, dir_.filePath("missing.trn")}) {
+            LoadTraining();
+            QVERIFY(W().BtnTrain->isEnabled());
+            ui_.openAnswers.push_back(file);
+            W().MnuLoadTraining->trigger();
+            QVERIFY(!Exists("TrainingData"));
+            QCOMPARE(W().BPtrainFile2->text(), QString("None"));
+            QVERIFY(!W().BtnTrain->isEnabled());
+            QVERIFY(!W().BtnGATrain->isEnabled());
+            QVERIFY(!W().MnuBackPropagation->isEnabled());
+            QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        }
     }
 
     void closeAllKeepsTheTrainingData() {

@@ -266,6 +266,26 @@ private slots:
         QCOMPARE(W().LblTrainName->text(), QString("None"));
     }
 
+    // A refused training file after a good one: its data is gone, so its name
+    // goes and nothing trains on it (a wrong shape, then a file the engine refuses).
+    void refusedTrainingFileAfterAGoodOne() {
+        CreateDefault();
+        const QString wrong = WriteDataFile(dir_, "wrong3.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        for (const QString& file : {wrong, dir_.filePath("missing.trn")}) {
+            LoadTraining();
+            QVERIFY(W().BtnTrain->isEnabled());
+            ui_.openAnswers.push_back(file);
+            W().MnuLoadTraining->trigger();
+            QVERIFY(!Exists("NerixTrainingData"));
+            QCOMPARE(W().LblTrainName->text(), QString("None"));
+            for (QWidget* control : {static_cast<QWidget*>(W().BtnTrain), static_cast<QWidget*>(W().BtnGATrain),
+                                     static_cast<QWidget*>(W().BtnViewTrainingFile)})
+                QVERIFY(!control->isEnabled());
+            QVERIFY(!W().MnuBackPropagation->isEnabled());
+            QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        }
+    }
+
     void backPropagationRunsEveryEpoch() {
         CreateDefault();
         LoadTraining();
@@ -464,6 +484,36 @@ private slots:
         QCOMPARE(Count(engine_.commands, "create GATrainer"), 1);
     }
 
+    // Refusals by the engine show its reason: a GA trainer it will not make (and
+    // no word of completion), and counts from the editor it will not take.
+    void engineReasonsAreShown() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtNerixPopSize->setText("1");
+        W().EdtNerixMinWeight->setText("-1");
+        W().EdtNerixMaxWeight->setText("1");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.size(), 1);
+        QVERIFY2(ui_.messages[0].contains("population"), qPrintable(ui_.messages[0]));
+        QCOMPARE(Count(engine_.commands, "train alias TheNerixGATrainer"), 0);
+
+        W().MnuCloseAll->trigger();
+        Fill("2", "1", "3", "2", "4");
+        ui_.onModal = [](QWidget* form) {
+            auto* editor = dynamic_cast<TInMF*>(form);
+            editor->Edits()[0]->setText("1");
+            editor->CloseButton()->click();
+        };
+        W().BtnEditInputMFs->click();
+        ui_.messages.clear();
+        W().BtnCreate->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QVERIFY(!ui_.messages[0].isEmpty());
+        QCOMPARE(ui_.messages[1], QString("Create Nerix NOT successful"));
+    }
+
     void geneticTrainingCrossoverAndSelection() {
         CreateDefault();
         LoadTraining();
@@ -488,6 +538,23 @@ private slots:
         QCOMPARE(Count(engine_.commands, "train alias TheNerixGATrainer data NerixTrainingData generations 1 mutation "
                                          "0.01 selection Tournament crossover -1"),
                  1);
+    }
+
+    // The genetic options unlock and lock with the rest of their page.
+    void geneticOptionsFollowTheirPage() {
+        QVERIFY(!W().ChkElitism->isEnabled());
+        CreateDefault();
+        LoadTraining();
+        for (QCheckBox* box : {W().ChkElitism, W().ChkFitnessNormalisation}) {
+            QVERIFY(box->isEnabled());
+            box->click();
+            QVERIFY(box->isChecked());
+        }
+        QVERIFY(!W().EdtNerixMinWeight->isReadOnly());
+        W().MnuCloseAll->trigger();
+        QVERIFY(!W().ChkElitism->isEnabled());
+        QVERIFY(!W().ChkFitnessNormalisation->isEnabled());
+        QVERIFY(W().EdtNerixMaxWeight->isReadOnly());
     }
 
     void saveAsCompletesTheExtension() {
@@ -516,6 +583,20 @@ private slots:
         QVERIFY(QFileInfo::exists(dir_.filePath("a.wgt.bak")));
     }
 
+    // A failed Save As leaves the current file as it was: Save goes on writing it.
+    void failedSaveAsKeepsTheCurrentFile() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("kept"));
+        W().MnuSaveAs->trigger();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/lost"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("kept.wgt"));
+        QCOMPARE(W().windowTitle(), "Nerix " + dir_.filePath("kept.wgt"));
+        QFile::remove(dir_.filePath("kept.wgt"));
+        W().MnuSave->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("kept.wgt")));
+    }
+
     void loadShowsTheNetworkAndRefusesOtherKinds() {
         engine_.Send("create Nerix alias Other inputs 3 condition {4, 4, 4} rules 7 action {3, 3} outputs 2");
         engine_.Send("save Nerix alias Other filename (" + dir_.filePath("other.wgt").toStdString() + ")");
@@ -538,6 +619,11 @@ private slots:
         W().MnuLoadNetwork->trigger();
         QCOMPARE(ui_.messages.last(), QString("Error! Not a Nerix network"));
         QVERIFY(!Exists("TheNerix"));
+        // The refused file neither names the window nor can be saved from it.
+        QCOMPARE(W().windowTitle(), QString("Nerix"));
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("other.wgt"));
+        QVERIFY(!W().MnuSaveAs->isEnabled());
+        QVERIFY(W().BtnCreate->isEnabled());
 
         ui_.openAnswers.push_back(dir_.filePath("missing.wgt"));
         ui_.messages.clear();
@@ -567,6 +653,23 @@ private slots:
         QCOMPARE(ui_.viewed.last(), dir_.filePath("res.out"));
         W().BtnViewRecall->click();
         QCOMPARE(ui_.viewed.last(), recall);
+    }
+
+    // The recall edits show dialog choices only, and a refused recall file
+    // takes the name of the one it replaced with it (its data is gone).
+    void recallFileShownIsTheFileUsed() {
+        CreateDefault();
+        QVERIFY(W().EdtRecallNerix->isReadOnly());
+        QVERIFY(W().EdtOutputNerix->isReadOnly());
+        const QString recall = WriteDataFile(dir_, "three.rcl", 2, "0", {"0.1 0.2", "0.4 0.5", "0.3 0.3"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecall->click();
+        QVERIFY(W().EdtRecallNerix->isReadOnly());
+        ui_.openAnswers.push_back(dir_.filePath("missing.rcl"));
+        W().MnuLoadRecall->trigger();
+        QVERIFY(!Exists("NerixRecallData"));
+        QCOMPARE(W().EdtRecallNerix->text(), QString());
+        QVERIFY(!W().MnuRecall->isEnabled());
     }
 
     void labelsAndRules() {
