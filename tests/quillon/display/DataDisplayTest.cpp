@@ -2,6 +2,7 @@
 // data file loaded, shuffled, normalised with a bound changed in the modal
 // min/max editor, saved and closed, every file chosen in Qt's own dialogs and
 // every message box closed as a user closes it.
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
@@ -113,6 +114,28 @@ private slots:
         QVERIFY(!Button("BtnShuffle")->isEnabled());
         QVERIFY(!Exists("SourceData"));
 
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // The window opened a second time: a file refused after a good one leaves
+    // nothing of the good one shown or offered; a good one after it works.
+    void secondUseWithARefusedFile() {
+        Open();
+        Load(dataFile_);
+        QCOMPARE(Text("EdtDataRows"), QString("6"));
+        const QString broken = dir_.filePath("broken.trn");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a data set\n");
+        file.close();
+        DRIVE(Choose(Item("MnuOpen")), File(broken), Message("Data file is not in Nimbrel3 format!!"));
+        QCOMPARE(Text("EdtInputs"), QString());
+        QCOMPARE(Text("EdtDataRows"), QString());
+        QCOMPARE(W()->windowTitle(), QString("Data Analysis Tools"));
+        QVERIFY(!Button("BtnShuffle")->isEnabled());
+        QVERIFY(!Item("MnuSaveAs")->isEnabled());
+        Load(dataFile_);
+        DRIVE(Press(Button("BtnShuffle")), Message("shuffle successful"));
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
