@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -47,34 +48,31 @@ public:
         timer_.start();
     }
 
-    // A file dialog: the name is typed into its file-name edit, then accepted.
+    // A file dialog: the full name is typed into its file-name edit and the
+    // dialog accepted with its button at once, before the dialog's background
+    // listing of folders can complete or select anything.
     static Step File(const QString& path) {
         return [path](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog) return Fail(modal, "a file dialog for " + path);
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!edit) return Fail(modal, "a file-name edit");
-            // The dialog takes a typed name only from an edit that has the focus.
-            dialog->activateWindow();
-            (void)QTest::qWaitForWindowActive(dialog, 2000);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, path);
             Later(dialog, [dialog, edit, path] {
-                if (edit->completer() && edit->completer()->popup()) edit->completer()->popup()->hide();
+                // The dialog replaces the text of an edit without the focus by its selection.
+                dialog->activateWindow();
+                if (!QTest::qWaitForWindowActive(dialog, 3000)) {
+                    Current()->problems_ << "the file dialog did not become active";
+                    return dialog->reject();
+                }
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, path);
                 QAbstractButton* accept = nullptr;
                 if (auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
                     for (QAbstractButton* b : box->buttons())
                         if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) accept = b;
-                // The dialog moves to a folder typed before the name (a little later)
-                // and keeps the name.
-                const auto typedPath = [dialog, edit] {
-                    return QDir::cleanPath(QDir(dialog->directory()).absoluteFilePath(edit->text()));
-                };
-                (void)QTest::qWaitFor([&] { return typedPath() == QDir::cleanPath(path); }, 3000);
-                const QString typed = typedPath();
-                if (!accept || !accept->isEnabled() || typed != QDir::cleanPath(path)) {
-                    Current()->problems_ << "the file dialog does not take \"" + typed + "\" in " + dialog->directory().path() + (accept && accept->isEnabled() ? "" : " (its button is disabled)");
+                if (!accept || !accept->isEnabled() || edit->text() != path) {
+                    Current()->problems_ << "the file dialog does not take \"" + edit->text() + '"';
                     return dialog->reject();
                 }
                 QTest::mouseClick(accept, Qt::LeftButton);

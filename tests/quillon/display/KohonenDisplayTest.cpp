@@ -125,6 +125,34 @@ private slots:
         QTRY_VERIFY(!W()->isVisible());
         QVERIFY(!Exists("TheKohonen"));
     }
+    // The window opened a second time (Exit keeps the Create page as it was, so
+    // Close All opens it) reaches recall and labelling again, its flags gone
+    // with the objects; a refused training file after a good one takes the good
+    // one's name, Train and MAP away.
+    void secondUseWithRefusals() {
+        Open();
+        DRIVE(Choose(Item("MnuCloseAll")));
+        Create("2", "4", "4");
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochs"), "5");
+        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
+        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
+        DRIVE(Press(Button("BtnOpenRecallFile")), File(recallFile_));
+        QVERIFY(Button("BtnSOMRecall")->isEnabled());
+        DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
+        DRIVE(Press(Button("BtnOpenOutput")), File(dir_.filePath("again.out")));
+        DRIVE(Press(Button("BtnSOMlabel")), Message("Labelling Successful"));
+
+        const QString unlabelled = WriteDataFile(dir_, "plain.trn", 2, "1", {"0.1 0.2 0.3"});
+        DRIVE(Choose(Item("MnuLoadTrain")), File(unlabelled), Message("Error! - Not a Kohonen training file"));
+        QCOMPARE(Text("LblTrainingFile"), QString("None"));
+        QVERIFY(!Button("BtnTrain")->isEnabled());
+        QVERIFY(!Button("BtnKohonenMap")->isEnabled());
+        QVERIFY(!Exists("TheKohonenTrainData"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
 };
 
 QUILLON_DISPLAY_MAIN(KohonenDisplayTest)

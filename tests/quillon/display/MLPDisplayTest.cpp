@@ -2,6 +2,7 @@
 // created, trained both ways, saved, recalled into a file, closed and loaded
 // again, every file chosen in Qt's own dialogs and every message box closed
 // as a user closes it.
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -110,6 +111,35 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
         QVERIFY(desktop_->Launcher()->isVisible());
+    }
+    // The window opened a second time: a failed Save As leaves the current file
+    // as it was, and a Nerix file refused on load names neither caption nor file.
+    void secondUseWithRefusals() {
+        Open();
+        CreateOneLayer("2", "3", "1");
+        const QString kept = dir_.filePath("kept");
+        DRIVE(Choose(Item("MnuSaveAs")), File(kept));
+        QCOMPARE(W()->windowTitle(), "MLP " + kept + ".wgt");
+        const QString lost = dir_.filePath("no such folder/lost");
+        DRIVE(Choose(Item("MnuSaveAs")), File(lost), AnyMessage());
+        QCOMPARE(W()->windowTitle(), "MLP " + kept + ".wgt");
+        QVERIFY(QFile::remove(kept + ".wgt"));
+        DRIVE(Choose(Item("MnuSave")));
+        QVERIFY(QFileInfo::exists(kept + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("MLP Network Saved"));
+
+        RealEngine& engine = RealEngine::Instance();
+        const QString nerix = dir_.filePath("nerix.wgt");
+        engine.Send("create Nerix alias N inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
+        engine.Send("save Nerix alias N filename (" + nerix.toStdString() + ")");
+        engine.Send("destroy N");
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(nerix));
+        QCOMPARE(StatusOf(W()), QString("Error! MLP Network Not Loaded."));
+        QVERIFY(!W()->windowTitle().contains("nerix"));
+        QVERIFY(!Item("MnuSaveAs")->isEnabled());
+        QVERIFY(!Exists("TheMLP"));
+
+        DRIVE(Choose(Item("MnuCloseAll")));
     }
 };
 

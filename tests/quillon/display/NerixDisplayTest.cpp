@@ -2,6 +2,7 @@
 // counts edited in their modal editor, a network created, trained, saved,
 // recalled into a file, closed and loaded again, every file chosen in Qt's
 // own dialogs and every message box closed as a user closes it.
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -125,6 +126,52 @@ private slots:
 
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
+        QVERIFY(!Exists("TheNerix"));
+    }
+    // The window opened a second time starts afresh; a refused training file
+    // after a good one takes the good one's name and Train away; the genetic
+    // options unlock with their page; the engine's reason for a refused GA
+    // trainer is shown; the recall edits show only the file recalled.
+    void secondUseWithRefusals() {
+        Open();
+        QCOMPARE(W()->windowTitle(), QString("Nerix"));
+        QCOMPARE(Text("EdtInputs"), QString());
+        QVERIFY(!Edit("EdtInputs")->isReadOnly());
+        FillCounts("2", "1", "3", "2", "5");
+        DRIVE(Press(Button("BtnCreate")), Message("Nerix Network Created Successfully, Remember to Save it"));
+        LoadTraining(trainFile_);
+
+        for (const char* name : {"ChkFitnessNormalisation", "ChkElitism"}) {
+            auto* box = Child<QCheckBox>(W(), name);
+            QVERIFY2(box && box->isEnabled(), name);
+            Reveal(box);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            QVERIFY2(box->isChecked(), name);
+        }
+        Type(Edit("EdtNerixPopSize"), "1");
+        Type(Edit("EdtNerixMinWeight"), "-1");
+        Type(Edit("EdtNerixMaxWeight"), "1");
+        DRIVE(Press(Button("BtnGATrain")), AnyMessage());
+        QVERIFY2(driver_.Texts().value(0).contains("population"), qPrintable(driver_.Texts().join('|')));
+        QVERIFY(Screenshot(W(), "nerix-genetic"));
+
+        const QString wrong = WriteDataFile(dir_, "three inputs.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        DRIVE(Choose(Item("MnuLoadTraining")), File(wrong), Message("Error - Training File is not for Nerix!!"));
+        QCOMPARE(Text("LblTrainName"), QString("None"));
+        QVERIFY(!Button("BtnTrain")->isEnabled());
+        QVERIFY(!Button("BtnGATrain")->isEnabled());
+        QVERIFY(!Exists("NerixTrainingData"));
+
+        DRIVE(Press(Button("BtnOpenRecall")), File(recallFile_));
+        const QString other = WriteDataFile(dir_, "four.rcl", 2, "0", {"0.1 0.1", "0.2 0.2", "0.3 0.3", "0.4 0.4"});
+        Type(Edit("EdtRecallNerix"), other);
+        QCOMPARE(Text("EdtRecallNerix"), recallFile_);
+        const QString output = dir_.filePath("again.out");
+        DRIVE(Press(Button("BtnOpenOutput")), File(output));
+        DRIVE(Press(Button("BtnRecall")), Message("Nerix Recall Successful"));
+        QVERIFY2(FileText(output).contains("[Rows = 2]"), qPrintable(FileText(output)));
+
+        DRIVE(Choose(Item("MnuCloseAll")));
         QVERIFY(!Exists("TheNerix"));
     }
 };

@@ -1,0 +1,145 @@
+// The data-analysis window on the real desktop: opened from the launcher, a
+// data file loaded, shuffled, normalised with a bound changed in the modal
+// min/max editor, saved and closed, every file chosen in Qt's own dialogs and
+// every message box closed as a user closes it.
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "display/DisplayKit.h"
+#include "quillon/data/DataWindow.h"
+#include "windows/WindowTestKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+// The numbers of each data row of a data-set file, in order.
+std::vector<std::vector<double>> Rows(const QString& text) {
+    std::vector<std::vector<double>> rows;
+    const QString data = text.section(QStringLiteral("[Data]"), 1).section(QStringLiteral("[~Data]"), 0, 0);
+    for (const QString& line : data.split('\n', Qt::SkipEmptyParts)) {
+        std::vector<double> row;
+        for (const QString& word : line.split(' ', Qt::SkipEmptyParts)) row.push_back(word.toDouble());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+class DataDisplayTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Desktop> desktop_;
+    ModalDriver driver_;
+    QTemporaryDir dir_;
+    QString dataFile_;
+
+    QWidget* W() { return desktop_->App().DataWindow(); }
+    QLineEdit* Edit(const char* name) { return Child<QLineEdit>(W(), name); }
+    QAbstractButton* Button(const char* name) { return Child<QAbstractButton>(W(), name); }
+    QAction* Item(const char* name) { return Child<QAction>(W(), name); }
+    QString Text(const char* name) { return Edit(name) ? Edit(name)->text() : QStringLiteral("<none>"); }
+
+    void Open() { QVERIFY(OpenFromLauncher(desktop_->Launcher()->BtnData(), W())); }
+
+    void Load(const QString& file) {
+        DRIVE(Choose(Item("MnuOpen")), File(file));
+        QCOMPARE(W()->windowTitle(), "Data Analysis Tools " + file);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        dataFile_ = WriteDataFile(dir_, "six_rows.trn", 2, "1",
+                                  {"1 10 100", "2 20 200", "3 30 300", "4 40 400", "5 50 500", "6 60 600"});
+        RealEngine::Instance().Send("purge");
+        desktop_ = std::make_unique<Desktop>();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop_->Launcher()));
+    }
+
+    void cleanupTestCase() { desktop_.reset(); }
+
+    void loadShuffleNormaliseAndSave() {
+        Open();
+        QCOMPARE(W()->windowTitle(), QString("Data Analysis Tools"));
+        Load(dataFile_);
+        QCOMPARE(Text("EdtInputs"), QString("2"));
+        QCOMPARE(Text("EdtOutputs"), QString("1"));
+        QCOMPARE(Text("EdtDataRows"), QString("6"));
+
+        DRIVE(Press(Button("BtnShuffle")), Message("shuffle successful"));
+
+        Type(Edit("EdtDefaultInputMins"), "0");
+        Type(Edit("EdtDefaultInputMax"), "10");
+        Type(Edit("EdtDefaultOutputMins"), "0");
+        Type(Edit("EdtDefaultOutputMax"), "1000");
+        // The second input gets its own maximum in the modal editor.
+        DRIVE(Press(Button("BtnInputEdit")), Form([](QWidget* editor) {
+                  QCOMPARE(editor->windowTitle(), QString("Normalisation Inputs"));
+                  auto* max2 = Child<QLineEdit>(editor, "InputMax2");
+                  QVERIFY(max2 && max2->text() == QString("10"));
+                  Type(max2, "20");
+                  Press(Child<QAbstractButton>(editor, "BtnInputNormClose"));
+              }));
+        DRIVE(Press(Button("BtnNormalisation")), Message("Normalisation Successful"));
+
+        const QString saved = dir_.filePath("normalised.trn");
+        DRIVE(Choose(Item("MnuSaveAs")), File(saved));
+        QCOMPARE(W()->windowTitle(), "DATA " + saved);
+        const auto rows = Rows(FileText(saved));
+        QCOMPARE(int(rows.size()), 6);
+        // Each value is scaled from its column's bounds to 0..1 (capped), the
+        // second input by the bound typed in the editor; the rows are shuffled
+        // but keep their columns together.
+        QSet<int> seen;
+        for (const auto& row : rows) {
+            QCOMPARE(int(row.size()), 3);
+            const int k = qRound(row[0] * 10);
+            QVERIFY(qAbs(row[0] - k / 10.0) < 1e-9);
+            QVERIFY(qAbs(row[1] - qMin(k * 10 / 20.0, 1.0)) < 1e-9);
+            QVERIFY(qAbs(row[2] - k * 100 / 1000.0) < 1e-9);
+            seen << k;
+        }
+        QCOMPARE(seen, (QSet<int>{1, 2, 3, 4, 5, 6}));
+        QVERIFY(Screenshot(W(), "data-normalised"));
+
+        DRIVE(Choose(Item("MnuClose")));
+        QCOMPARE(W()->windowTitle(), QString("Data Analysis Tools"));
+        QCOMPARE(Text("EdtInputs"), QString());
+        QVERIFY(!Button("BtnShuffle")->isEnabled());
+        QVERIFY(!Exists("SourceData"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // The window opened a second time: a file refused after a good one leaves
+    // nothing of the good one shown or offered; a good one after it works.
+    void secondUseWithARefusedFile() {
+        Open();
+        Load(dataFile_);
+        QCOMPARE(Text("EdtDataRows"), QString("6"));
+        const QString broken = dir_.filePath("broken.trn");
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a data set\n");
+        file.close();
+        DRIVE(Choose(Item("MnuOpen")), File(broken), Message("Data file is not in Nimbrel3 format!!"));
+        QCOMPARE(Text("EdtInputs"), QString());
+        QCOMPARE(Text("EdtDataRows"), QString());
+        QCOMPARE(W()->windowTitle(), QString("Data Analysis Tools"));
+        QVERIFY(!Button("BtnShuffle")->isEnabled());
+        QVERIFY(!Item("MnuSaveAs")->isEnabled());
+        Load(dataFile_);
+        DRIVE(Press(Button("BtnShuffle")), Message("shuffle successful"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+};
+
+QUILLON_DISPLAY_MAIN(DataDisplayTest)
+#include "DataDisplayTest.moc"
