@@ -61,9 +61,9 @@ NB_WIDE_CLONES void KernelSigmoid(const double* x, double* out, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const V4 v = Load(x + i);
-        double e[4];
-        for (int k = 0; k < 4; ++k) e[k] = v[k] < -500.0 ? 0.0 : std::exp(-v[k]);
-        const V4 s = Splat(1.0) / (Splat(1.0) + Load(e));
+        auto ex = [](double a) { return a < -500.0 ? 0.0 : std::exp(-a); };
+        const V4 e = {ex(v[0]), ex(v[1]), ex(v[2]), ex(v[3])};  // in registers: no narrow stores to reload
+        const V4 s = Splat(1.0) / (Splat(1.0) + e);
         Store(out + i, v < Splat(-500.0) ? Splat(1.0e-300) : s);
     }
     for (; i < n; ++i) out[i] = SigmoidValue(x[i]);

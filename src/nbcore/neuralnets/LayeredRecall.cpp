@@ -15,8 +15,11 @@ using wide::Splat;
 using wide::Store;
 using wide::V4;
 
-NB_WIDE_CLONES void AggregateColumns(const double* __restrict x, const double* __restrict w, int nFrom, int nTo,
-                                     double* __restrict net) {
+namespace {
+
+// net[t] += the sum from 0.0 of x[f] * w[f * nTo + t], f = 0, 1, ...
+NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* __restrict w, int nFrom, int nTo,
+                                       double* __restrict net) {
     const std::size_t stride = static_cast<std::size_t>(nTo);
     int t = 0;
     // Sixteen neurons, then four, side by side: independent sums, each in order.
@@ -48,6 +51,38 @@ NB_WIDE_CLONES void AggregateColumns(const double* __restrict x, const double* _
         net[t] += s;
     }
 }
+
+NB_WIDE_INLINE void ZeroArray(double* a, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) Store(a + i, Splat(0.0));
+    for (; i < n; ++i) a[i] = 0.0;
+}
+
+NB_WIDE_INLINE void CopyArray(double* __restrict dst, const double* __restrict src, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) Store(dst + i, Load(src + i));
+    for (; i < n; ++i) dst[i] = src[i];
+}
+
+// TBasicNetwork::Recall over the layers, in one variant of the kernels.
+NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayers, const TLayeredRecall::Pair* pairs,
+                                 const double* weights, const double* inputs) {
+    for (int i = 0; i < nLayers; ++i) {
+        const TLayeredRecall::Layer& l = layers[i];
+        if (l.input) {
+            CopyArray(l.y, inputs, l.count);
+            continue;
+        }
+        ZeroArray(l.y, l.count);
+        for (int k : l.pairs) {
+            const TLayeredRecall::Pair& p = pairs[k];
+            AggregateColumns(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
+        }
+        if (l.activate) l.activate(l.y, l.y, l.count);
+    }
+}
+
+} // namespace
 
 void TransposeBlock(const double* src, int rows, int cols, double* dst) {
     for (int r = 0; r < rows; ++r)
@@ -134,20 +169,9 @@ void TLayeredRecall::StoreWeights() const {
 }
 
 void TLayeredRecall::Recall(const double* inputs, double* outputs) {
-    for (Layer& l : layers_) {
-        if (l.input) {
-            std::copy(inputs, inputs + l.count, l.y);
-            continue;
-        }
-        std::fill(l.y, l.y + l.count, 0.0);
-        for (int k : l.pairs) {
-            const Pair& p = pairs_[k];
-            AggregateColumns(layers_[p.from].y, weights_.data() + p.offset, p.nFrom, p.nTo, l.y);
-        }
-        if (l.activate) l.activate(l.y, l.y, l.count);
-    }
+    RecallLayers(layers_.data(), static_cast<int>(layers_.size()), pairs_.data(), weights_.data(), inputs);
     const Layer& out = layers_[outLayer_];
-    std::copy(out.y, out.y + out.count, outputs);
+    for (int i = 0; i < out.count; ++i) outputs[i] = out.y[i];
 }
 
 } // namespace nimbrel

@@ -16,8 +16,6 @@ namespace nimbrel {
 class TBasicNetwork;
 class TMatrixConnections;
 
-// net[t] += the sum from 0.0 of x[f] * w[f * nTo + t], f = 0, 1, ...
-void AggregateColumns(const double* x, const double* w, int nFrom, int nTo, double* net);
 // dst[c * rows + r] = src[r * cols + c]
 void TransposeBlock(const double* src, int rows, int cols, double* dst);
 

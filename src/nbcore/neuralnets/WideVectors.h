@@ -31,3 +31,6 @@ inline V4 Splat(double x) { return V4{x, x, x, x}; }
 #else
 #define NB_WIDE_CLONES
 #endif
+// For the helpers of a NB_WIDE_CLONES function: inlined, they are compiled
+// for each of its variants.
+#define NB_WIDE_INLINE inline __attribute__((always_inline))

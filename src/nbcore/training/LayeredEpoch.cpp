@@ -19,7 +19,7 @@ using wide::V4;
 namespace {
 
 // The error terms of a layer: e times the derivative at the outputs y.
-NB_WIDE_CLONES void ApplyDerivative(TDerivative kind, double* __restrict e, const double* __restrict y, int n) {
+NB_WIDE_INLINE void ApplyDerivative(TDerivative kind, double* __restrict e, const double* __restrict y, int n) {
     int i = 0;
     if (kind == TDerivative::Sigmoid) {
         for (; i + 4 <= n; i += 4) Store(e + i, Load(e + i) * Load(y + i) * (Splat(1.0) - Load(y + i)));
@@ -31,67 +31,128 @@ NB_WIDE_CLONES void ApplyDerivative(TDerivative kind, double* __restrict e, cons
 }
 
 // eFrom[f] += w[f][t] * delta[t], t = 0, 1, ... (the weights before the step).
-void GatherErrors(const double* __restrict w, const double* __restrict delta, int nFrom, int nTo,
-                  double* __restrict eFrom) {
-    for (int f = 0; f < nFrom; ++f, w += nTo) {
+NB_WIDE_INLINE void GatherErrors(const double* __restrict w, const double* __restrict delta, int nFrom, int nTo,
+                                 double* __restrict eFrom) {
+    int f = 0;
+    if (nTo == 1)  // one to-neuron: the from-neurons' weights are contiguous
+        for (; f + 4 <= nFrom; f += 4) Store(eFrom + f, Load(eFrom + f) + Load(w + f) * Splat(delta[0]));
+    for (w += static_cast<std::size_t>(f) * nTo; f < nFrom; ++f, w += nTo) {
         double sum = eFrom[f];
         for (int t = 0; t < nTo; ++t) sum += w[t] * delta[t];
         eFrom[f] = sum;
     }
 }
 
-// The pattern step of one pair: g := 0.0 + x[f] * delta[t], then
-// d := momentum * d - rate * g, w += d; or w -= rate * g when momentum is 0.0
-// (d untouched).
+// The step of four links at i and of one, whose gradients are x * delta:
+// g := 0.0 + x * delta, then d := momentum * d - rate * g, w += d; or, with
+// momentum 0.0, w -= rate * g (d untouched).
 template <bool Momentum>
-inline void StepColumnsT(double* __restrict w, double* __restrict g, double* __restrict d,
-                         const double* __restrict x, const double* __restrict delta, int nFrom, int nTo,
-                         double rate, double momentum) {
-    const V4 r4 = Splat(rate), m4 = Splat(momentum);
-    for (int f = 0; f < nFrom; ++f, w += nTo, g += nTo, d += nTo) {
-        const double xf = x[f];
-        int t = 0;
-        for (; t + 4 <= nTo; t += 4) {
-            const V4 grad = Splat(0.0) + Splat(xf) * Load(delta + t);
-            Store(g + t, grad);
-            if constexpr (Momentum) {
-                const V4 change = m4 * Load(d + t) - r4 * grad;
-                Store(d + t, change);
-                Store(w + t, Load(w + t) + change);
-            } else {
-                Store(w + t, Load(w + t) - r4 * grad);
-            }
-        }
-        for (; t < nTo; ++t) {
-            const double grad = 0.0 + xf * delta[t];
-            g[t] = grad;
-            if constexpr (Momentum) {
-                const double change = momentum * d[t] - rate * grad;
-                d[t] = change;
-                w[t] += change;
-            } else {
-                w[t] -= rate * grad;
-            }
-        }
+NB_WIDE_INLINE void StepFour(double* w, double* g, double* d, V4 x, V4 delta, V4 rate, V4 momentum) {
+    const V4 grad = Splat(0.0) + x * delta;
+    Store(g, grad);
+    if constexpr (Momentum) {
+        const V4 change = momentum * Load(d) - rate * grad;
+        Store(d, change);
+        Store(w, Load(w) + change);
+    } else {
+        Store(w, Load(w) - rate * grad);
+    }
+}
+template <bool Momentum>
+NB_WIDE_INLINE void StepOne(double* w, double* g, double* d, double x, double delta, double rate, double momentum) {
+    const double grad = 0.0 + x * delta;
+    *g = grad;
+    if constexpr (Momentum) {
+        const double change = momentum * *d - rate * grad;
+        *d = change;
+        *w += change;
+    } else {
+        *w -= rate * grad;
     }
 }
 
-NB_WIDE_CLONES void StepColumns(double* w, double* g, double* d, const double* x, const double* delta, int nFrom,
-                                int nTo, double rate, double momentum) {
-    if (momentum == 0.0)
-        StepColumnsT<false>(w, g, d, x, delta, nFrom, nTo, rate, momentum);
-    else
-        StepColumnsT<true>(w, g, d, x, delta, nFrom, nTo, rate, momentum);
+// The pattern step of one pair, link (f, t) at f * nTo + t.
+template <bool Momentum>
+NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict g, double* __restrict d,
+                                const double* __restrict x, const double* __restrict delta, int nFrom, int nTo,
+                                double rate, double momentum) {
+    const V4 r4 = Splat(rate), m4 = Splat(momentum);
+    if (nTo == 1) {
+        // One to-neuron: the block is contiguous over the from-neurons.
+        const double d0 = delta[0];
+        int f = 0;
+        for (; f + 4 <= nFrom; f += 4) StepFour<Momentum>(w + f, g + f, d + f, Load(x + f), Splat(d0), r4, m4);
+        for (; f < nFrom; ++f) StepOne<Momentum>(w + f, g + f, d + f, x[f], d0, rate, momentum);
+        return;
+    }
+    for (int f = 0; f < nFrom; ++f, w += nTo, g += nTo, d += nTo) {
+        const double xf = x[f];
+        const V4 x4 = Splat(xf);
+        int t = 0;
+        for (; t + 4 <= nTo; t += 4) StepFour<Momentum>(w + t, g + t, d + t, x4, Load(delta + t), r4, m4);
+        for (; t < nTo; ++t) StepOne<Momentum>(w + t, g + t, d + t, xf, delta[t], rate, momentum);
+    }
 }
 
 // g += x[f] * delta[t]
-NB_WIDE_CLONES void SumColumns(double* __restrict g, const double* __restrict x, const double* __restrict delta,
+NB_WIDE_INLINE void SumColumns(double* __restrict g, const double* __restrict x, const double* __restrict delta,
                                int nFrom, int nTo) {
+    if (nTo == 1) {
+        int f = 0;
+        for (; f + 4 <= nFrom; f += 4) Store(g + f, Load(g + f) + Load(x + f) * Splat(delta[0]));
+        for (; f < nFrom; ++f) g[f] += x[f] * delta[0];
+        return;
+    }
     for (int f = 0; f < nFrom; ++f, g += nTo) {
         const double xf = x[f];
         int t = 0;
         for (; t + 4 <= nTo; t += 4) Store(g + t, Load(g + t) + Splat(xf) * Load(delta + t));
         for (; t < nTo; ++t) g[t] += xf * delta[t];
+    }
+}
+
+struct TBackPass {
+    TTrainPlan& plan;
+    const TLayeredRecall::Pair* pairs;
+    double* w;
+    double* g;
+    double* d;
+    bool crossEntropy;
+    bool step;
+    double rate;
+    double momentum;
+};
+
+// The output errors and back-propagation of one pattern whose recall is done:
+// the trainer's BackPropagate over the plan's layers, pairs in its order.
+NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* targets) {
+    TTrainPlan& plan = b.plan;
+    for (TLayerPlan& lp : plan.layers) {
+        int i = 0;
+        for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat(0.0));
+        for (; i < lp.count; ++i) lp.e[i] = 0.0;
+    }
+    const double* outputs = plan.outputs.data();
+    double* eOut = plan.layers[plan.outLayer].e;
+    const int nOut = static_cast<int>(plan.outputs.size());
+    for (int i = 0; i < nOut; ++i) eOut[i] = outputs[i] - targets[i];
+    for (int l : plan.backOrder) {
+        TLayerPlan& lp = plan.layers[l];
+        // The cross-entropy gradient of a sigmoid output is output - target itself.
+        if (!(b.crossEntropy && l == plan.outLayer)) ApplyDerivative(lp.derivative, lp.e, lp.y, lp.count);
+        for (int p : lp.lowerPairs) {
+            const TLayeredRecall::Pair& rp = b.pairs[p];
+            const TLayerPlan& below = plan.layers[rp.from];
+            const std::size_t at = rp.offset;
+            if (below.errorsRead) GatherErrors(b.w + at, lp.e, rp.nFrom, rp.nTo, below.e);
+            if (!b.step)
+                SumColumns(b.g + at, below.y, lp.e, rp.nFrom, rp.nTo);
+            else if (b.momentum == 0.0)
+                StepColumns<false>(b.w + at, b.g + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, 0.0);
+            else
+                StepColumns<true>(b.w + at, b.g + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate,
+                                  b.momentum);
+        }
     }
 }
 
@@ -151,33 +212,12 @@ void TLayeredEpoch::StoreBack() {
 }
 
 void TLayeredEpoch::Pattern(const double* inputs, const double* targets, TErrorObj& err) {
-    TTrainPlan& plan = plan_;
-    for (TLayerPlan& lp : plan.layers) std::fill(lp.e, lp.e + lp.count, 0.0);
-    double* outputs = plan.outputs.data();
+    double* outputs = plan_.outputs.data();
     recall_->Recall(inputs, outputs);
     err.AddPattern(targets, outputs);
-    double* eOut = plan.layers[plan.outLayer].e;
-    const int nOut = static_cast<int>(plan.outputs.size());
-    for (int i = 0; i < nOut; ++i) eOut[i] = outputs[i] - targets[i];
-
-    double* w = recall_->Weights();
-    const auto& pairs = recall_->Pairs();
-    for (int l : plan.backOrder) {
-        TLayerPlan& lp = plan.layers[l];
-        // The cross-entropy gradient of a sigmoid output is output - target itself.
-        if (!(crossEntropy_ && l == plan.outLayer)) ApplyDerivative(lp.derivative, lp.e, lp.y, lp.count);
-        for (int p : lp.lowerPairs) {
-            const TLayeredRecall::Pair& rp = pairs[p];
-            const TLayerPlan& below = plan.layers[rp.from];
-            const std::size_t at = rp.offset;
-            if (below.errorsRead) GatherErrors(w + at, lp.e, rp.nFrom, rp.nTo, below.e);
-            if (step_)
-                StepColumns(w + at, g_.data() + at, d_.data() + at, below.y, lp.e, rp.nFrom, rp.nTo, rate_,
-                            momentum_);
-            else
-                SumColumns(g_.data() + at, below.y, lp.e, rp.nFrom, rp.nTo);
-        }
-    }
+    const TBackPass pass{plan_, recall_->Pairs().data(), recall_->Weights(), g_.data(), d_.data(),
+                         crossEntropy_, step_, rate_, momentum_};
+    BackPropagateLayers(pass, targets);
 }
 
 } // namespace nimbrel
