@@ -239,9 +239,7 @@ void Tfwrdfrm::TrainBackPropagation() {
 }
 
 void Tfwrdfrm::TrainGenetic() {
-    const GAControls controls{EdtMLPpopGA,      EdtMLPminGA,    EdtMLPmaxGA, EdtMLPgenerations, EdtMLPterminatingGA,
-                              EdtMLPmutationGA, EdtMLPnpointGA, Rdo1Point,   RdoUniform,        RdoNPoint,
-                              RdoTournament,    ChkElitism,     ChkFitnessNormalisation};
+    const GAControls controls = gaPage_->Controls();
     GASettings settings;
     if (!ReadGASettings(controls, settings)) {
         Message(QStringLiteral("Error! One of the GA training parameters is missing."));

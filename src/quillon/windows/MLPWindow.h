@@ -13,6 +13,7 @@
 
 #include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
+#include "quillon/windows/GAPage.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -175,6 +176,7 @@ private:
     void CheckIntegerEdit(QLineEdit* edit, const QString& status);
 
     QString networkFileName_;
+    GAPage* gaPage_ = nullptr;
     bool trainingActive_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;

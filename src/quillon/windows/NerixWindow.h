@@ -16,6 +16,7 @@
 
 #include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
+#include "quillon/windows/GAPage.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -233,6 +234,7 @@ private:
     void DropEditedCounts(QLineEdit* countEdit, bool& edited, bool& closedValid, const std::vector<int>& counts);
 
     QString networkFileName_;
+    GAPage* gaPage_ = nullptr;
     bool trainingActive_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;
