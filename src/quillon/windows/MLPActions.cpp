@@ -272,20 +272,9 @@ void Tfwrdfrm::Recall() {
         ChooseOutputFile();
         return;
     }
-    // The output alias is shared with the Nerix window: a leftover is replaced.
-    DestroyIfExists(kOutput);
-    if (Engine().RecallNetwork(kNetwork, kRecallData, kOutput) != SUCCESS) {
-        ShowEngineError();
-        Status(QStringLiteral("MLP Recall NOT Successful"));
-        Message(QStringLiteral("MLP Recall NOT Successful"));
-        return;
-    }
     // Success is told only once the output is in its file.
-    const QString output = WithExtension(EdtOutputFilename->text(), QStringLiteral(".out"));
-    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
-    if (!saved) ShowEngineError();
-    DestroyIfExists(kOutput);
-    if (!saved) {
+    if (RecallIntoFile(Engine(), kNetwork, kRecallData, kOutput, EdtOutputFilename->text(),
+                       [this] { ShowEngineError(); }) != RecallOutcome::Saved) {
         Status(QStringLiteral("MLP Recall NOT Successful"));
         Message(QStringLiteral("MLP Recall NOT Successful"));
         return;
@@ -303,9 +292,8 @@ void Tfwrdfrm::LoadRecallData() {
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
         // The file shown before is gone from the engine with its alias.
-        EdtRecallFilename->clear();
+        recallPage_->ForgetRecallFile();
         SetEnabled({MnuRecall, MnuViewRecall}, false);
-        SetEnabled({BtnViewRecall, BtnRecall}, false);
         return;
     }
     EdtRecallFilename->setText(*file);

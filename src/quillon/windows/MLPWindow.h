@@ -14,6 +14,7 @@
 #include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
 #include "quillon/windows/GAPage.h"
+#include "quillon/windows/RecallPage.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -177,6 +178,7 @@ private:
 
     QString networkFileName_;
     GAPage* gaPage_ = nullptr;
+    RecallPage* recallPage_ = nullptr;
     bool trainingActive_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;

@@ -276,17 +276,11 @@ void Tnerixfrm::Recall() {
         ChooseOutputFile();
         return;
     }
-    DestroyIfExists(kOutput);
-    const QString output = WithExtension(EdtOutputNerix->text(), QStringLiteral(".out"));
-    if (Engine().RecallNetwork(kNetwork, kRecallData, kOutput) != SUCCESS) {
-        ShowEngineError();
-        return;
-    }
     // Success is told only once the output is in its file.
-    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
-    if (!saved) ShowEngineError();
-    DestroyIfExists(kOutput);
-    if (!saved) {
+    const RecallOutcome outcome = RecallIntoFile(Engine(), kNetwork, kRecallData, kOutput, EdtOutputNerix->text(),
+                                                 [this] { ShowEngineError(); });
+    if (outcome == RecallOutcome::NotRecalled) return;
+    if (outcome == RecallOutcome::NotSaved) {
         Message(QStringLiteral("Save NOT Successful"));
         return;
     }
@@ -301,7 +295,7 @@ void Tnerixfrm::LoadRecallData() {
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
         // The file shown before is gone from the engine with its alias.
-        EdtRecallNerix->clear();
+        recallPage_->ForgetRecallFile();
         SetEnabled({MnuViewRecall, MnuRecall}, false);
         return;
     }
