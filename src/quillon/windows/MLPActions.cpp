@@ -127,7 +127,7 @@ void Tfwrdfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput, MnuRecall}, false);
     BtnViewNetwork->setEnabled(false);
-    ForgetTrainingFile();
+    trainingFile_.Forget();
 }
 
 void Tfwrdfrm::Save() {
@@ -165,46 +165,33 @@ void Tfwrdfrm::SaveAs() {
 void Tfwrdfrm::LoadTrainingData() {
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
-    if (refused) ForgetTrainingFile();
+    if (refused) trainingFile_.Forget();
     if (!file) return;
     MLPStructure network;
-    DataStructure data;
     const bool accepted = Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
-                          Engine().QueryDataStructure(kTrainingData, data) == SUCCESS &&
-                          data.inputs == network.inputs && data.outputs == network.outputs;
+                          DataFits(Engine(), kTrainingData, network.inputs, network.outputs);
     if (!accepted) {
         DestroyIfExists(kTrainingData);
-        ForgetTrainingFile();
+        trainingFile_.Forget();
         Message(QStringLiteral("Error - Training File is not for MLP!!"));
         return;
     }
-    BPtrainFile2->setText(*file);
     UnlockBPTrainControls();
     UnlockGATrainControls();
-    SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
-    SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
+    trainingFile_.Show(*file);
+    BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("MLP Training File Loaded"));
-}
-
-void Tfwrdfrm::ForgetTrainingFile() {
-    BPtrainFile2->setText(QStringLiteral("None"));
-    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
-    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 void Tfwrdfrm::SyncTrainingActions() {
     MLPStructure network;
-    DataStructure data;
-    const bool fits = BPtrainFile2->text() != QStringLiteral("None") && Engine().AliasExists(kTrainingData) &&
+    const bool fits = trainingFile_.Shown() && Engine().AliasExists(kTrainingData) &&
                       Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
-                      Engine().QueryDataStructure(kTrainingData, data) == SUCCESS && data.inputs == network.inputs &&
-                      data.outputs == network.outputs;
-    if (!fits) {
-        ForgetTrainingFile();
-        return;
-    }
-    SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
-    SetEnabled({BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
+                      DataFits(Engine(), kTrainingData, network.inputs, network.outputs);
+    if (fits)
+        trainingFile_.Show(BPtrainFile2->text());
+    else
+        trainingFile_.Forget();
 }
 
 void Tfwrdfrm::TrainBackPropagation() {

@@ -34,6 +34,8 @@ Tfwrdfrm::Tfwrdfrm(Context& context, QWidget* parent) : WindowBase(context, pare
     BuildRecallPage();
     BuildMenus();
     ConnectChecks();
+    trainingFile_.Attach(BPtrainFile2, {BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining},
+                         {MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining});
 
     networkFileName_.clear();
     gaMemory_ = GATrainerMemory();

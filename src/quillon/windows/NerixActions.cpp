@@ -106,7 +106,7 @@ void Tnerixfrm::Create() {
                 BtnExtractRules, BtnViewLabel},
                false);
     // Training waits for a training file loaded for this network, from menu and buttons alike.
-    ForgetTrainingFile();
+    trainingFile_.Forget();
     SetEnabled({MnuSave, MnuSaveAs}, true);
 }
 
@@ -142,7 +142,7 @@ void Tnerixfrm::LoadNetwork() {
     SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
                 BtnExtractRules, BtnViewLabel},
                false);
-    ForgetTrainingFile();
+    trainingFile_.Forget();
     LockCreateControls();
     BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("Nerix Network Loaded"));
@@ -156,7 +156,7 @@ void Tnerixfrm::ForgetNetwork() {
     UnlockCreateControls();
     UpdateEditorButtons();
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuRecall}, false);
-    ForgetTrainingFile();
+    trainingFile_.Forget();
 }
 
 void Tnerixfrm::Save() {
@@ -237,32 +237,22 @@ void Tnerixfrm::EditOutputMFs() {
 void Tnerixfrm::LoadTrainingData() {
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
-    if (refused) ForgetTrainingFile();
+    if (refused) trainingFile_.Forget();
     if (!file) return;
     NerixStructure network;
-    DataStructure data;
     const bool accepted = Engine().QueryNerixStructure(kNetwork, network) == SUCCESS &&
-                          Engine().QueryDataStructure(kTrainingData, data) == SUCCESS &&
-                          data.inputs == network.inputs && data.outputs == network.outputs;
+                          DataFits(Engine(), kTrainingData, network.inputs, network.outputs);
     if (!accepted) {
         DestroyIfExists(kTrainingData);
-        ForgetTrainingFile();
+        trainingFile_.Forget();
         Message(QStringLiteral("Error - Training File is not for Nerix!!"));
         return;
     }
     UnlockBPTrainControls();
     UnlockGATrainControls();
-    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, true);
-    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, true);
     // A training that runs keeps its flag: it alone clears it when it ends.
-    LblTrainName->setText(*file);
+    trainingFile_.Show(*file);
     Status(QStringLiteral("Nerix Training Data Loaded"));
-}
-
-void Tnerixfrm::ForgetTrainingFile() {
-    LblTrainName->setText(QStringLiteral("None"));
-    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
-    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 // ---- recall

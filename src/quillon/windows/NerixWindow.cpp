@@ -46,6 +46,8 @@ Tnerixfrm::Tnerixfrm(Context& context, QWidget* parent) : WindowBase(context, pa
     BuildRulesPage();
     BuildMenus();
     ConnectChecks();
+    trainingFile_.Attach(LblTrainName, {BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining},
+                         {MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining});
 
     // Creation: no network file, no GA trainer values, flags clear, plot clear.
     networkFileName_.clear();
