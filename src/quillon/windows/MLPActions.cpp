@@ -341,6 +341,9 @@ void Tfwrdfrm::CloseNetworkAndReset() {
     LockRecallControls();
     UnlockCreateControls();
     DisableNetworkMenus();
+    // The trainers these describe are gone.
+    remakeBPTrainer_ = trainedSinceGA_ = false;
+    gaMemory_ = GATrainerMemory();
     // Statuses left by the clearing or by earlier errors do not outlive the objects.
     Status(QString());
 }

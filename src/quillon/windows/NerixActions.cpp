@@ -351,6 +351,9 @@ void Tnerixfrm::ResetState() {
 void Tnerixfrm::ResetMenusAndFlags() {
     DisableNetworkMenus();
     rulesLoaded_ = recallFileChosen_ = outputFileChosen_ = false;
+    // The trainers these describe are gone.
+    remakeBPTrainer_ = trainedSinceGA_ = false;
+    gaMemory_ = GATrainerMemory();
     // Statuses left by the clearing or by earlier errors do not outlive the objects.
     Status(QString());
 }

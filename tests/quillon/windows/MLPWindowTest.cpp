@@ -490,6 +490,26 @@ private slots:
         QVERIFY(!Exists("OutputDataSet"));
     }
 
+    // Close All takes the flags about the old trainers with them: a new
+    // network trains with the trainer Create made for it.
+    void closeAllForgetsTheOldTrainers() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtMLPpopGA->setText("4");
+        W().EdtMLPminGA->setText("-1");
+        W().EdtMLPmaxGA->setText("1");
+        W().EdtMLPgenerations->setText("1");
+        W().BtnGATrain->click();
+        W().MnuCloseAll->trigger();
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochs->setText("1");
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "create BPTrainer"), 0);
+        QCOMPARE(ui_.messages.last(), QString("MLP BackPropagation Training Completed"));
+    }
+
     void closeAllKeepsTheTrainingData() {
         CreateDefault();
         LoadTraining();
