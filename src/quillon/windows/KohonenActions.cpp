@@ -90,14 +90,19 @@ void Tsomfrm::LocalLoadSOM() {
     LockMapControls();
     LockLabelControls();
     setWindowTitle(QStringLiteral("SOM"));
+    // The old network is gone: nothing may save or use it until a new one is in.
+    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain}, false);
+    SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
     if (Engine().LoadKohonenNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
         return;
     }
-    // The trainer doubles as the test of the network's kind.
+    // The trainer doubles as the test of the network's kind; a network of
+    // another kind is not kept, so nothing can save it from this window.
     if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
         Message(QStringLiteral("Error! - Not a Kohonen Network Structure"));
         DestroyIfExists(kTrainData);
+        DestroyIfExists(kNetwork);
         return;
     }
     networkFileName_ = *file;

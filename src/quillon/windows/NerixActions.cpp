@@ -153,6 +153,10 @@ void Tnerixfrm::LoadNetwork() {
 
 void Tnerixfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
+    LockRulesControls();
     UnlockCreateControls();
     UpdateEditorButtons();
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuRecall}, false);

@@ -385,6 +385,10 @@ private slots:
         W().MnuLoadNetwork->trigger();
         QCOMPARE(ui_.messages.last(), QString("Error! - Not a Kohonen Network Structure"));
         QCOMPARE(W().windowTitle(), QString("SOM"));
+        // The refused network is not kept: nothing can save it from this window.
+        QVERIFY(!Exists("TheKohonen"));
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(!W().MnuSaveAs->isEnabled());
     }
 
     void recallLabelAndTheirFiles() {

@@ -668,6 +668,8 @@ private slots:
         QCOMPARE(W().NetworkFileName(), dir_.filePath("other.wgt"));
         QVERIFY(!W().MnuSaveAs->isEnabled());
         QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(!W().BtnOpenRecall->isEnabled());
+        QVERIFY(!W().BtnLabelNerix->isEnabled());
 
         ui_.openAnswers.push_back(dir_.filePath("missing.wgt"));
         ui_.messages.clear();
