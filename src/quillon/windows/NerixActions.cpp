@@ -85,19 +85,16 @@ void Tnerixfrm::Create() {
     if (result < 0) {
         Status(QStringLiteral("Create Nerix NOT successful"));
         Message(QStringLiteral("Create Nerix NOT successful"));
-        UnlockCreateControls();
-        BtnCreate->setEnabled(true);
-    } else {
-        createdOnce_ = true;
-        LockCreateControls();
-        UnlockBPTrainControls();
-        UnlockGATrainControls();
-        UnlockRecallControls();
-        SetEnabled({MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
-        BtnLoadRules->setEnabled(true);
-        Status(QStringLiteral("Create Nerix successful"));
-        Message(QStringLiteral("Nerix Network Created Successfully, Remember to Save it"));
+        // No network was made (the old one went first): nothing to train, recall or save.
+        ForgetNetwork();
+        return;
     }
+    createdOnce_ = true;
+    LockCreateControls();
+    SetEnabled({MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
+    BtnLoadRules->setEnabled(true);
+    Status(QStringLiteral("Create Nerix successful"));
+    Message(QStringLiteral("Nerix Network Created Successfully, Remember to Save it"));
     UnlockBPTrainControls();
     UnlockGATrainControls();
     UnlockRecallControls();

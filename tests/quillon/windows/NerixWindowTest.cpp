@@ -130,6 +130,10 @@ private slots:
         QVERIFY(!Exists("TheNerix"));
         QVERIFY(!W().EdtInputs->isReadOnly());
         QVERIFY(W().BtnCreate->isEnabled());
+        // Without a network nothing waits to be trained, labelled or saved.
+        QVERIFY(!W().BtnLabelNerix->isEnabled());
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(W().EdtLearningRateNerix->isReadOnly());
     }
 
     void editChecks_data() {
