@@ -56,6 +56,8 @@ void Tfwrdfrm::Create() {
     for (int size : sizes) complete = complete && size != 0;
     if (!complete || Engine().CreateMLPNetwork(kNetwork, layerCount, sizes, bias) < 0) {
         Message(QStringLiteral("MLP Network NOT Created"));
+        // The old network went first: nothing is left to train, recall or save.
+        ForgetNetwork();
         return;
     }
     UnlockBPTrainControls();
@@ -125,6 +127,9 @@ void Tfwrdfrm::LoadNetwork() {
 
 void Tfwrdfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput, MnuRecall}, false);
     BtnViewNetwork->setEnabled(false);
     trainingFile_.Forget();

@@ -347,6 +347,22 @@ private slots:
     }
 
     // A layer count out of range is reported once, with its own words.
+    // A failed Create after a good one: the old network is gone, so nothing
+    // that needs one stays offered.
+    void failedCreateLeavesNothingToSave() {
+        CreateDefault();
+        LoadTraining();
+        W().layer1node->clear();
+        W().BtnCreate->click();
+        QCOMPARE(ui_.messages.last(), QString("MLP Network NOT Created"));
+        QVERIFY(!Exists("TheMLP"));
+        for (QAction* item : {W().MnuSave, W().MnuSaveAs, W().MnuBackPropagation, W().MnuLoadRecall})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().BtnOpenRecall->isEnabled());
+        QVERIFY(W().BtnCreate->isEnabled());
+    }
+
     void layerCountOutOfRangeIsOneMessage() {
         W().BPinputs->setText("2");
         W().BPoutputs->setText("1");
