@@ -61,6 +61,14 @@ void Tsomfrm::LocalSOMCreateNetwork() {
         }
     }
     if (!created) {
+        // The old network and trainer went first: nothing is left to train, map or save.
+        DestroyIfExists(kNetwork);
+        networkExists_ = false;
+        LockTrainControls();
+        LockMapControls();
+        LockLabelControls();
+        SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain, MnuLoadOutput}, false);
+        SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
         Status(QStringLiteral("Error! Kohonen Network Not Created"));
         Message(QStringLiteral("Error! Kohonen Network Not Created"));
         return;
