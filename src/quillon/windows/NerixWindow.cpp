@@ -46,6 +46,8 @@ Tnerixfrm::Tnerixfrm(Context& context, QWidget* parent) : WindowBase(context, pa
     BuildRulesPage();
     BuildMenus();
     ConnectChecks();
+    trainingFile_.Attach(LblTrainName, {BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining},
+                         {MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining});
 
     // Creation: no network file, no GA trainer values, flags clear, plot clear.
     networkFileName_.clear();
@@ -158,103 +160,56 @@ void Tnerixfrm::BuildTrainPage() {
 }
 
 void Tnerixfrm::BuildGAPage() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    LblTrainingError = Named(new QLabel(QStringLiteral("None")), "LblTrainingError");
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Training Error:")));
-    top->addWidget(LblTrainingError);
-    top->addStretch();
-    layout->addLayout(top, 0, 0, 1, 2);
-
-    auto* selection = new QGroupBox(QStringLiteral("Selection Strategy"));
-    auto* selectionLayout = new QVBoxLayout(selection);
-    RdoTournament = MakeRadio("RdoTournament", QStringLiteral("Tournament"));
-    RdoRoulette = MakeRadio("RdoRoulette", QStringLiteral("Roulette Wheel"));
-    RdoTournament->setChecked(true);
-    selectionLayout->addWidget(RdoTournament);
-    selectionLayout->addWidget(RdoRoulette);
-    layout->addWidget(selection, 1, 1);
-
-    auto* attributes = new QGroupBox(QStringLiteral("Network Attributes"));
-    auto* grid = new QGridLayout(attributes);
-    EdtNerixGenerations = MakeEdit("EdtNerixGenerations", QStringLiteral("10"));
-    EdtNerixRMSError = MakeEdit("EdtNerixRMSError", QStringLiteral("0.001"));
-    EdtNerixRMSError->setReadOnly(true);
-    EdtNerixPopSize = MakeEdit("EdtNerixPopSize");
-    EdtNerixMutation = MakeEdit("EdtNerixMutation", QStringLiteral("0.01"));
-    EdtNerixMinWeight = MakeEdit("EdtNerixMinWeight");
-    EdtNerixMaxWeight = MakeEdit("EdtNerixMaxWeight");
-    AddRow(grid, 0, QStringLiteral("Generations:"), EdtNerixGenerations);
-    AddRow(grid, 1, QStringLiteral("Terminating Error:"), EdtNerixRMSError);
-    AddRow(grid, 2, QStringLiteral("Population Size:"), EdtNerixPopSize);
-    AddRow(grid, 3, QStringLiteral("Mutation Rate:"), EdtNerixMutation);
-    AddRow(grid, 4, QStringLiteral("Minimum Weight:"), EdtNerixMinWeight);
-    AddRow(grid, 5, QStringLiteral("Maximum Weight:"), EdtNerixMaxWeight);
-    ChkFitnessNormalisation = Named(new QCheckBox(QStringLiteral("Fitness Normalisation")), "ChkFitnessNormalisation");
-    ChkElitism = Named(new QCheckBox(QStringLiteral("Elitism")), "ChkElitism");
-    grid->addWidget(ChkFitnessNormalisation, 6, 0, 1, 2);
-    grid->addWidget(ChkElitism, 7, 0, 1, 2);
-    layout->addWidget(attributes, 1, 0, 2, 1);
-
-    auto* crossover = new QGroupBox(QStringLiteral("Cross Over Points"));
-    auto* crossoverLayout = new QGridLayout(crossover);
-    Rdo1Point = MakeRadio("Rdo1Point", QStringLiteral("1 Point"));
-    RdoUniform = MakeRadio("RdoUniform", QStringLiteral("Uniform"));
-    RdoNPoint = MakeRadio("RdoNPoint", QStringLiteral("n-Point"));
-    EdtNerixGAPointN = MakeEdit("EdtNerixGAPointN");
-    Rdo1Point->setChecked(true);
-    crossoverLayout->addWidget(Rdo1Point, 0, 0);
-    crossoverLayout->addWidget(RdoUniform, 1, 0);
-    crossoverLayout->addWidget(RdoNPoint, 2, 0);
-    crossoverLayout->addWidget(EdtNerixGAPointN, 2, 1);
-    layout->addWidget(crossover, 2, 1);
-
-    BtnGATrain = MakeButton("BtnGATrain", QStringLiteral("Train"));
-    BtnViewTraining = MakeButton("BtnViewTraining", QStringLiteral("View Training"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BtnViewTraining);
-    buttons->addStretch();
-    buttons->addWidget(BtnGATrain);
-    layout->addLayout(buttons, 3, 0, 1, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
-                                                      Rdo1Point, RdoUniform, RdoNPoint, BtnGATrain, BtnViewTraining})
-        w->setEnabled(false);
-    NerixNotebook->addTab(page, QStringLiteral("Genetic Algorithms"));
+    gaPage_ = new GAPage({.result = "LblTrainingError",
+                          .generations = "EdtNerixGenerations",
+                          .terminating = "EdtNerixRMSError",
+                          .population = "EdtNerixPopSize",
+                          .mutation = "EdtNerixMutation",
+                          .minWeight = "EdtNerixMinWeight",
+                          .maxWeight = "EdtNerixMaxWeight",
+                          .points = "EdtNerixGAPointN",
+                          .tournamentFirst = true,
+                          .numbersCaption = QStringLiteral("Network Attributes"),
+                          .terminatingText = QStringLiteral("0.001"),
+                          .terminatingCleared = QStringLiteral("0.001"),
+                          .terminatingReadOnly = true});
+    LblTrainingError = gaPage_->LblResult;
+    EdtNerixGenerations = gaPage_->EdtGenerations;
+    EdtNerixRMSError = gaPage_->EdtTerminating;
+    EdtNerixPopSize = gaPage_->EdtPopulation;
+    EdtNerixMutation = gaPage_->EdtMutation;
+    EdtNerixMinWeight = gaPage_->EdtMinWeight;
+    EdtNerixMaxWeight = gaPage_->EdtMaxWeight;
+    ChkFitnessNormalisation = gaPage_->ChkFitnessNormalisation;
+    ChkElitism = gaPage_->ChkElitism;
+    Rdo1Point = gaPage_->Rdo1Point;
+    RdoUniform = gaPage_->RdoUniform;
+    RdoNPoint = gaPage_->RdoNPoint;
+    EdtNerixGAPointN = gaPage_->EdtPoints;
+    RdoRoulette = gaPage_->RdoRoulette;
+    RdoTournament = gaPage_->RdoTournament;
+    BtnGATrain = gaPage_->BtnTrain;
+    BtnViewTraining = gaPage_->BtnViewTraining;
+    SetEnabled({RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism, Rdo1Point, RdoUniform, RdoNPoint,
+                BtnGATrain, BtnViewTraining},
+               false);
+    NerixNotebook->addTab(gaPage_, QStringLiteral("Genetic Algorithms"));
 
     Click(BtnGATrain, [this] { TrainGenetic(); });
     Click(BtnViewTraining, [this] { ViewTraining(); });
 }
 
 void Tnerixfrm::BuildRecallPage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* group = new QGroupBox(QStringLiteral("Recall Files"));
-    auto* grid = new QGridLayout(group);
-    EdtRecallNerix = MakeEdit("EdtRecallNerix");
-    EdtOutputNerix = MakeEdit("EdtOutputNerix");
-    EdtRecallNerix->setReadOnly(true);
-    EdtOutputNerix->setReadOnly(true);
-    BtnOpenRecall = MakeButton("BtnOpenRecall", QStringLiteral("Open..."));
-    BtnViewRecall = MakeButton("BtnViewRecall", QStringLiteral("View"));
-    BtnOpenOutput = MakeButton("BtnOpenOutput", QStringLiteral("Choose..."));
-    BtnViewOutput = MakeButton("BtnViewOutput", QStringLiteral("View"));
-    BtnOpenRecall->setToolTip(QStringLiteral("Open Recall File"));
-    BtnViewRecall->setToolTip(QStringLiteral("View Recall File"));
-    BtnOpenOutput->setToolTip(QStringLiteral("Choose Output File"));
-    BtnViewOutput->setToolTip(QStringLiteral("View Output File"));
-    AddRow(grid, 0, QStringLiteral("Recall File:"), EdtRecallNerix);
-    grid->addWidget(BtnOpenRecall, 0, 2);
-    grid->addWidget(BtnViewRecall, 0, 3);
-    AddRow(grid, 1, QStringLiteral("Output File:"), EdtOutputNerix);
-    grid->addWidget(BtnOpenOutput, 1, 2);
-    grid->addWidget(BtnViewOutput, 1, 3);
-    layout->addWidget(group);
-    BtnRecall = MakeButton("BtnRecall", QStringLiteral("Recall"));
-    layout->addWidget(BtnRecall, 0, Qt::AlignRight);
-    layout->addStretch();
-    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnOpenOutput, BtnViewOutput, BtnRecall}, false);
-    NerixNotebook->addTab(page, QStringLiteral("Recall"));
+    recallPage_ = new RecallPage({"EdtRecallNerix", "EdtOutputNerix", QStringLiteral("Recall File:"),
+                                  QStringLiteral("Output File:"), QStringLiteral("Open Recall File")});
+    EdtRecallNerix = recallPage_->EdtRecall;
+    EdtOutputNerix = recallPage_->EdtOutput;
+    BtnOpenRecall = recallPage_->BtnOpenRecall;
+    BtnViewRecall = recallPage_->BtnViewRecall;
+    BtnOpenOutput = recallPage_->BtnOpenOutput;
+    BtnViewOutput = recallPage_->BtnViewOutput;
+    BtnRecall = recallPage_->BtnRecall;
+    NerixNotebook->addTab(recallPage_, QStringLiteral("Recall"));
 
     Click(BtnRecall, [this] { Recall(); });
     Click(BtnOpenRecall, [this] { OpenRecallButton(); });
@@ -407,28 +362,16 @@ void Tnerixfrm::UnlockBPTrainControls() {
     SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, true);
 }
 
-void Tnerixfrm::LockGATrainControls() {
-    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN,
-                 EdtNerixMinWeight, EdtNerixMaxWeight},
-                true);
-    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
-                BtnGATrain, BtnViewTraining},
-               false);
-}
+void Tnerixfrm::LockGATrainControls() { gaPage_->Lock(); }
 
 void Tnerixfrm::UnlockGATrainControls() {
-    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN,
-                 EdtNerixMinWeight, EdtNerixMaxWeight},
-                false);
-    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
-                BtnGATrain},
-               true);
+    gaPage_->Unlock();
+    BtnGATrain->setEnabled(true);
 }
 
 void Tnerixfrm::LockRecallControls() {
-    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, true);
-    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnOpenOutput, BtnViewOutput, BtnRecall, BtnOpenLabel, BtnViewLabel},
-               false);
+    recallPage_->Lock();
+    SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
 }
 
 void Tnerixfrm::UnlockRecallControls() {
@@ -466,20 +409,9 @@ void Tnerixfrm::ClearBPTrainControls() {
     PrgRMSErrorNerix->setValue(0);
 }
 
-void Tnerixfrm::ClearGATrainControls() {
-    EdtNerixGenerations->setText(QStringLiteral("10"));
-    EdtNerixRMSError->setText(QStringLiteral("0.001"));
-    EdtNerixMutation->setText(QStringLiteral("0.01"));
-    for (QLineEdit* edit : {EdtNerixPopSize, EdtNerixGAPointN, EdtNerixMinWeight, EdtNerixMaxWeight}) edit->clear();
-    Rdo1Point->setChecked(true);
-    RdoTournament->setChecked(true);
-    LblTrainingError->setText(QStringLiteral("None"));
-}
+void Tnerixfrm::ClearGATrainControls() { gaPage_->Clear(); }
 
-void Tnerixfrm::ClearRecallControls() {
-    EdtRecallNerix->clear();
-    EdtOutputNerix->clear();
-}
+void Tnerixfrm::ClearRecallControls() { recallPage_->Clear(); }
 
 void Tnerixfrm::ClearRulesControls() {
     EdtLabelFile->clear();
