@@ -227,6 +227,9 @@ void Tsomfrm::LocalSOMTrain() {
         neighbourhood.push_back(0);
         readable = ReadInteger(EdtNeigbour3->text(), neighbourhood[2]);
     }
+    // The engine takes one radius per map dimension: a one-dimensional map
+    // (made by the console) is trained with the first.
+    if (known && structure.dimensions == 1) neighbourhood.resize(1);
     if (!readable) {
         Message(QStringLiteral("Error! One or more missing Kohonen training parameters"));
         // The flag of a training that runs stays: that training clears it.

@@ -237,6 +237,26 @@ private slots:
         QVERIFY(!W().TrainingActive());
     }
 
+    // A map of one dimension (made by the console) is trained with one radius.
+    void oneDimensionalMapTrainsWithOneRadius() {
+        engine_.Send("create Kohonen alias K inputs 2 dimensions 1 mapdim {6}");
+        engine_.Send("save Kohonen alias K filename (" + dir_.filePath("line.wgt").toStdString() + ")");
+        engine_.Send("destroy alias K");
+        ui_.openAnswers.push_back(dir_.filePath("line.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Kohonen Network Loaded"));
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTrain->trigger();
+        W().EdtEpochs->setText("2");
+        engine_.Clear();
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "train alias TheKohonenTrainer data TheKohonenTrainData epochs 1 "
+                                         "LearningRate 0.100000000000023 neighbourhood {2}"),
+                 2);
+        QCOMPARE(ui_.messages, QStringList{"Training Complete"});
+    }
+
     void escapeAndSecondStart() {
         CreateAndLoadTraining();
         W().EdtEpochs->setText("3");
