@@ -13,9 +13,26 @@
 namespace nimbrel {
 
 namespace {
-// Below this a heap block is as cheap as a mapping.
-constexpr size_t MAP_MIN_BYTES = size_t{4} << 20;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
+// From this size on an array is mapped on whole huge pages: one page fault
+// per 2 MB instead of one per 4 KB, which dominates the cost of filling a
+// fresh set. At most half of such a mapping goes unused.
+constexpr size_t MAP_MIN_BYTES = HUGE_PAGE / 2;
+
+#ifdef NIMBREL_MAP_VALUES
+// Zeroed memory of `length` bytes (a multiple of HUGE_PAGE) that starts on a
+// huge-page boundary, so the system can back it with huge pages.
+void* MapAligned(size_t length) {
+    void* p = mmap(nullptr, length + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    const auto base = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t start = (base + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (start > base) munmap(p, start - base);
+    if (const uintptr_t tail = base + HUGE_PAGE - start; tail > 0)
+        munmap(reinterpret_cast<void*>(start + length), tail);
+    return reinterpret_cast<void*>(start);
+}
+#endif
 } // namespace
 
 ValueArray::ValueArray(size_t count) {
@@ -25,8 +42,7 @@ ValueArray::ValueArray(size_t count) {
 #ifdef NIMBREL_MAP_VALUES
     if (bytes >= MAP_MIN_BYTES) {
         const size_t length = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
+        void* p = MapAligned(length);
 #ifdef MADV_HUGEPAGE
         madvise(p, length, MADV_HUGEPAGE); // a hint only; failure is harmless
 #endif

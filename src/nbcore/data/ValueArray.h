@@ -1,7 +1,8 @@
 #pragma once
-// A fixed-size array of doubles that starts as zeros. Large arrays are mapped
-// straight from the system, whose fresh pages are already zero and may be huge
-// pages, so a big data set is touched once, when its rows are written; first
+// A fixed-size array of doubles that starts as zeros. Arrays of a megabyte
+// and more are mapped straight from the system on huge-page boundaries, whose
+// fresh pages are already zero and may be huge pages, so a big data set is
+// touched once, when its rows are written, at one page fault per 2 MB; first
 // touches of small pages dominate the cost of making big sets otherwise.
 #include <cstddef>
 #include <utility>

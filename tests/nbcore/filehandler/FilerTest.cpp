@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -353,6 +354,36 @@ TEST_F(FilerTest, ReaderOutcomes) {
         {"", "![DATASET] expected"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadOutcome(c.text), c.outcome) << c.text;
+}
+
+TEST_F(FilerTest, RowsReadAlikeWhereverTheReadBlocksEnd) {
+    // Files larger than the reader's blocks (256 KB), shifted byte by byte
+    // over one period of their rows, so that a block ends inside every kind
+    // of word and blank: signs, exponents, numbers with more after them,
+    // comments, commas, CRLF and LF. Every value must be the one the file's
+    // number rule gives, to the bit.
+    const std::string pair = "-0.1234567890123456 +2.5e-3,.5 1.5abc  7\r\n"
+                             "3 /* a /* nested */ note */ 0.25 1e5 -0  12e\n";
+    const double values[] = {-0.1234567890123456, 2.5e-3, 0.5, 1.5, 7, 3, 0.25, 1e5, -0.0, 12};
+    const int32_t rows = 2 * (300000 / static_cast<int32_t>(pair.size()) + 1);
+    std::string body;
+    for (int32_t r = 0; r < rows / 2; ++r) body += pair;
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (size_t shift = 0; shift < pair.size(); ++shift) {
+        std::unique_ptr<Data> set;
+        ASSERT_EQ(ReadOutcome(Header(std::to_string(rows), "4", "1") + std::string(shift, ' ') + body + kFooter, &set),
+                  "0")
+            << shift;
+        for (int32_t r = 0; r < rows; ++r) {
+            const double* want = values + (r % 2) * 5;
+            for (int k = 0; k < 4; ++k) ASSERT_EQ(bits(set->InputsOf(r)[k]), bits(want[k])) << shift << " " << r;
+            ASSERT_EQ(bits(set->OutputsOf(r)[0]), bits(want[4])) << shift << " " << r;
+        }
+    }
 }
 
 TEST_F(FilerTest, HeaderVariantsMakeTheRightSets) {
