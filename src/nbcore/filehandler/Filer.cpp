@@ -24,7 +24,7 @@ namespace nimbrel {
 
 namespace {
 
-constexpr size_t kReadBuffer = size_t{1} << 18;
+constexpr size_t kReadBuffer = size_t{1} << 16;
 constexpr size_t kWriteBuffer = size_t{1} << 16;
 
 // Column layout of the one or two sets of a file.
@@ -295,6 +295,27 @@ namespace {
 // leaves the word to the general reader.
 inline bool PlainBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ','; }
 
+// Exact powers of ten as doubles.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal (digits, optionally a point and more digits) of at most 19
+// digits whose digit string fits 2^53 and has at most 22 after the point:
+// the digits' integer and the power of ten are exact doubles, so their
+// quotient is rounded once, to the double std::from_chars gives. Returns the
+// end of the number, or null for anything else.
+inline const char* ShortDecimal(const char* p, const char* end, double& value) {
+    uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits) m = m * 10 + (*p - '0');
+    if (p < end && *p == '.')
+        for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits, ++decimals) m = m * 10 + (*p - '0');
+    if (digits == 0 || digits > 19 || decimals > 22 || m > (uint64_t{1} << 53)) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
+    value = static_cast<double>(m) / kPow10[decimals];
+    return p;
+}
+
 // A number word read in place, as ReadNumberWord reads it, when the word lies
 // whole in the block and is a number ended by a plain blank (the common case);
 // false otherwise, having taken only plain blanks, and the general reader
@@ -309,10 +330,15 @@ inline bool NumberInPlace(BlockFile& file, double& value) {
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) return false;
     double v = 0;
-    const auto r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr == end || !PlainBlank(*r.ptr)) return false;
+    const char* stop = ShortDecimal(p, end, v);
+    if (!stop) {
+        const auto r = std::from_chars(p, end, v, std::chars_format::general);
+        if (r.ec != std::errc()) return false;
+        stop = r.ptr;
+    }
+    if (stop == end || !PlainBlank(*stop)) return false;
     value = negative ? -v : v;
-    file.Take(r.ptr + 1);
+    file.Take(stop + 1);
     return true;
 }
 
