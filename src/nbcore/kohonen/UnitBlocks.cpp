@@ -6,12 +6,6 @@
 
 namespace nimbrel {
 
-// The lane helpers below pass eight-lane vectors by value; they are always
-// inlined into the kernels, so no call ever uses that ABI.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace {
 
 // Eight lanes, one per unit of a block; a lane mask of the same width.
@@ -25,16 +19,12 @@ static_assert(sizeof(Lanes) == TUnitBlocks::kBlock * sizeof(double));
 #define NB_LANE_KERNEL
 #endif
 
-inline Lanes LoadLanes(const double* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void StoreLanes(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
-
-// a where the mask is set, else b.
-inline Lanes Select(Mask m, Lanes a, Lanes b) { return (Lanes)(((Mask)a & m) | ((Mask)b & ~m)); }
+// Lanes go to and from helpers by reference only: a vector this wide passed
+// by value would need the widest instruction set in every build.
+inline void LoadLanes(Lanes& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+inline void StoreLanes(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
+// to := from in the lanes where the mask is set.
+inline void Blend(Lanes& to, const Mask& m, const Lanes& from) { to = (Lanes)(((Mask)from & m) | ((Mask)to & ~m)); }
 
 // Each lane keeps the least distance it has seen (strictly less replaces, so
 // the first block reaching it stays) and that block's number; the lanes'
@@ -48,12 +38,14 @@ NB_LANE_KERNEL int NearestInBlocks(const double* blocks, int nBlocks, int nIn, c
     for (int b = 0; b < nBlocks; ++b) {
         Lanes d = {};
         for (int i = 0; i < nIn; ++i, p += TUnitBlocks::kBlock) {
-            const Lanes e = x[i] - LoadLanes(p);
+            Lanes w;
+            LoadLanes(w, p);
+            const Lanes e = x[i] - w;
             d += e * e;
         }
         const Mask beats = d < best;
-        best = Select(beats, d, best);
-        bestBlock = Select(beats, Lanes{} + b, bestBlock);
+        Blend(best, beats, d);
+        Blend(bestBlock, beats, Lanes{} + b);
     }
     double least = 1.0e30;
     int winner = -1;
@@ -74,7 +66,8 @@ NB_LANE_KERNEL void MoveInBlocks(double* blocks, int nIn, int first, int end, co
         const int hi = std::min(n, end - u / n * n);
         if (lo == 0 && hi == n) {
             for (int i = 0; i < nIn; ++i, p += n) {
-                const Lanes w = LoadLanes(p);
+                Lanes w;
+                LoadLanes(w, p);
                 StoreLanes(p, w + rate * (x[i] - w));
             }
         } else {
