@@ -59,7 +59,8 @@ void BM_KohonenWinner(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t{ROWS});
 }
 
-// range(0): neighbourhood radius on both dimensions, or -1 for none.
+// range(0): neighbourhood radius on both dimensions, or -1 for none; 9 moves
+// every unit at every row.
 void BM_KohonenTrain(benchmark::State& state) {
     Data& d = Source();
     NullBuffer sink;
@@ -79,4 +80,4 @@ void BM_KohonenTrain(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_KohonenWinner)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KohonenTrain)->Arg(-1)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KohonenTrain)->Arg(-1)->Arg(1)->Arg(2)->Arg(9)->Unit(benchmark::kMillisecond);

@@ -28,8 +28,8 @@ Data::Data(int32_t capacity, int32_t inputs, int32_t outputs, bool labelled) {
     const int64_t bytes = values * int64_t{sizeof(double)} +
                           (labelled ? int64_t{capacity} * int64_t{sizeof(TLabelList)} : 0);
     if (bytes > DATA_MAX_BYTES) Fail("Data set too large", "Data::Data");
-    MbrDyaInputs = ValueArray(static_cast<size_t>(capacity) * static_cast<size_t>(inputs));
-    MbrDyaOutputs = ValueArray(static_cast<size_t>(capacity) * static_cast<size_t>(outputs));
+    MbrNdxOutputsAt = static_cast<size_t>(capacity) * static_cast<size_t>(inputs);
+    MbrDyaValues = ValueArray(static_cast<size_t>(values));
     if (labelled) MbrLabels.resize(static_cast<size_t>(capacity));
     MbrNdxRows = capacity;
     MbrIntInputs = inputs;
@@ -50,8 +50,8 @@ int64_t Data::StorageBytes(int32_t capacity, int32_t inputs, int32_t outputs, bo
 std::unique_ptr<Data> Data::Clone() const {
     auto copy = std::make_unique<Data>(0, MbrIntInputs, MbrIntOutputs, MbrBlnLabelled);
     // Slots that hold no row are zero in both sets, so copying whole arrays is exact.
-    copy->MbrDyaInputs = MbrDyaInputs;
-    copy->MbrDyaOutputs = MbrDyaOutputs;
+    copy->MbrDyaValues = MbrDyaValues;
+    copy->MbrNdxOutputsAt = MbrNdxOutputsAt;
     copy->MbrLabels = MbrLabels;
     copy->MbrNdxRows = MbrNdxRows;
     copy->MbrNdxDataRows = MbrNdxDataRows;

@@ -76,10 +76,10 @@ public:
 
     // Fast unchecked access for hot loops: slot must be in 0..Capacity()-1.
     const double* InputsOf(int32_t slot) const {
-        return MbrDyaInputs.data() + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntInputs);
+        return MbrDyaValues.data() + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntInputs);
     }
     const double* OutputsOf(int32_t slot) const {
-        return MbrDyaOutputs.data() + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntOutputs);
+        return MbrDyaValues.data() + MbrNdxOutputsAt + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntOutputs);
     }
     // The slot's label list, or null in a set without labels.
     const TLabelList* LabelsOf(int32_t slot) const {
@@ -145,10 +145,10 @@ private:
     friend class TDataManip;
 
     double* MutableInputsOf(int32_t slot) {
-        return MbrDyaInputs.data() + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntInputs);
+        return MbrDyaValues.data() + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntInputs);
     }
     double* MutableOutputsOf(int32_t slot) {
-        return MbrDyaOutputs.data() + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntOutputs);
+        return MbrDyaValues.data() + MbrNdxOutputsAt + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntOutputs);
     }
     void WriteSlot(int32_t slot, const double* inputs, const double* outputs, const TLabelList* labels);
     void CheckRow(int32_t row, const char* where) const;
@@ -156,9 +156,12 @@ private:
     // changes (for sets the data tools fill directly).
     void MarkRowsHeld(int32_t n);
 
-    ValueArray MbrDyaInputs;            // capacity x inputs, slot by slot
-    ValueArray MbrDyaOutputs;           // capacity x outputs
-    TLabelLists MbrLabels;  // one per slot when labelled, else empty
+    // The inputs (capacity x inputs, slot by slot), then from MbrNdxOutputsAt
+    // the outputs (capacity x outputs): one block, so a set's values take
+    // one allocation and as few fresh pages as they can.
+    ValueArray MbrDyaValues;
+    size_t MbrNdxOutputsAt = 0;
+    std::vector<TLabelList, LargeAllocator<TLabelList>> MbrLabels;  // one per slot when labelled, else empty
     int32_t MbrNdxRows = 0;             // capacity
     int32_t MbrNdxDataRows = 0;         // rows held
     int32_t MbrIntInputs = 0;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #if defined(__unix__)
 #include <sys/mman.h>
@@ -13,31 +12,55 @@
 namespace nimbrel {
 
 namespace {
-// Below this a heap block is as cheap as a mapping.
-constexpr size_t MAP_MIN_BYTES = size_t{4} << 20;
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
+// From this size on a block is mapped on whole huge pages. At most half of
+// such a mapping goes unused.
+constexpr size_t MAP_MIN_BYTES = HUGE_PAGE / 2;
+
+constexpr size_t MappedLength(size_t bytes) { return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE; }
 } // namespace
+
+void* AllocateLarge(size_t bytes) {
+    if (bytes == 0) return nullptr;
+#ifdef NIMBREL_MAP_VALUES
+    if (bytes >= MAP_MIN_BYTES) {
+        if (bytes > SIZE_MAX - 2 * HUGE_PAGE) throw std::bad_alloc();
+        // Map a huge page more than needed and keep the part that starts on a
+        // huge-page boundary, so the system can back it with huge pages.
+        const size_t length = MappedLength(bytes);
+        void* p = mmap(nullptr, length + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        const auto base = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t start = (base + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        if (start > base) munmap(p, start - base);
+        if (const uintptr_t tail = base + HUGE_PAGE - start; tail > 0)
+            munmap(reinterpret_cast<void*>(start + length), tail);
+#ifdef MADV_HUGEPAGE
+        madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE); // a hint only; failure is harmless
+#endif
+        return reinterpret_cast<void*>(start);
+    }
+#endif
+    void* p = std::calloc(bytes, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void FreeLarge(void* p, size_t bytes) noexcept {
+    if (!p) return;
+#ifdef NIMBREL_MAP_VALUES
+    if (bytes >= MAP_MIN_BYTES) {
+        munmap(p, MappedLength(bytes));
+        return;
+    }
+#endif
+    std::free(p);
+}
 
 ValueArray::ValueArray(size_t count) {
     if (count == 0) return;
     if (count > SIZE_MAX / sizeof(double)) throw std::bad_alloc();
-    const size_t bytes = count * sizeof(double);
-#ifdef NIMBREL_MAP_VALUES
-    if (bytes >= MAP_MIN_BYTES) {
-        const size_t length = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(p, length, MADV_HUGEPAGE); // a hint only; failure is harmless
-#endif
-        values_ = static_cast<double*>(p);
-        size_ = count;
-        mapped_ = length;
-        return;
-    }
-#endif
-    values_ = static_cast<double*>(std::calloc(count, sizeof(double)));
-    if (!values_) throw std::bad_alloc();
+    values_ = static_cast<double*>(AllocateLarge(count * sizeof(double)));
     size_ = count;
 }
 
@@ -51,17 +74,6 @@ ValueArray& ValueArray::operator=(const ValueArray& other) {
         Swap(copy);
     }
     return *this;
-}
-
-ValueArray::~ValueArray() {
-    if (!values_) return;
-#ifdef NIMBREL_MAP_VALUES
-    if (mapped_ > 0) {
-        munmap(values_, mapped_);
-        return;
-    }
-#endif
-    std::free(values_);
 }
 
 } // namespace nimbrel

@@ -1,5 +1,11 @@
 #include "nbcore/filehandler/Filer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,7 +24,7 @@ namespace nimbrel {
 
 namespace {
 
-constexpr size_t kReadBuffer = size_t{1} << 18;
+constexpr size_t kReadBuffer = size_t{1} << 16;
 constexpr size_t kWriteBuffer = size_t{1} << 16;
 
 // Column layout of the one or two sets of a file.
@@ -49,18 +55,83 @@ Shape ShapeOf(const Filer::Header& h) {
 
 [[noreturn]] void HeaderFault(const char* detail) { throw TException(detail, "", "Filer::ReadHeader", nullptr); }
 
-// An input file with a large read buffer; the buffer must outlive the stream.
-struct InFile {
-    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kReadBuffer);
-    std::ifstream in;
+// An input file read in large blocks. The blocks are the get area of a
+// stream buffer, so the tag reader works on them through a std::istream,
+// while the row reader parses number words in place. The block memory is
+// kept for the thread's next file: its pages are touched once, not per load.
+class BlockFile : public std::streambuf {
+public:
+    BlockFile() : stream_(this) {
+        buffer_ = std::move(SpareBuffer());
+        if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBuffer);
+        setg(buffer_.get(), buffer_.get(), buffer_.get());
+    }
+    ~BlockFile() override {
+        if (fd_ >= 0) ::close(fd_);
+        if (!SpareBuffer()) SpareBuffer() = std::move(buffer_);
+    }
+    BlockFile(const BlockFile&) = delete;
+    BlockFile& operator=(const BlockFile&) = delete;
 
     bool Open(const std::string& name) {
-        std::error_code ec;
-        if (name.empty() || std::filesystem::is_directory(name, ec)) return false;
-        in.rdbuf()->pubsetbuf(buffer.get(), static_cast<std::streamsize>(kReadBuffer));
-        in.open(name, std::ios::in | std::ios::binary);
-        return in.is_open();
+        if (name.empty()) return false;
+        fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return false;
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+        return true;
     }
+    std::istream& Stream() { return stream_; }
+
+    // The unread bytes of the current block; Take(p) marks those before p read.
+    const char* Next() const { return gptr(); }
+    const char* End() const { return egptr(); }
+    void Take(const char* p) { setg(eback(), const_cast<char*>(p), egptr()); }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (fd_ < 0) return traits_type::eof();
+        start_ += egptr() - eback();
+        ssize_t got;
+        do {
+            got = ::read(fd_, buffer_.get(), kReadBuffer);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            setg(buffer_.get(), buffer_.get(), buffer_.get());
+            return traits_type::eof();
+        }
+        setg(buffer_.get(), buffer_.get(), buffer_.get() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        const off_type here = start_ + (gptr() - eback());
+        if (dir == std::ios_base::cur) return off == 0 ? pos_type(here) : seekpos(pos_type(here + off), {});
+        if (dir == std::ios_base::beg) return seekpos(pos_type(off), {});
+        return pos_type(off_type(-1));
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override {
+        const off_type to = pos;
+        if (to >= start_ && to <= start_ + (egptr() - eback())) {
+            setg(eback(), eback() + (to - start_), egptr());
+            return pos;
+        }
+        if (fd_ < 0 || to < 0 || ::lseek(fd_, to, SEEK_SET) != to) return pos_type(off_type(-1));
+        start_ = to;
+        setg(buffer_.get(), buffer_.get(), buffer_.get());
+        return pos;
+    }
+
+private:
+    static std::unique_ptr<char[]>& SpareBuffer() {
+        thread_local std::unique_ptr<char[]> spare;
+        return spare;
+    }
+
+    int fd_ = -1;
+    off_type start_ = 0;  // file offset of the block's first byte
+    std::unique_ptr<char[]> buffer_;
+    std::istream stream_;
 };
 
 // Collects output in blocks so that rows go to the stream in large writes.
@@ -220,17 +291,69 @@ TLabelList Filer::ReadLabelList(std::istream& in) {
 
 namespace {
 
+// Blanks between number words as the writers put them; any other byte
+// leaves the word to the general reader.
+inline bool PlainBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ','; }
+
+// Exact powers of ten as doubles.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal (digits, optionally a point and more digits) of at most 19
+// digits whose digit string fits 2^53 and has at most 22 after the point:
+// the digits' integer and the power of ten are exact doubles, so their
+// quotient is rounded once, to the double std::from_chars gives. Returns the
+// end of the number, or null for anything else.
+inline const char* ShortDecimal(const char* p, const char* end, double& value) {
+    uint64_t m = 0;
+    int digits = 0, decimals = 0;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits) m = m * 10 + (*p - '0');
+    if (p < end && *p == '.')
+        for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits, ++decimals) m = m * 10 + (*p - '0');
+    if (digits == 0 || digits > 19 || decimals > 22 || m > (uint64_t{1} << 53)) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) return nullptr;
+    value = static_cast<double>(m) / kPow10[decimals];
+    return p;
+}
+
+// A number word read in place, as ReadNumberWord reads it, when the word lies
+// whole in the block and is a number ended by a plain blank (the common case);
+// false otherwise, having taken only plain blanks, and the general reader
+// reads the word: comments, brackets, a number with more after it, a block's
+// end, unusual bytes.
+inline bool NumberInPlace(BlockFile& file, double& value) {
+    const char* p = file.Next();
+    const char* const end = file.End();
+    while (p < end && PlainBlank(*p)) ++p;
+    file.Take(p);
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) return false;
+    double v = 0;
+    const char* stop = ShortDecimal(p, end, v);
+    if (!stop) {
+        const auto r = std::from_chars(p, end, v, std::chars_format::general);
+        if (r.ec != std::errc()) return false;
+        stop = r.ptr;
+    }
+    if (stop == end || !PlainBlank(*stop)) return false;
+    value = negative ? -v : v;
+    file.Take(stop + 1);
+    return true;
+}
+
 // Reads n rows in the order the writer puts them: set 1's inputs, its outputs
 // or label list, set 2's first values or label list, set 2's errors.
-void ReadRows(Filer& filer, std::istream& in, std::string_view dataName, int32_t n, const Shape& s, Data* set1,
+void ReadRows(Filer& filer, BlockFile& file, std::string_view dataName, int32_t n, const Shape& s, Data* set1,
               Data* set2) {
     // No rows, no row buffers: the column counts of an empty set are not bounded by its size.
     if (n <= 0) return;
+    std::istream& in = file.Stream();
     std::vector<double> a(static_cast<size_t>(s.in1)), b(static_cast<size_t>(s.out1));
     std::vector<double> c(static_cast<size_t>(s.in2)), d(static_cast<size_t>(s.out2));
     auto read = [&](std::vector<double>& v) {
         for (double& x : v) {
-            x = filer.ReadNumberWord(dataName, in);
+            if (!NumberInPlace(file, x)) x = filer.ReadNumberWord(dataName, in);
             // 1e999 would be kept as infinity, which no file can hold: refused where it enters.
             if (!std::isfinite(x)) throw FileTools::Error("Number out of range", &in);
         }
@@ -258,9 +381,9 @@ void MakeSets(const Shape& s, int32_t rows, std::unique_ptr<Data>& set1, std::un
 int Filer::ReadFile(const std::string& fileName, std::unique_ptr<Data>& set1, std::unique_ptr<Data>& set2) {
     set1.reset();
     set2.reset();
-    InFile file;
+    BlockFile file;
     if (!file.Open(fileName)) return FILER_CANNOT_OPEN;
-    std::istream& in = file.in;
+    std::istream& in = file.Stream();
     const std::string dataSetName = ExpectBlockStart(ReadToken({}, in), in, "DATASET");
     Header h;
     Token next;
@@ -272,7 +395,7 @@ int Filer::ReadFile(const std::string& fileName, std::unique_ptr<Data>& set1, st
     CheckRowsFit(in, fileName, h.rows, shape);
     const auto rows = static_cast<int32_t>(h.rows);
     MakeSets(shape, rows, set1, set2);
-    ReadRows(*this, in, dataName, rows, shape, set1.get(), set2.get());
+    ReadRows(*this, file, dataName, rows, shape, set1.get(), set2.get());
     ExpectEndTag(ReadToken(dataName, in), in);
     ExpectEndTag(ReadToken(dataSetName, in), in);
     ExpectEndTag(ReadToken({}, in), in);
@@ -296,9 +419,9 @@ int Filer::ReadDataBlock(const std::string& fileName, int64_t& offset, int32_t n
     set1.reset();
     set2.reset();
     if (n < 0 || offset < 0) return FILER_BAD_ARGS;
-    InFile file;
+    BlockFile file;
     if (!file.Open(fileName)) return FILER_CANNOT_OPEN;
-    std::istream& in = file.in;
+    std::istream& in = file.Stream();
     const std::string dataSetName = ExpectBlockStart(ReadToken({}, in), in, "DATASET");
     Header h;
     Token next;
@@ -311,7 +434,7 @@ int Filer::ReadDataBlock(const std::string& fileName, int64_t& offset, int32_t n
     if (!in.seekg(start + offset)) return FILER_CANNOT_OPEN;
     CheckRowsFit(in, fileName, n, shape);
     MakeSets(shape, n, set1, set2);
-    ReadRows(*this, in, dataName, n, shape, set1.get(), set2.get());
+    ReadRows(*this, file, dataName, n, shape, set1.get(), set2.get());
     const std::streamoff end = in.tellg();
     if (end < 0) return FILER_CANNOT_OPEN;
     offset = end - start;
@@ -324,9 +447,9 @@ int Filer::ReadDataBlock(const std::string& fileName, int64_t& offset, int32_t n
 }
 
 std::unique_ptr<TKQstructure> Filer::ProbeFile(const std::string& fileName) {
-    InFile file;
+    BlockFile file;
     if (!file.Open(fileName)) return MakeError("file-read-error");
-    std::istream& in = file.in;
+    std::istream& in = file.Stream();
     const std::string name = ExpectBlockStart(ReadToken({}, in), in);
     if (EqualsNoCase(name, "DataSet")) {
         Header h;

@@ -71,29 +71,13 @@ void TKohonenModule::CheckData(const Data* data, const char* where) const {
     CheckDataFits(data, nIn_, -1, where);
 }
 
-template <bool kBlocked>
-void TKohonenModule::MoveUnit(double* w, int u, const double* x, double rate) {
-    double* row = w + static_cast<size_t>(u) * nIn_;
-    if constexpr (kBlocked) {
-        double* copy = blocks_.UnitWeights(u);
-        for (int i = 0; i < nIn_; ++i) {
-            row[i] += rate * (x[i] - row[i]);
-            copy[static_cast<size_t>(i) * TUnitBlocks::kStride] = row[i];
-        }
-    } else {
-        for (int i = 0; i < nIn_; ++i) row[i] += rate * (x[i] - row[i]);
-    }
-}
-
-template <bool kBlocked>
-void TKohonenModule::StepOn(double* w, const double* x, double rate, const int* radii) {
-    const int u = kBlocked ? blocks_.Nearest(x) : NearestUnit(x, w, nIn_, nUnits_);
-    if (u < 0) Refuse("No winning unit: inputs or weights too large or not numbers", "TKohonenModule::Step");
+template <class MoveRun>
+void TKohonenModule::ForEachRun(int winner, const int* radii, MoveRun&& move) {
     if (!radii) {
-        MoveUnit<kBlocked>(w, u, x, rate);
+        move(winner, 1);
         return;
     }
-    TKohonenNetwork::IndexToCoords(nDims_, sizes_.data(), u, winnerCoords_.data());
+    TKohonenNetwork::IndexToCoords(nDims_, sizes_.data(), winner, winnerCoords_.data());
     for (int k = 0; k < nDims_; ++k) {
         const int64_t c = winnerCoords_[k];
         const int64_t lo = std::max<int64_t>(0, c - radii[k]);
@@ -102,12 +86,17 @@ void TKohonenModule::StepOn(double* w, const double* x, double rate, const int* 
         lower_[k] = current_[k] = static_cast<int>(lo);
         upper_[k] = static_cast<int>(hi);
     }
-    // Every unit of the box in row-major order: the last coordinate runs fastest.
+    // The box in row-major order is a series of runs of consecutive units:
+    // along the last dimension, and across the dimensions after `outer` that
+    // the box spans whole. Units move independently, so a run moves at once.
+    int outer = nDims_ - 1;
+    int64_t inner = 1;
+    while (outer > 0 && lower_[outer] == 0 && upper_[outer] == sizes_[outer]) inner *= sizes_[outer--];
+    const int run = static_cast<int>((upper_[outer] - lower_[outer]) * inner);
+    for (int k = outer + 1; k < nDims_; ++k) current_[k] = 0;
     for (;;) {
-        int64_t index = current_[0];
-        for (int k = 1; k < nDims_; ++k) index = index * sizes_[k] + current_[k];
-        MoveUnit<kBlocked>(w, static_cast<int>(index), x, rate);
-        int k = nDims_ - 1;
+        move(TKohonenNetwork::CoordsToIndex(nDims_, sizes_.data(), current_.data()), run);
+        int k = outer - 1;
         for (; k >= 0; --k) {
             if (++current_[k] < upper_[k]) break;
             current_[k] = lower_[k];
@@ -116,18 +105,38 @@ void TKohonenModule::StepOn(double* w, const double* x, double rate, const int* 
     }
 }
 
+void TKohonenModule::StepOn(double* w, const double* x, double rate, const int* radii) {
+    const int u = NearestUnit(x, w, nIn_, nUnits_);
+    if (u < 0) Refuse("No winning unit: inputs or weights too large or not numbers", "TKohonenModule::Step");
+    ForEachRun(u, radii, [&](int first, int count) {
+        for (double* row = w + static_cast<size_t>(first) * nIn_; count > 0; --count, row += nIn_)
+            for (int i = 0; i < nIn_; ++i) row[i] += rate * (x[i] - row[i]);
+    });
+}
+
 void TKohonenModule::EpochOn(double* w, const Data& data, double rate, const int* radii) {
+    // The epoch works on the blocked copy, which goes back into the network
+    // at its end, or at the row that finds no winner.
     blocks_.Load(w);
     TRowReader reader(data);
     const int32_t rows = reader.Rows();
-    for (int32_t r = 0; r < rows; ++r) StepOn<true>(w, reader.Inputs(r), rate, radii);
+    for (int32_t r = 0; r < rows; ++r) {
+        const double* x = reader.Inputs(r);
+        const int u = blocks_.Nearest(x);
+        if (u < 0) {
+            blocks_.Store(w);
+            Refuse("No winning unit: inputs or weights too large or not numbers", "TKohonenModule::Step");
+        }
+        ForEachRun(u, radii, [&](int first, int count) { blocks_.Move(first, count, x, rate); });
+    }
+    blocks_.Store(w);
 }
 
 void TKohonenModule::Step(const double* input, double rate, const int* radii) {
     const char* where = "TKohonenModule::Step";
     if (!input) throw TException("Null input pointer", "Null Pointer Parameter", where, nullptr);
     std::shared_ptr<TKohonenNetwork> net = Network(where);
-    StepOn<false>(Weights(*net, where), input, rate, radii);
+    StepOn(Weights(*net, where), input, rate, radii);
 }
 
 void TKohonenModule::Epoch(Data* data, double rate, const int* radii) {

@@ -47,12 +47,12 @@ private:
     // checking that the network is still the map the trainer was made for.
     double* Weights(TKohonenNetwork& network, const char* where) const;
     void CheckData(const Data* data, const char* where) const;
-    // One step on the weights w; kBlocked: the winner is searched in blocks_,
-    // which every change is written to as well.
-    template <bool kBlocked>
+    // Calls move(first unit, count) for each run of consecutive units that
+    // the step moves: the winner alone without radii, else the box around it.
+    template <class MoveRun>
+    void ForEachRun(int winner, const int* radii, MoveRun&& move);
+    // One step on the weights w (unit u's vector at u * inputs).
     void StepOn(double* w, const double* x, double rate, const int* radii);
-    template <bool kBlocked>
-    void MoveUnit(double* w, int u, const double* x, double rate);
     void EpochOn(double* w, const Data& data, double rate, const int* radii);
 
     std::weak_ptr<TKohonenNetwork> network_;
@@ -67,7 +67,7 @@ private:
     std::vector<int> upper_;
     std::vector<int> current_;
     std::vector<int> intRadii_;
-    // The epochs' copy of the weights for the winner search.
+    // The weights an epoch works on.
     TUnitBlocks blocks_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -356,6 +357,67 @@ TEST_F(FilerTest, ReaderOutcomes) {
         {"", "![DATASET] expected"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadOutcome(c.text), c.outcome) << c.text;
+}
+
+TEST_F(FilerTest, RowsReadAlikeWhereverTheReadBlocksEnd) {
+    // Files larger than the reader's blocks (64 KB), shifted byte by byte
+    // over one period of their rows, so that a block ends inside every kind
+    // of word and blank: signs, exponents, numbers with more after them,
+    // comments, commas, CRLF and LF. Every value must be the one the file's
+    // number rule gives, to the bit.
+    const std::string pair = "-0.1234567890123456 +2.5e-3,.5 1.5abc  7\r\n"
+                             "3 /* a /* nested */ note */ 0.25 1e5 -0  12e\n";
+    const double values[] = {-0.1234567890123456, 2.5e-3, 0.5, 1.5, 7, 3, 0.25, 1e5, -0.0, 12};
+    const int32_t rows = 2 * (300000 / static_cast<int32_t>(pair.size()) + 1);
+    std::string body;
+    for (int32_t r = 0; r < rows / 2; ++r) body += pair;
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (size_t shift = 0; shift < pair.size(); ++shift) {
+        std::unique_ptr<Data> set;
+        ASSERT_EQ(ReadOutcome(Header(std::to_string(rows), "4", "1") + std::string(shift, ' ') + body + kFooter, &set),
+                  "0")
+            << shift;
+        for (int32_t r = 0; r < rows; ++r) {
+            const double* want = values + (r % 2) * 5;
+            for (int k = 0; k < 4; ++k) ASSERT_EQ(bits(set->InputsOf(r)[k]), bits(want[k])) << shift << " " << r;
+            ASSERT_EQ(bits(set->OutputsOf(r)[0]), bits(want[4])) << shift << " " << r;
+        }
+    }
+}
+
+TEST_F(FilerTest, NumberWordsReadAsTheNumberRuleGivesThem) {
+    // Random decimals of 1 to 24 digits with the point anywhere (or none),
+    // signs, exponents, and the edges of exact short decimals (2^53, 22
+    // decimals): each value must be, to the bit, the leading number of its
+    // word as the tag-file number rule reads it.
+    std::vector<std::string> words = {"9007199254740992", "9007199254740993", "0.9007199254740993",
+                                      "0.0000000000000000000001", "0.00000000000000000000001", "5.", ".5",
+                                      "-0", "+0.1", "123456789012345678901234", "1e22", "2.5E-300"};
+    SRand(3);
+    for (int k = 0; k < 20000; ++k) {
+        std::string w = Rand() % 4 == 0 ? "-" : "";
+        const int digits = 1 + Rand() % 24, point = Rand() % (digits + 2);
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) w += '.';
+            w += static_cast<char>('0' + Rand() % 10);
+        }
+        if (Rand() % 8 == 0) w += "e" + std::to_string(Rand() % 40 - 20);
+        words.push_back(w);
+    }
+    std::string text = Header(std::to_string(words.size()), "1", "0");
+    for (size_t r = 0; r < words.size(); ++r) text += words[r] + (r % 3 ? " \n" : "\r\n");
+    std::unique_ptr<Data> set;
+    ASSERT_EQ(ReadOutcome(text + kFooter, &set), "0");
+    for (size_t r = 0; r < words.size(); ++r) {
+        double want = 0;
+        ASSERT_TRUE(ScanDouble(words[r], want)) << words[r];
+        const double got = set->InputsOf(static_cast<int32_t>(r))[0];
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << words[r] << " read as " << got;
+    }
 }
 
 TEST_F(FilerTest, HeaderVariantsMakeTheRightSets) {

@@ -157,6 +157,76 @@ TEST(KohonenModule, EpochsGiveExactlyTheWeightsOfSingleSteps) {
     }
 }
 
+// The textbook step on unit-by-unit weights (unit u's vector at u * nIn):
+// the first unit of least squared distance wins, and every unit within the
+// radii of it on each dimension (none: the winner alone) moves.
+void TextbookStep(std::vector<double>& w, int nIn, const std::vector<int>& sizes, const double* x, double rate,
+                  const std::vector<int>& radii) {
+    const int units = static_cast<int>(w.size()) / nIn;
+    const int dims = static_cast<int>(sizes.size());
+    int winner = -1;
+    double best = 1.0e30;
+    for (int u = 0; u < units; ++u) {
+        double d = 0;
+        for (int i = 0; i < nIn; ++i) d += (x[i] - w[u * nIn + i]) * (x[i] - w[u * nIn + i]);
+        if (d < best) best = d, winner = u;
+    }
+    ASSERT_GE(winner, 0);
+    std::vector<int> c(dims), cw(dims);
+    TKohonenNetwork::IndexToCoords(dims, sizes.data(), winner, cw.data());
+    for (int u = 0; u < units; ++u) {
+        TKohonenNetwork::IndexToCoords(dims, sizes.data(), u, c.data());
+        bool inBox = radii.empty() ? u == winner : true;
+        for (int k = 0; k < dims && !radii.empty(); ++k) inBox = inBox && std::abs(c[k] - cw[k]) <= radii[k];
+        if (inBox)
+            for (int i = 0; i < nIn; ++i) w[u * nIn + i] += rate * (x[i] - w[u * nIn + i]);
+    }
+}
+
+TEST(KohonenModule, TrainingGivesTheTextbookWeightsBitForBit) {
+    // Training runs on a copy of the weights laid out in blocks of units, and
+    // moves the box in runs of consecutive units: each shape below must give
+    // exactly the weights of the textbook loop. Shapes leave part-filled last
+    // blocks, runs that start and end inside a block, boxes spanning whole
+    // trailing dimensions, and (coarse values) many tied distances.
+    struct Case {
+        std::vector<int> sizes;
+        int inputs;
+        std::vector<int> radii;  // empty: the winner alone
+        bool coarse;
+    };
+    const std::vector<Case> cases = {
+        {{10, 10}, 10, {9, 9}, false}, {{10, 10}, 10, {1, 2}, false}, {{13}, 3, {2}, false},
+        {{2, 3, 5}, 17, {0, 1, 9}, false}, {{4, 4, 4}, 5, {1, 9, 9}, false}, {{3, 7}, 1, {}, false},
+        {{9}, 2, {0}, true},           {{5, 6}, 2, {1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SRand(11);
+        auto value = [&] { return c.coarse ? (Rand() % 5) * 0.25 : Rand() / 32767.0 - 0.5; };
+        auto net = std::make_shared<TKohonenNetwork>(c.inputs, static_cast<int>(c.sizes.size()), c.sizes);
+        std::vector<double> plain;
+        for (int u = 0; u < net->UnitCount(); ++u)
+            for (int i = 0; i < c.inputs; ++i) plain.push_back(*net->GetConnections(1, 2).GetWeight(i, u) = value());
+        std::vector<std::vector<double>> rows(300, std::vector<double>(c.inputs));
+        for (auto& row : rows)
+            for (double& v : row) v = value();
+        auto data = RowsOf(rows);
+
+        TKohonenModule trainer(net);
+        std::vector<double> radii(c.radii.begin(), c.radii.end());
+        std::ostringstream progress;
+        trainer.SetProgressStream(&progress);
+        trainer.Train(data.get(), 0.3, c.radii.empty() ? nullptr : &radii, 3, 1.0, 1.0);
+        for (int e = 0; e < 3; ++e)
+            for (const auto& row : rows) TextbookStep(plain, c.inputs, c.sizes, row.data(), 0.3, c.radii);
+
+        std::vector<double> trained;
+        for (int u = 0; u < net->UnitCount(); ++u)
+            for (int i = 0; i < c.inputs; ++i) trained.push_back(*net->GetConnections(1, 2).GetWeight(i, u));
+        EXPECT_EQ(trained, plain) << ::testing::PrintToString(c.sizes) << " radii " << ::testing::PrintToString(c.radii);
+    }
+}
+
 TEST(KohonenModule, RefusesDataBeforeAnythingChanges) {
     auto net = MapWithUnits({3}, {{0, 0}, {1, 1}, {2, 0}});
     TKohonenModule trainer(net);
