@@ -121,10 +121,10 @@ TEST_F(LogAndRun, EndlessNulInputEndsEveryFileCommand) {
         const char* line;
         const char* error;
     };
-    for (const Case& c : {Case{"load Data alias x filename (/dev/zero)", "NUL byte in file"},
-                          Case{"load MLP alias x filename (/dev/zero)", "NUL byte in file"},
-                          Case{"load FuzzyRules alias x filename (/dev/zero)", "NUL byte in file"},
-                          Case{"load NerixLabels alias x filename (/dev/zero)", "NUL byte in file"},
+    for (const Case& c : {Case{"load Data alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
+                          Case{"load MLP alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
+                          Case{"load FuzzyRules alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
+                          Case{"load NerixLabels alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
                           Case{"run filename (/dev/zero)", "NUL byte in line 1 of file /dev/zero"}}) {
         EXPECT_EQ(interp.ExecuteCommand(c.line), -1) << c.line;
         EXPECT_EQ(Error(), c.error) << c.line;

@@ -151,7 +151,7 @@ int TInterpreter::LoadData(std::string_view line) {
     try {
         code = filer.ReadDataFile(name, data);
     } catch (const FileTools::Error& e) {
-        return Fail(e.message);
+        return Fail(FileTools::Explain(e, name));
     }
     if (code != FILER_SUCCESS) return Fail("Unable to open data file " + name);
     Register(alias, std::shared_ptr<Data>(std::move(data)), TYPE_DATA);

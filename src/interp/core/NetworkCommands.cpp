@@ -135,7 +135,7 @@ int TInterpreter::LoadNetwork(std::string_view line) {
     try {
         net = NetworkFiler().LoadNetwork(TrimSpaces(fileName));
     } catch (const FileTools::Error& e) {
-        return Fail(e.message);
+        return Fail(FileTools::Explain(e, TrimSpaces(fileName)));
     } catch (const TException& e) {
         return Fail(e.detail); // a reader's refusal reads best alone
     }

@@ -130,7 +130,11 @@ int TInterpreter::LoadNerixLabels(std::string_view line) {
     std::ifstream in;
     if (!OpenForReading(TrimSpaces(fileName), in)) return Fail("Unable to open label file " + fileName);
     std::unique_ptr<TNetLabel> labels;
-    LoadNerixLabelFile(in, labels);
+    try {
+        LoadNerixLabelFile(in, labels);
+    } catch (const FileTools::Error& e) {
+        return Fail(FileTools::Explain(e, TrimSpaces(fileName)));
+    }
     if (!labels) return Fail("Unable to open label file " + fileName);
     Register(alias, std::shared_ptr<TNetLabel>(std::move(labels)), TYPE_NERIXLABELS);
     return SUCCESS;
@@ -141,7 +145,12 @@ int TInterpreter::LoadFuzzyRules(std::string_view line) {
     if (!LoadTarget(line, alias, fileName)) return -1;
     std::ifstream in;
     if (!OpenForReading(TrimSpaces(fileName), in)) return Fail("Unable to open fuzzy rules file " + fileName);
-    std::unique_ptr<TFuzzyRuleSet> set = TRuleFile().LoadRules(in);
+    std::unique_ptr<TFuzzyRuleSet> set;
+    try {
+        set = TRuleFile().LoadRules(in);
+    } catch (const FileTools::Error& e) {
+        return Fail(FileTools::Explain(e, TrimSpaces(fileName)));
+    }
     if (!set) return Fail("Unable to open fuzzy rules file " + fileName);
     Register(alias, std::shared_ptr<TFuzzyRuleSet>(std::move(set)), TYPE_FUZZYRULES);
     return SUCCESS;

@@ -43,7 +43,7 @@ std::streambuf& Buffer(std::istream& in) {
 
 [[noreturn]] void Fail(std::istream& in, std::string message) { throw FileTools::Error(std::move(message), &in); }
 
-constexpr const char* kNulByte = "NUL byte in file";
+constexpr const char* kNulByte = FileTools::NUL_BYTE;
 
 // Takes blanks (not comments) and returns the first other character, not taken.
 // Every read passes here before its next word, so a NUL is found where it stands.
@@ -62,6 +62,10 @@ bool FileTools::IsBlank(int c) { return c != kEof && (ClassOf(c) == kBlank || Cl
 bool FileTools::IsSpecial(int c) { return c != kEof && ClassOf(c) == kSpecial; }
 
 FileTools::FileTools() : word_(1024, '\0') {}
+
+std::string FileTools::Explain(const Error& error, const std::string& fileName) {
+    return error.message == NUL_BYTE ? error.message + " " + fileName : error.message;
+}
 
 // ---- reading ----------------------------------------------------------------
 

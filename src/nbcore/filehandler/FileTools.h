@@ -46,6 +46,11 @@ public:
 
     // Words longer than this are refused rather than buffered without end.
     static constexpr size_t MAX_WORD = 1u << 20;
+    // The message of a NUL byte met in a file; the reader does not know the
+    // file's name, so Explain adds it.
+    static constexpr const char* NUL_BYTE = "NUL byte in file";
+    // The reader's message as a user sees it, with the file's name after a NUL byte.
+    static std::string Explain(const Error& error, const std::string& fileName);
 
     FileTools();
 
