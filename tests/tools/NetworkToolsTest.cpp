@@ -96,7 +96,6 @@ TEST_F(HestleTest, RefusalsInOrder) {
     };
     const Case cases[] = {
         {"", "#Inputs not specified or invalid"},
-        {"Inputs=2 InputMF = 3 3 Rules = 5 Outputs = 1 OutputMF = 2", "#Inputs not specified or invalid"},
         {ok + "Inputs = 0", "#Inputs not specified or invalid"},
         {ok + "Rules = -1 Inputs = -3", "#Inputs not specified or invalid"},
         {ok + "Rules = -1", "#Rules not specified or invalid"},
@@ -118,6 +117,30 @@ TEST_F(HestleTest, RefusalsInOrder) {
         EXPECT_EQ(r.status, 1) << c.text;
         EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.text;
         EXPECT_FALSE(Exists(Path("new.wgt"))) << c.text;
+    }
+}
+
+// An entry that cannot be read ends the tool before it writes anything, and
+// never leaves it running on defaults.
+TEST_F(HestleTest, UnreadableEntriesEndTheTool) {
+    const std::string ok = "Inputs = 2 InputMF = 3 3 Rules = 5 Outputs = 1 OutputMF = 2 ";
+    const std::string kind = "\nBad Parameter File\nTParamFile::Read\n";
+    const struct {
+        std::string text, err;
+    } cases[] = {
+        {ok + "MinWeight = nan FileName = mine.wgt", "value nan of entry MinWeight is not a number" + kind},
+        {ok + "MaxWeight = 1e50 FileName = mine.wgt", "value 1e50 of entry MaxWeight is out of range" + kind},
+        {ok + "FileName=mine.wgt",
+         "entry FileName written without blanks: FileName=mine.wgt (write FileName = value)" + kind},
+        {"Inputs = 2.5 " + ok, "value 2.5 of entry Inputs is not an integer" + kind},
+    };
+    for (const auto& c : cases) {
+        Write("p.txt", c.text);
+        RunResult r = Run("Hestle", {"p.txt"});
+        EXPECT_EQ(r.status, 1) << c.text;
+        EXPECT_EQ(r.err, c.err) << c.text;
+        EXPECT_FALSE(Exists(Path("new.wgt"))) << c.text;
+        EXPECT_FALSE(Exists(Path("mine.wgt"))) << c.text;
     }
 }
 

@@ -51,15 +51,11 @@ TEST(ParamFile, SeparatorAndKeywordForms) {
         {"Inputs = 3", 3, 0},
         {"inputs = 3", 3, 0},             // keywords ignore letter case
         {"INPUTS =3", 3, 0},              // the value may follow the separator directly
-        {"Inputs=3", 0, 0},               // one word: no keyword
         {"Inputs 3 4", 4, 0},             // "3" is the separator, 4 the value
         {"Inputs : 7", 7, 0},             // any character separates
         {"Inputs = 3 Inputs = 6", 6, 0},  // the last value holds
-        {"Inputs = 2x Rules = 1", 2, 1},  // "x" is a skipped word after the 2; "Rules" then reads 1
-        {"Inputs = x Rules = 5", 0, 0},   // reading stops at a value that cannot be read
-        {"Inputs = 99999999999 Rules = 5", 0, 0},  // beyond 32 bits: stop
-        {"Rules = 5 Inputs", 0, 5},       // a keyword at the end reads nothing
-        {"Rules = 5 Inputs =", 0, 5},
+        {"Inputs = 2 3 Rules = 1", 2, 1}, // a number after a value is a comment word
+        {"Other = 4 Rules = 5", 0, 5},    // so is another tool's entry
         {"#Features = 4", 0, 4},
         {"", 0, 0},
     };
@@ -68,6 +64,54 @@ TEST(ParamFile, SeparatorAndKeywordForms) {
         p.Read(c.text);
         EXPECT_EQ(p.inputs, c.inputs) << c.text;
         EXPECT_EQ(p.rules, c.rules) << c.text;
+    }
+}
+
+// A file is read whole or not at all: a fault names the entry and the word,
+// and nothing read before it is used.
+TEST(ParamFile, EntriesThatCannotBeReadAreRefused) {
+    struct Case {
+        const char* text;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"Inputs=3 Rules = 1", "entry Inputs written without blanks: Inputs=3 (write Inputs = value)"},
+        {"Rules = 1 filename=x.wgt", "entry FileName written without blanks: filename=x.wgt (write FileName = value)"},
+        {"Colour=red", "unknown entry Colour in Colour=red"},
+        {"Inputs = x Rules = 5", "value x of entry Inputs is not a number"},
+        {"Inputs = 2x", "value 2x of entry Inputs is not a number"},
+        {"Inputs = 1.5", "value 1.5 of entry Inputs is not an integer"},
+        {"Inputs = 3e5", "value 3e5 of entry Inputs is not an integer"},
+        {"Inputs = 0x10", "value 0x10 of entry Inputs is not a number"},
+        {"Inputs = 99999999999", "value 99999999999 of entry Inputs is out of range"},
+        {"Inputs = 99999999999999999999999", "value 99999999999999999999999 of entry Inputs is out of range"},
+        {"Inputs = -2147483649", "value -2147483649 of entry Inputs is out of range"},
+        {"MinWeight = nan", "value nan of entry MinWeight is not a number"},
+        {"MinWeight = inf", "value inf of entry MinWeight is not a number"},
+        {"MinWeight = 1e50", "value 1e50 of entry MinWeight is out of range"},
+        {"MinWeight = 0.5abc", "value 0.5abc of entry MinWeight is not a number"},
+        {"Inputs = 2 InputMF = 3 2.5", "value 2.5 of entry InputMF is not an integer"},
+        {"Rules = 5 Inputs", "entry Inputs has no value"},
+        {"Rules = 5 Inputs =", "entry Inputs has no value"},
+        {"FileName = ", "entry FileName has no value"},
+    };
+    for (const Case& c : cases) {
+        Params p;
+        try {
+            p.Read(c.text);
+            ADD_FAILURE() << "read " << c.text;
+        } catch (const TException& e) {
+            EXPECT_EQ(e.detail, c.detail) << c.text;
+            EXPECT_EQ(e.kind, "Bad Parameter File");
+            EXPECT_EQ(e.where, "TParamFile::Read");
+        }
+    }
+    Params p;  // a long word is cut in the message
+    try {
+        p.Read("Inputs = " + std::string(300, '7'));
+        ADD_FAILURE();
+    } catch (const TException& e) {
+        EXPECT_EQ(e.detail, "value " + std::string(40, '7') + "... of entry Inputs is not a number");
     }
 }
 
@@ -110,6 +154,18 @@ TEST(ParamFile, ListLengthFollowsTheCountReadBeforeIt) {
         p.Read("InputMF = 3 3 Inputs = 2 Rules = 4");
         ASSERT_TRUE(p.mf.has_value());
         EXPECT_TRUE(p.mf->empty());
+    }
+    {
+        Params p;  // a word that is no number ends the list early and is read as it comes
+        p.Read("Inputs = 3 InputMF = 2 5 Rules = 4");
+        EXPECT_EQ(*p.mf, (std::vector<int32_t>{2, 5}));
+        EXPECT_EQ(p.rules, 4);
+    }
+    {
+        Params p;
+        p.Read("InputMF = 3 3 Inputs = 2 Rules = 4");
+        ASSERT_TRUE(p.mf.has_value());
+        EXPECT_TRUE(p.mf->empty());
         EXPECT_EQ(p.inputs, 2);
         EXPECT_EQ(p.rules, 4);
     }
@@ -142,12 +198,10 @@ TEST(ParamFile, RealsAreSinglePrecisionDecimalsOnly) {
     p.Read("MinWeight = 0.1");
     EXPECT_EQ(p.low, 0.1f);
     EXPECT_NE(static_cast<double>(p.low), 0.1);
-    for (const char* text : {"MinWeight = inf Rules = 1", "MinWeight = nan Rules = 1", "MinWeight = 1e99 Rules = 1"}) {
-        Params q;
-        q.Read(text);
-        EXPECT_EQ(q.low, -5.0f) << text;
-        EXPECT_EQ(q.rules, 0) << text;
-    }
+    p.Read("MinWeight = -3.4e38");
+    EXPECT_EQ(p.low, -3.4e38f);
+    p.Read("MinWeight = 2");
+    EXPECT_EQ(p.low, 2.0f);
 }
 
 TEST(ParamFile, WordLengthLimits) {
@@ -162,6 +216,7 @@ TEST(ParamFile, WordLengthLimits) {
         p.Read(std::string(100000, 'z') + " Rules = 3");
         EXPECT_EQ(p.rules, 3);
     }
+
     {
         Params p;
         EXPECT_THROW(p.Read("FileName = " + w256), TException);

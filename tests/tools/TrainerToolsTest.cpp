@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
+#include <utility>
 #include <sstream>
 
 #include "nbcore/base/Random.h"
@@ -310,7 +312,37 @@ TEST_F(TrainerToolTest, RefusalsOfBothTools) {
         {base + "TrainingFile = wide.dat #Features = 2 Features = 0 4", "Feature 4 is not an input column of wide.dat\n"},
         {base + "#Features = 2 Features = 1", "Invalid Features list specified\n"},
         {base + "DestinationFile = nodir/t.wgt", ""},
+        // entries that cannot be read: the tool ends before training, on no default
+        {base + "DestinationFile=x.wgt",
+         "entry DestinationFile written without blanks: DestinationFile=x.wgt (write DestinationFile = value)\n"
+         "Bad Parameter File\nTParamFile::Read\n"},
+        {base + "Epochs = 2.5", "value 2.5 of entry Epochs is not an integer\nBad Parameter File\nTParamFile::Read\n"},
+        {base + "Epochs = many", "value many of entry Epochs is not a number\nBad Parameter File\nTParamFile::Read\n"},
+        {base + "#Features = 1 Features = 0.5",
+         "value 0.5 of entry Features is not an integer\nBad Parameter File\nTParamFile::Read\n"},
+        {base + "TrainingFile =", "entry TrainingFile has no value\nBad Parameter File\nTParamFile::Read\n"},
     };
+    // Each tool's own entries.
+    const Case dovel[] = {
+        {base + "ErrorFunction = bogus",
+         "value bogus of entry ErrorFunction is not one of CROSSENTROPY, MEANSQUAREDERROR\nBad Parameter File\n"
+         "TParamFile::Read\n"},
+    };
+    const Case gallix[] = {
+        {base + "LearningRate = 1e50", "value 1e50 of entry LearningRate is out of range\nBad Parameter File\nTParamFile::Read\n"},
+        {base + "Momentum = nan", "value nan of entry Momentum is not a number\nBad Parameter File\nTParamFile::Read\n"},
+        {base + "ForgettingRate = 0.1x",
+         "value 0.1x of entry ForgettingRate is not a number\nBad Parameter File\nTParamFile::Read\n"},
+    };
+    for (const auto& [tool, own] : {std::pair{"Dovel", std::span<const Case>(dovel)}, std::pair{"Gallix", std::span<const Case>(gallix)}}) {
+        for (const Case& c : own) {
+            Write("p.txt", c.text);
+            RunResult r = Run(tool, {"p.txt"});
+            EXPECT_EQ(r.status, 1) << tool << ": " << c.text;
+            EXPECT_EQ(r.err, c.err) << tool << ": " << c.text;
+            EXPECT_FALSE(Exists(Path("trained.wgt"))) << tool << ": " << c.text;
+        }
+    }
     for (const char* tool : {"Dovel", "Gallix"}) {
         for (const Case& c : cases) {
             Write("p.txt", c.text);

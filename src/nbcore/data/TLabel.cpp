@@ -48,10 +48,15 @@ TLabelList::TLabelList(const TLabelList& other)
     : first_(other.first_), rest_(other.rest_ ? std::make_unique<Rest>(*other.rest_) : nullptr) {}
 
 TLabelList& TLabelList::operator=(const TLabelList& other) {
-    if (this != &other) {
-        TLabelList copy(other);
-        *this = std::move(copy);
+    if (this == &other) return *this;
+    if (!other.rest_) {
+        // The common list of one label: its name is copied into the room this one has.
+        first_ = other.first_;
+        rest_.reset();
+        return *this;
     }
+    TLabelList copy(other);
+    *this = std::move(copy);
     return *this;
 }
 

@@ -116,6 +116,9 @@ private:
 };
 
 std::unique_ptr<TBasicNetwork> Reader::Read() {
+    // A small file can declare a network far beyond the limits: refused
+    // before anything is made for it, not when its links are being made.
+    netfile::CheckDeclaredSizes(tools_, in_);
     Token t = Next({});
     const std::string top = FileTools::ExpectBlockStart(t, in_, "NEURALNETWORK");
     t = Next(top);

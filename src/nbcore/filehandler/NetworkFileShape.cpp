@@ -1,12 +1,18 @@
 #include "nbcore/filehandler/NetworkFileShape.h"
 
 #include <cstdint>
+#include <istream>
+#include <map>
 #include <numeric>
+#include <set>
+#include <utility>
 
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/filehandler/NetworkFileKinds.h"
+#include "nbcore/base/NumText.h"
 #include "nbcore/neuralnets/BasicNetwork.h"
+#include "nbcore/neuralnets/NetLimits.h"
 
 namespace nimbrel::netfile {
 
@@ -233,6 +239,102 @@ void Shape::CheckComplete(TBasicNetwork& net) const {
         break;
     default: break;
     }
+}
+
+// ---- declared sizes, read ahead -------------------------------------------------
+
+namespace {
+
+// What the words of a file declare. Only "key = value" pairs and the
+// ConnectionLayer brackets matter; a value that is no plain number counts as
+// not given, so the reading proper reports it.
+class SizeSurvey {
+public:
+    void Word(std::string_view w) {
+        if (pendingKey_) {
+            pendingKey_ = false;
+            Value(w);
+        } else if (w == "=") {
+            key_ = last_;
+            pendingKey_ = true;
+        } else if (EqualsNoCase(w, "ConnectionLayer")) {
+            if (last_ == "[") connection_ = Connection{};
+            if (last_ == "[~") Commit();
+        }
+        last_.assign(w);
+    }
+
+    int64_t Neurons() const {
+        int64_t n = 0;
+        for (const auto& [layer, count] : counts_) n += count;
+        return n;
+    }
+    int64_t Links() const {
+        int64_t n = 0;
+        for (const auto& [from, to] : pairs_) n += counts_.at(from) * counts_.at(to);
+        return n;
+    }
+
+private:
+    struct Connection {
+        long from = -1, to = -1;
+        ConnKind kind = ConnKind::ToCondition; // counts no links
+    };
+
+    void Value(std::string_view w) {
+        long v = -1;
+        size_t used = 0;
+        if (!ScanLong(w, v, &used) || used != w.size()) v = -1;
+        const std::string_view key = key_;
+        if (EqualsNoCase(key, "Layer")) {
+            layer_ = v;
+        } else if (EqualsNoCase(key, "NumberOfNeurons")) {
+            // A layer given twice, or a count out of range, is the reading's to refuse.
+            if (layer_ >= 0 && v >= 0 && v <= kMaxLayerNeurons) counts_.emplace(layer_, v);
+        } else if (EqualsNoCase(key, "LayerFrom")) {
+            connection_.from = v;
+        } else if (EqualsNoCase(key, "LayerTo")) {
+            connection_.to = v;
+        } else if (EqualsNoCase(key, "ConnectionType")) {
+            if (!ParseConnKind(w, connection_.kind)) connection_.kind = ConnKind::ToCondition;
+        }
+    }
+
+    void Commit() {
+        const Connection& c = connection_;
+        if (c.kind != ConnKind::Full && c.kind != ConnKind::Pruned) return;
+        // A pair given twice is refused when read; it holds one matrix.
+        if (counts_.count(c.from) && counts_.count(c.to)) pairs_.emplace(c.from, c.to);
+    }
+
+    std::map<long, int64_t> counts_; // neurons by layer number
+    std::set<std::pair<long, long>> pairs_;
+    Connection connection_;
+    long layer_ = -1;
+    bool pendingKey_ = false;
+    std::string last_, key_;
+};
+
+} // namespace
+
+void CheckDeclaredSizes(FileTools& tools, std::istream& in) {
+    const std::streampos start = in.tellg();
+    if (start < 0) return;
+    SizeSurvey survey;
+    bool read = true;
+    try {
+        for (std::string_view w = tools.ReadWordView(in); !w.empty(); w = tools.ReadWordView(in)) survey.Word(w);
+    } catch (...) {
+        read = false; // the reading proper meets the same fault and reports it
+    }
+    in.clear();
+    in.seekg(start);
+    if (!in) Refuse("Error on file open");
+    if (!read) return;
+    if (survey.Neurons() > kMaxLayerNeurons)
+        Refuse("Network too large: more than " + std::to_string(kMaxLayerNeurons) + " neurons");
+    if (survey.Links() > kMaxPairWeights)
+        Refuse("Network too large: more than " + std::to_string(kMaxPairWeights) + " weights");
 }
 
 } // namespace nimbrel::netfile

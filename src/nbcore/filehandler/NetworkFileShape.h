@@ -3,10 +3,12 @@
 // sizes in each slot, the connection kinds of each layer pair, the functions
 // a layer kind can run. The reader asks these before it builds anything the
 // network's own code would trust.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "nbcore/filehandler/FileTools.h"
 #include "nbcore/neuralnets/ActFunctions.h"
 
 namespace nimbrel {
@@ -36,6 +38,13 @@ bool ParseConnKind(std::string_view word, ConnKind& kind);
 void CheckFunctions(TBasicLayer& layer, LayerKind kind, const TFnRegistry& registry);
 // One function named for a layer of that kind and (when count > 0) neurons.
 void CheckFunction(TActivationFn fn, LayerKind kind, const TFnRegistry& registry);
+
+// Reads the rest of the file once, word by word, for the sizes it declares
+// (the neurons of its layers, the links of its fully connected and pruned
+// pairs) and refuses it as too large before any neuron or link is made. Any
+// other fault is left to the reading proper; the stream is put back where it
+// was. A stream that cannot be put back is not read ahead.
+void CheckDeclaredSizes(FileTools& tools, std::istream& in);
 
 class Shape {
 public:

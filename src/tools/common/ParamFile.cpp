@@ -1,9 +1,13 @@
 #include "tools/common/ParamFile.h"
 
+#include <cfloat>
+#include <cctype>
+#include <climits>
+#include <cmath>
 #include <istream>
-#include <locale>
 #include <streambuf>
 
+#include "nbcore/base/NumText.h"
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TException.h"
 
@@ -11,8 +15,23 @@ namespace nimbrel {
 
 namespace {
 
+[[noreturn]] void Refuse(const std::string& detail) {
+    throw TException(detail, "Bad Parameter File", "TParamFile::Read", nullptr);
+}
+
 // The blanks of formatted input in the classic locale.
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+using Traits = std::char_traits<char>;
+
+// The next non-blank character, taken, or eof.
+int NextChar(std::istream& in) {
+    std::streambuf* buf = in.rdbuf();
+    int c = buf->sgetc();
+    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
+    if (c != Traits::eof()) buf->sbumpc();
+    return c;
+}
 
 // The next run of non-blank characters. Only the first keep characters are
 // stored; length receives the whole run's length, so a long word costs no
@@ -21,7 +40,6 @@ bool NextWord(std::istream& in, std::string& word, size_t keep, size_t& length) 
     word.clear();
     length = 0;
     std::streambuf* buf = in.rdbuf();
-    using Traits = std::char_traits<char>;
     int c = buf->sgetc();
     while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
     while (c != Traits::eof() && !IsBlank(c)) {
@@ -29,8 +47,49 @@ bool NextWord(std::istream& in, std::string& word, size_t keep, size_t& length) 
         ++length;
         c = buf->snextc();
     }
-    if (c == Traits::eof()) in.setstate(std::ios::eofbit);
     return length > 0;
+}
+
+// A word as a message shows it: a long one is cut.
+std::string Shown(std::string_view word, size_t length) {
+    constexpr size_t kShown = 40;
+    if (length <= kShown) return std::string(word);
+    return std::string(word.substr(0, kShown)) + "...";
+}
+
+bool LooksLikeNumber(std::string_view word) {
+    return !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '+' || word[0] == '-' ||
+                             word[0] == '.');
+}
+
+std::string ValueText(std::string_view word, const std::string& keyword) {
+    return "value " + Shown(word, word.size()) + " of entry " + keyword;
+}
+
+// The whole word as a 32-bit integer.
+int32_t IntegerValue(std::string_view word, const std::string& keyword) {
+    long v = 0;
+    size_t used = 0;
+    if (ScanLong(word, v, &used) && used == word.size()) {
+        if (v < INT32_MIN || v > INT32_MAX) Refuse(ValueText(word, keyword) + " is out of range");
+        return static_cast<int32_t>(v);
+    }
+    double d = 0.0;
+    if (ScanDouble(word, d, &used) && used == word.size()) {
+        // Digits alone that overflowed the scan are a range fault, not a fraction.
+        if (word.find_first_of(".eE") == std::string_view::npos) Refuse(ValueText(word, keyword) + " is out of range");
+        Refuse(ValueText(word, keyword) + " is not an integer");
+    }
+    Refuse(ValueText(word, keyword) + " is not a number");
+}
+
+// The whole word as a single-precision number (decimal forms only).
+float RealValue(std::string_view word, const std::string& keyword) {
+    double d = 0.0;
+    size_t used = 0;
+    if (!ScanDouble(word, d, &used) || used != word.size()) Refuse(ValueText(word, keyword) + " is not a number");
+    if (!(std::fabs(d) <= static_cast<double>(FLT_MAX))) Refuse(ValueText(word, keyword) + " is out of range");
+    return static_cast<float>(d);
 }
 
 } // namespace
@@ -47,6 +106,12 @@ void TParamFile::Word(std::string keyword, std::string& target, size_t maxLength
     entries_.push_back(std::move(e));
 }
 
+void TParamFile::Choice(std::string keyword, std::string& target, std::vector<std::string> choices) {
+    Entry e{std::move(keyword), &target};
+    e.choices = std::move(choices);
+    entries_.push_back(std::move(e));
+}
+
 void TParamFile::Flag(std::string keyword, bool& target, std::string trueWord, size_t maxLength) {
     Entry e{std::move(keyword), &target};
     e.maxLength = maxLength;
@@ -60,64 +125,88 @@ void TParamFile::List(std::string keyword, const int32_t& count, std::optional<s
     entries_.push_back(std::move(e));
 }
 
-bool TParamFile::ReadValue(std::istream& in, const Entry& entry) {
-    // The separator: one non-blank character, whatever it is.
-    char separator = 0;
-    if (!(in >> separator)) return false;
+const TParamFile::Entry* TParamFile::Find(std::string_view word) const {
+    for (const Entry& e : entries_)
+        if (EqualsNoCase(word, e.keyword)) return &e;
+    return nullptr;
+}
 
-    if (auto* p = std::get_if<int32_t*>(&entry.target)) {
-        int32_t v = 0;
-        if (!(in >> v)) return false;
-        **p = v;
-        return true;
+void TParamFile::ReadValue(std::istream& in, const Entry& entry, std::string& pending) {
+    // The separator: one non-blank character, whatever it is.
+    if (NextChar(in) == Traits::eof()) Refuse("entry " + entry.keyword + " has no value");
+    std::string word;
+    size_t length = 0;
+
+    if (auto* listTarget = std::get_if<std::optional<std::vector<int32_t>>*>(&entry.target)) {
+        auto& list = **listTarget;
+        // No room is made in advance: the list grows only by what the file holds.
+        list.emplace();
+        // Words are kept one character beyond the limit, so a longer one stays too long.
+        for (int32_t i = 0; i < *entry.count && NextWord(in, word, kMaxWord + 1, length); ++i) {
+            if (!LooksLikeNumber(word)) {
+                pending = std::move(word);
+                return;
+            }
+            list->push_back(IntegerValue(word, entry.keyword));
+        }
+        return;
     }
-    if (auto* p = std::get_if<float*>(&entry.target)) {
-        float v = 0.0f;
-        if (!(in >> v)) return false;
-        **p = v;
-        return true;
+
+    if (!NextWord(in, word, entry.maxLength, length)) Refuse("entry " + entry.keyword + " has no value");
+    const bool isInteger = std::holds_alternative<int32_t*>(entry.target);
+    if (isInteger || std::holds_alternative<float*>(entry.target)) {
+        if (length > entry.maxLength) Refuse(ValueText(word, entry.keyword) + " is not a number");
+        if (isInteger)
+            *std::get<int32_t*>(entry.target) = IntegerValue(word, entry.keyword);
+        else
+            *std::get<float*>(entry.target) = RealValue(word, entry.keyword);
+        return;
     }
-    auto* text = std::get_if<std::string*>(&entry.target);
-    auto* flag = std::get_if<bool*>(&entry.target);
-    if (text || flag) {
-        std::string word;
-        size_t length = 0;
-        if (!NextWord(in, word, entry.maxLength, length)) return false;
-        if (length > entry.maxLength)
-            throw TException("The value of " + entry.keyword + " is longer than " +
-                                 std::to_string(entry.maxLength) + " characters",
-                             "Bad Parameter File", "TParamFile::Read", nullptr);
-        if (text)
-            **text = std::move(word);
-        else if (EqualsNoCase(word, entry.trueWord))
-            **flag = true;
-        return true;
+    if (length > entry.maxLength)
+        throw TException("The value of " + entry.keyword + " is longer than " + std::to_string(entry.maxLength) +
+                             " characters",
+                         "Bad Parameter File", "TParamFile::Read", nullptr);
+    if (auto* flag = std::get_if<bool*>(&entry.target)) {
+        if (EqualsNoCase(word, entry.trueWord)) **flag = true;
+        return;
     }
-    auto& list = *std::get<std::optional<std::vector<int32_t>>*>(entry.target);
-    // No room is made in advance: the list grows only by what the file holds.
-    list.emplace();
-    for (int32_t i = 0; i < *entry.count; ++i) {
-        int32_t v = 0;
-        if (!(in >> v)) return false;
-        list->push_back(v);
+    if (!entry.choices.empty()) {
+        bool known = false;
+        std::string list;
+        for (const std::string& c : entry.choices) {
+            known = known || EqualsNoCase(word, c);
+            list += (list.empty() ? "" : ", ") + c;
+        }
+        if (!known) Refuse(ValueText(word, entry.keyword) + " is not one of " + list);
     }
-    return true;
+    *std::get<std::string*>(entry.target) = std::move(word);
 }
 
 void TParamFile::Read(std::istream& in) {
-    in.imbue(std::locale::classic());
-    // A keyword is never longer than a value word may be; longer words are skipped unread.
-    std::string word;
+    std::string word, pending;
     size_t length = 0;
-    while (NextWord(in, word, kMaxWord, length)) {
-        if (length > kMaxWord) continue;
-        const Entry* match = nullptr;
-        for (const Entry& e : entries_)
-            if (EqualsNoCase(word, e.keyword)) {
-                match = &e;
-                break;
-            }
-        if (match && !ReadValue(in, *match)) return;
+    for (;;) {
+        if (!pending.empty()) {
+            word = std::move(pending);
+            pending.clear();
+            length = word.size();
+        } else if (!NextWord(in, word, kMaxWord + 1, length)) {
+            return;
+        }
+        const Entry* match = length <= kMaxWord ? Find(word) : nullptr;
+        if (!match) {
+            // Other words are comments (another tool's entries among them), but
+            // a name and "=" in one word is an entry written wrongly, which
+            // must not be passed over.
+            const size_t equals = word.find('=');
+            if (equals == std::string::npos || equals == 0) continue;
+            const std::string name = word.substr(0, equals);
+            if (const Entry* meant = Find(name))
+                Refuse("entry " + meant->keyword + " written without blanks: " + Shown(word, length) + " (write " +
+                       meant->keyword + " = value)");
+            Refuse("unknown entry " + Shown(name, name.size()) + " in " + Shown(word, length));
+        }
+        ReadValue(in, *match, pending);
     }
 }
 

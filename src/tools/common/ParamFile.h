@@ -1,19 +1,24 @@
 #pragma once
 // The tools' parameter files: a stream of blank-separated words. A word equal
 // to one of the tool's keywords (case ignored) is followed by one separator
-// character (normally "=") and its value; every other word is skipped, so any
-// text without keywords serves as a comment. A list keyword takes as many
-// integers as its count keyword held when the list was met.
+// character (normally "=") and its value. A list keyword takes as many
+// integers as its count keyword held when the list was met; it ends early at
+// a word that is no number (which is then read as the next keyword). Other
+// words are skipped, so text without keywords serves as a comment.
 //
 //   Inputs = 2  InputMF = 3 3   Rules = 5   FileName = net.wgt
 //
-// Reading stops quietly at the end of the file or at the first value that
-// cannot be read; what was read so far stays.
+// A file is read whole or refused (TException naming the entry or the word):
+// a keyword without a value, a value that is not wholly a number of its kind
+// or lies outside its range, a word of no given choice, and a word holding
+// "=" that is no keyword (such as "FileName=a.wgt" written without blanks).
+// A tool thus stops before it writes anything, rather than run on defaults.
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,14 +36,16 @@ public:
     void Real(std::string keyword, float& target);  // single precision, as the files mean
     // A word longer than maxLength is refused (TException) rather than cut.
     void Word(std::string keyword, std::string& target, size_t maxLength = kMaxWord);
+    // A word that must be one of the choices (case ignored); kept as written.
+    void Choice(std::string keyword, std::string& target, std::vector<std::string> choices);
     // Sets target when the value is trueWord (case ignored); any other word
     // leaves it as it was. Words longer than maxLength are refused.
     void Flag(std::string keyword, bool& target, std::string trueWord, size_t maxLength = kMaxWord);
-    // count is read when the list keyword is met; target is set (possibly
-    // shorter than count, when the file ends early) each time the keyword is met.
+    // count is read when the list keyword is met; target is set (shorter
+    // than count when the values end early) each time the keyword is met.
     void List(std::string keyword, const int32_t& count, std::optional<std::vector<int32_t>>& target);
 
-    // Reads the whole stream (its locale is set to the classic one).
+    // Reads the whole stream; throws on the first fault (see above).
     void Read(std::istream& in);
 
 private:
@@ -50,10 +57,13 @@ private:
         const int32_t* count = nullptr;  // list only
         size_t maxLength = kMaxWord;     // word and flag only
         std::string trueWord;            // flag only
+        std::vector<std::string> choices;  // word only; empty: any word
     };
 
-    // False when the value could not be read (reading stops).
-    bool ReadValue(std::istream& in, const Entry& entry);
+    const Entry* Find(std::string_view word) const;
+    // Reads the entry's separator and value; for a list, pending receives
+    // the word that ended it early, if any.
+    void ReadValue(std::istream& in, const Entry& entry, std::string& pending);
 
     std::vector<Entry> entries_;
 };

@@ -23,7 +23,7 @@ TTrainerSettings ReadTrainerSettings(TTrainerTool tool, std::istream& in) {
     p.Integer("#Features", s.featureCount);
     p.List("Features", s.featureCount, s.features);
     if (tool == TTrainerTool::Dovel) {
-        p.Word("ErrorFunction", s.errorFunction);
+        p.Choice("ErrorFunction", s.errorFunction, {"CROSSENTROPY", "MEANSQUAREDERROR"});
     } else {
         p.Real("LearningRate", s.learningRate);
         p.Real("Momentum", s.momentum);

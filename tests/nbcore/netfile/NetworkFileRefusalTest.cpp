@@ -345,4 +345,15 @@ TEST(NetFileRefusal, SizesAreCheckedBeforeAllocating) {
                             "[ConnectionLayer]\n[LayerFrom = 1]\n[LayerTo = 2]\n[ConnectionType = FullyConnected]\n"
                             "[WeightList]\n[~WeightList]\n[~ConnectionLayer]\n")),
               "T:Network too large: more than 67108864 weights");
+    // The whole file's sizes come first: a first pair that fits alone is not
+    // made (and its fault not reached) when the pairs after it pass the budget.
+    const std::string pair = "[ConnectionLayer]\n[LayerFrom = 1]\n[LayerTo = 2]\n[ConnectionType = FullyConnected]\n"
+                             "[WeightList]\n[From = 0 To = 0 Weight = x]\n[~WeightList]\n[~ConnectionLayer]\n";
+    const std::string next = "[ConnectionLayer]\n[LayerFrom = 2]\n[LayerTo = 3]\n[ConnectionType = Pruneable]\n"
+                             "[~ConnectionLayer]\n";
+    EXPECT_EQ(ReadError(big(4, {0, 8000, 8000, 8000}, (pair + next).c_str())),
+              "T:Network too large: more than 67108864 weights");
+    // Only what the reading would make counts: the same pairs written in a
+    // comment, or of a kind with no matrix, leave the first fault to be reported.
+    EXPECT_EQ(ReadError(big(4, {0, 8000, 8000, 8000}, (pair + "/* " + next + " */").c_str())), "F:number-expected");
 }
