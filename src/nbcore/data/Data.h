@@ -161,7 +161,7 @@ private:
     // one allocation and as few fresh pages as they can.
     ValueArray MbrDyaValues;
     size_t MbrNdxOutputsAt = 0;
-    std::vector<TLabelList, LargeAllocator<TLabelList>> MbrLabels;  // one per slot when labelled, else empty
+    TLabelLists MbrLabels;  // one per slot when labelled, else empty
     int32_t MbrNdxRows = 0;             // capacity
     int32_t MbrNdxDataRows = 0;         // rows held
     int32_t MbrIntInputs = 0;

@@ -8,10 +8,6 @@
 
 #include "nbcore/base/TException.h"
 
-#if defined(__unix__)
-#include <sys/mman.h>
-#define NIMBREL_MAP_LABELS 1
-#endif
 
 namespace nimbrel {
 
@@ -140,42 +136,6 @@ void TLabelList::AppendLabel(std::string_view name, double value) {
         rest_->labels.pop_back(); // out of memory for the index: the list stays as it was
         throw;
     }
-}
-
-namespace {
-// Below this a heap block is as cheap as a mapping.
-constexpr size_t kMapMinBytes = size_t{4} << 20;
-constexpr size_t kHugePage = size_t{2} << 20;
-
-size_t MappedLength(size_t n) {
-    if (n > SIZE_MAX / sizeof(TLabelList)) throw std::bad_alloc();
-    const size_t bytes = n * sizeof(TLabelList);
-    return bytes < kMapMinBytes ? 0 : (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-} // namespace
-
-TLabelList* TLabelListAllocator::allocate(size_t n) {
-#ifdef NIMBREL_MAP_LABELS
-    if (const size_t length = MappedLength(n); length > 0) {
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        madvise(p, length, MADV_HUGEPAGE); // a hint only; failure is harmless
-#endif
-        return static_cast<TLabelList*>(p);
-    }
-#endif
-    return std::allocator<TLabelList>().allocate(n);
-}
-
-void TLabelListAllocator::deallocate(TLabelList* p, size_t n) noexcept {
-#ifdef NIMBREL_MAP_LABELS
-    if (const size_t length = MappedLength(n); length > 0) {
-        munmap(p, length);
-        return;
-    }
-#endif
-    std::allocator<TLabelList>().deallocate(p, n);
 }
 
 } // namespace nimbrel

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
+
+#include "nbcore/data/ValueArray.h"
 
 namespace nimbrel {
 
@@ -120,24 +121,9 @@ private:
     std::unique_ptr<Rest> rest_;
 };
 
-// Storage for the label lists of a whole data set, one per row slot. A large
-// array is mapped straight from the system (huge pages where it may), as the
-// set's values are: touching fresh small pages one by one costs more than
-// reading the labels.
-class TLabelListAllocator {
-public:
-    using value_type = TLabelList;
-    template <class U>
-    struct rebind {
-        static_assert(std::is_same_v<U, TLabelList>, "holds label lists only");
-        using other = TLabelListAllocator;
-    };
-    TLabelListAllocator() = default;
-    TLabelList* allocate(size_t n);
-    void deallocate(TLabelList* p, size_t n) noexcept;
-    friend bool operator==(const TLabelListAllocator&, const TLabelListAllocator&) { return true; }
-};
-
-using TLabelLists = std::vector<TLabelList, TLabelListAllocator>;
+// Storage for the label lists of a whole data set, one per row slot: a large
+// array comes mapped from the system, as the set's values do, since touching
+// fresh small pages one by one costs more than reading the labels.
+using TLabelLists = std::vector<TLabelList, LargeAllocator<TLabelList>>;
 
 } // namespace nimbrel
