@@ -111,10 +111,10 @@ TEST_F(CommandValues, NumbersStillReadAsBefore) {
 
 TEST_F(CommandValues, TrainingThatWouldNotTrainSoundlyIsRefused) {
     ExpectRefused({
-        {"train alias t data d epochs 0", "-1: epochs must be at least 1"},
-        {"train alias t data d epochs -3 LearningRate 0.1", "-1: epochs must be at least 1"},
-        {"train alias lw data d epochs 0", "-1: epochs must be at least 1"},
-        {"train alias kt data d epochs 0 LearningRate 0.1 neighbourhood {1, 1}", "-1: epochs must be at least 1"},
+        {"train alias t data d epochs -3 LearningRate 0.1", "-1: epochs must not be negative"},
+        {"train alias lw data d epochs -1", "-1: epochs must not be negative"},
+        {"train alias kt data d epochs -2 LearningRate 0.1 neighbourhood {1, 1}", "-1: epochs must not be negative"},
+        {"train alias t data d epochs 0 mode bogus", "-1: mode must be batch or pattern"},
         {"train alias t data d epochs 1 decay -0.01", "-1: decay must not be negative"},
         {"train alias lw data d epochs 1 decay -0.01", "-1: decay must not be negative"},
         {"train alias t data d epochs 1 mode bogus", "-1: mode must be batch or pattern"},
@@ -127,6 +127,19 @@ TEST_F(CommandValues, TrainingThatWouldNotTrainSoundlyIsRefused) {
         EXPECT_EQ(reply.substr(0, 3), "1: ") << line;
         EXPECT_EQ(reply.find("nan"), std::string::npos) << line;
     }
+}
+
+// Zero epochs train nothing and answer a plain OK: no figure that could read
+// as an error of 0.
+TEST_F(CommandValues, ZeroEpochsTrainNothing) {
+    Ok("recall network m input d output before");
+    for (const char* line : {"train alias t data d epochs 0 LearningRate 0.5", "train alias lw data d epochs 0",
+                             "train alias kt data d epochs 0 LearningRate 0.1 neighbourhood {1, 1}"})
+        EXPECT_EQ(Run(line), "0") << line;
+    Ok("recall network m input d output after");
+    Ok("resetdata alias before");
+    Ok("resetdata alias after");
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(Run("query getnextrow after"), Run("query getnextrow before"));
 }
 
 TEST_F(CommandValues, ATagWithNoWordAfterItNamesNothing) {

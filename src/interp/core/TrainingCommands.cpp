@@ -140,7 +140,7 @@ int TInterpreter::Train(std::string_view line) {
     if (kind == TYPE_KOHONENTRAINER) {
         int epochs = 0;
         if (GetIntegerValue(line, "epochs", epochs) != TOKEN_OK) return Fail("tag epochs not found");
-        if (epochs < 1) return Fail("epochs must be at least 1");
+        if (epochs < 0) return Fail("epochs must not be negative");
         double rate = 0.0;
         if (GetRealValue(line, "LearningRate", rate) != TOKEN_OK) return Fail("tag LearningRate not found");
         std::vector<double> radii;
@@ -148,15 +148,18 @@ int TInterpreter::Train(std::string_view line) {
         // One radius per map dimension; the trainer refuses too few itself.
         const auto dimensions = static_cast<size_t>(trainer.Get<TKohonenModule>()->GetNumDimensions());
         if (radii.size() > dimensions) return Fail(TooManyValues("neighbourhood", dimensions));
-        trainer.Get<TKohonenModule>()->Train(data.get(), rate, &radii, epochs, 1.0, 1.0);
+        if (epochs > 0) trainer.Get<TKohonenModule>()->Train(data.get(), rate, &radii, epochs, 1.0, 1.0);
         return SUCCESS;
     }
 
     int epochs = 0;
     if (GetIntegerValue(line, "epochs", epochs) != TOKEN_OK) return Fail("tag epochs not found");
-    // No epoch would run, and the reply would look like an error of 0.
-    if (epochs < 1) return Fail("epochs must be at least 1");
+    if (epochs < 0) return Fail("epochs must not be negative");
     TKQstructure params = GradientParams(line, kind);
+    // No epoch runs, so there is no error to give: a plain OK, never a figure
+    // that would read as an error of 0. (Timing harnesses run zero epochs to
+    // measure everything but the training.)
+    if (epochs == 0) return SUCCESS;
     double error = 0.0;
     if (kind == TYPE_BP)
         error = trainer.Get<TBackpropModule>()->Train(*data, params, epochs);
