@@ -43,13 +43,13 @@ NB_WIDE_INLINE void GatherErrors(const double* __restrict w, const double* __res
     }
 }
 
-// The step of four links at i and of one, whose gradients are x * delta:
-// g := 0.0 + x * delta, then d := momentum * d - rate * g, w += d; or, with
-// momentum 0.0, w -= rate * g (d untouched).
+// The step of four links at i and of one, whose gradients are
+// g = 0.0 + x * delta: d := momentum * d - rate * g, w += d; or, with
+// momentum 0.0, w -= rate * g (d untouched). The gradients themselves are not
+// kept: only the last pattern's are, and StoreBack makes them from its values.
 template <bool Momentum>
-NB_WIDE_INLINE void StepFour(double* w, double* g, double* d, V4 x, V4 delta, V4 rate, V4 momentum) {
+NB_WIDE_INLINE void StepFour(double* w, double* d, V4 x, V4 delta, V4 rate, V4 momentum) {
     const V4 grad = Splat(0.0) + x * delta;
-    Store(g, grad);
     if constexpr (Momentum) {
         const V4 change = momentum * Load(d) - rate * grad;
         Store(d, change);
@@ -59,9 +59,8 @@ NB_WIDE_INLINE void StepFour(double* w, double* g, double* d, V4 x, V4 delta, V4
     }
 }
 template <bool Momentum>
-NB_WIDE_INLINE void StepOne(double* w, double* g, double* d, double x, double delta, double rate, double momentum) {
+NB_WIDE_INLINE void StepOne(double* w, double* d, double x, double delta, double rate, double momentum) {
     const double grad = 0.0 + x * delta;
-    *g = grad;
     if constexpr (Momentum) {
         const double change = momentum * *d - rate * grad;
         *d = change;
@@ -73,7 +72,7 @@ NB_WIDE_INLINE void StepOne(double* w, double* g, double* d, double x, double de
 
 // The pattern step of one pair, link (f, t) at f * nTo + t.
 template <bool Momentum>
-NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict g, double* __restrict d,
+NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
                                 const double* __restrict x, const double* __restrict delta, int nFrom, int nTo,
                                 double rate, double momentum) {
     const V4 r4 = Splat(rate), m4 = Splat(momentum);
@@ -81,16 +80,16 @@ NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict g, doub
         // One to-neuron: the block is contiguous over the from-neurons.
         const double d0 = delta[0];
         int f = 0;
-        for (; f + 4 <= nFrom; f += 4) StepFour<Momentum>(w + f, g + f, d + f, Load(x + f), Splat(d0), r4, m4);
-        for (; f < nFrom; ++f) StepOne<Momentum>(w + f, g + f, d + f, x[f], d0, rate, momentum);
+        for (; f + 4 <= nFrom; f += 4) StepFour<Momentum>(w + f, d + f, Load(x + f), Splat(d0), r4, m4);
+        for (; f < nFrom; ++f) StepOne<Momentum>(w + f, d + f, x[f], d0, rate, momentum);
         return;
     }
-    for (int f = 0; f < nFrom; ++f, w += nTo, g += nTo, d += nTo) {
+    for (int f = 0; f < nFrom; ++f, w += nTo, d += nTo) {
         const double xf = x[f];
         const V4 x4 = Splat(xf);
         int t = 0;
-        for (; t + 4 <= nTo; t += 4) StepFour<Momentum>(w + t, g + t, d + t, x4, Load(delta + t), r4, m4);
-        for (; t < nTo; ++t) StepOne<Momentum>(w + t, g + t, d + t, xf, delta[t], rate, momentum);
+        for (; t + 4 <= nTo; t += 4) StepFour<Momentum>(w + t, d + t, x4, Load(delta + t), r4, m4);
+        for (; t < nTo; ++t) StepOne<Momentum>(w + t, d + t, xf, delta[t], rate, momentum);
     }
 }
 
@@ -148,10 +147,9 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
             if (!b.step)
                 SumColumns(b.g + at, below.y, lp.e, rp.nFrom, rp.nTo);
             else if (b.momentum == 0.0)
-                StepColumns<false>(b.w + at, b.g + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, 0.0);
+                StepColumns<false>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, 0.0);
             else
-                StepColumns<true>(b.w + at, b.g + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate,
-                                  b.momentum);
+                StepColumns<true>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, b.momentum);
         }
     }
 }
@@ -165,6 +163,9 @@ bool HasGain(TDerivative d) {
 std::unique_ptr<TLayeredEpoch> TLayeredEpoch::For(TTrainPlan& plan, int kind, bool step, double rate,
                                                   double momentum) {
     if (!plan.plainRecall) return nullptr;
+    // Layers from the top down: a layer's errors are final once its own pairs run.
+    for (std::size_t k = 1; k < plan.backOrder.size(); ++k)
+        if (plan.backOrder[k] >= plan.backOrder[k - 1]) return nullptr;
     for (int l : plan.backOrder) {
         const TLayerPlan& lp = plan.layers[l];
         if (HasGain(lp.derivative) || (lp.derivative == TDerivative::None && !lp.lowerPairs.empty())) return nullptr;
@@ -206,8 +207,19 @@ void TLayeredEpoch::StoreBack() {
     if (step_) recall_->StoreWeights();
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         TPairPlan& pp = plan_.pairs[p];
-        TransposeBlock(g_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.g);
-        if (step_) TransposeBlock(d_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.d);
+        if (!step_) {
+            TransposeBlock(g_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.g);
+            continue;
+        }
+        TransposeBlock(d_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.d);
+        if (stepped_) {
+            // The last pattern's gradients, from the values it left: the
+            // from-layer's outputs and the to-layer's error terms.
+            const double* x = plan_.layers[pp.from].y;
+            const double* delta = plan_.layers[pp.to].e;
+            for (int t = 0; t < pp.nTo; ++t)
+                for (int f = 0; f < pp.nFrom; ++f) pp.g[static_cast<std::size_t>(t) * pp.nFrom + f] = 0.0 + x[f] * delta[t];
+        }
     }
 }
 
@@ -218,6 +230,7 @@ void TLayeredEpoch::Pattern(const double* inputs, const double* targets, TErrorO
     const TBackPass pass{plan_, recall_->Pairs().data(), recall_->Weights(), g_.data(), d_.data(),
                          crossEntropy_, step_, rate_, momentum_};
     BackPropagateLayers(pass, targets);
+    stepped_ = step_;
 }
 
 } // namespace nimbrel
