@@ -331,7 +331,7 @@ TEST(Backprop, LoopsGiveTheBitsOfTheRulesTakenLiterally) {
 // What an epoch leaves besides the weights: the last gradients (the last
 // pattern's in pattern mode, the sum in batch mode), the previous changes
 // and the network's values of the last pattern.
-TEST(Backprop, LoopsLeaveTheGradientsChangesAndErrorsOfTheRules) {
+TEST(Backprop, LoopsLeaveTheGradientsChangesAndValuesOfTheRules) {
     const std::vector<Config> configs = {
         {"pattern momentum", {10, 16, 1}, true, false, 0.5, nullptr, nullptr, nullptr, nullptr, 1.0, false},
         {"pattern plain", {5, 12, 7, 2}, true, false, 0.0, nullptr, nullptr, nullptr, nullptr, 1.0, false},
