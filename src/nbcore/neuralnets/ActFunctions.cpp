@@ -58,21 +58,15 @@ void KernelSaturatedLinear(const double* x, double* out, int n) {
 // side by side. exp is not called where SigmoidValue does not call it.
 NB_WIDE_CLONES void KernelSigmoid(const double* x, double* out, int n) {
     using namespace wide;
-    constexpr int kChunk = 64;
-    double e[kChunk];
-    for (int start = 0; start < n; start += kChunk) {
-        const int m = n - start < kChunk ? n - start : kChunk;
-        const double* xs = x + start;
-        double* os = out + start;
-        for (int i = 0; i < m; ++i) e[i] = xs[i] < -500.0 ? 0.0 : std::exp(-xs[i]);
-        int i = 0;
-        for (; i + 4 <= m; i += 4) {
-            const V4 v = Load(xs + i);
-            const V4 s = Splat(1.0) / (Splat(1.0) + Load(e + i));
-            Store(os + i, v < Splat(-500.0) ? Splat(1.0e-300) : s);
-        }
-        for (; i < m; ++i) os[i] = xs[i] < -500.0 ? 1.0e-300 : 1.0 / (1.0 + e[i]);
+    auto ex = [](double a) { return a < -500.0 ? 0.0 : std::exp(-a); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const V4 e = {ex(x[i]), ex(x[i + 1]), ex(x[i + 2]), ex(x[i + 3])};
+        const V4 v = Load(x + i);
+        const V4 s = Splat(1.0) / (Splat(1.0) + e);
+        Store(out + i, v < Splat(-500.0) ? Splat(1.0e-300) : s);
     }
+    for (; i < n; ++i) out[i] = SigmoidValue(x[i]);
 }
 
 void KernelTanh(const double* x, double* out, int n) {

@@ -112,6 +112,8 @@ NB_WIDE_INLINE void SumColumns(double* __restrict g, const double* __restrict x,
 
 struct TBackPass {
     TTrainPlan& plan;
+    const std::vector<int>& busy;  // layers whose errors a pattern sets, all
+    const std::vector<int>& order; // the back-propagated ones among them, in order
     const TLayeredRecall::Pair* pairs;
     double* w;
     double* g;
@@ -126,7 +128,8 @@ struct TBackPass {
 // the trainer's BackPropagate over the plan's layers, pairs in its order.
 NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* targets) {
     TTrainPlan& plan = b.plan;
-    for (TLayerPlan& lp : plan.layers) {
+    for (int l : b.busy) {
+        TLayerPlan& lp = plan.layers[l];
         int i = 0;
         for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat(0.0));
         for (; i < lp.count; ++i) lp.e[i] = 0.0;
@@ -135,7 +138,7 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
     double* eOut = plan.layers[plan.outLayer].e;
     const int nOut = static_cast<int>(plan.outputs.size());
     for (int i = 0; i < nOut; ++i) eOut[i] = outputs[i] - targets[i];
-    for (int l : plan.backOrder) {
+    for (int l : b.order) {
         TLayerPlan& lp = plan.layers[l];
         // The cross-entropy gradient of a sigmoid output is output - target itself.
         if (!(b.crossEntropy && l == plan.outLayer)) ApplyDerivative(lp.derivative, lp.e, lp.y, lp.count);
@@ -189,6 +192,21 @@ std::unique_ptr<TLayeredEpoch> TLayeredEpoch::For(TTrainPlan& plan, int kind, bo
 
 TLayeredEpoch::TLayeredEpoch(TTrainPlan& plan, std::unique_ptr<TLayeredRecall> recall)
     : plan_(plan), recall_(std::move(recall)), g_(recall_->WeightCount()), d_(recall_->WeightCount()) {
+    // A layer that is not the output, passes no errors, takes none and has a
+    // derivative that changes nothing keeps the 0.0 errors it gets here.
+    const int n = static_cast<int>(plan_.layers.size());
+    std::vector<bool> idle(static_cast<std::size_t>(n));
+    for (int l = 0; l < n; ++l) {
+        TLayerPlan& lp = plan_.layers[l];
+        idle[l] = l != plan_.outLayer && !lp.errorsRead && lp.lowerPairs.empty() &&
+                  (lp.derivative == TDerivative::None || lp.derivative == TDerivative::Linear);
+        if (idle[l])
+            std::fill(lp.e, lp.e + lp.count, 0.0);
+        else
+            busy_.push_back(l);
+    }
+    for (int l : plan_.backOrder)
+        if (!idle[l]) order_.push_back(l);
     const auto& pairs = recall_->Pairs();
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         TPairPlan& pp = plan_.pairs[p];
@@ -227,7 +245,7 @@ void TLayeredEpoch::Pattern(const double* inputs, const double* targets, TErrorO
     double* outputs = plan_.outputs.data();
     recall_->Recall(inputs, outputs);
     err.AddPattern(targets, outputs);
-    const TBackPass pass{plan_, recall_->Pairs().data(), recall_->Weights(), g_.data(), d_.data(),
+    const TBackPass pass{plan_, busy_, order_, recall_->Pairs().data(), recall_->Weights(), g_.data(), d_.data(),
                          crossEntropy_, step_, rate_, momentum_};
     BackPropagateLayers(pass, targets);
     stepped_ = step_;

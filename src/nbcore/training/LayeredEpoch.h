@@ -39,6 +39,8 @@ private:
 
     TTrainPlan& plan_;
     std::unique_ptr<TLayeredRecall> recall_;
+    std::vector<int> busy_;   // layers whose errors each pattern clears
+    std::vector<int> order_;  // the back-propagation order without the idle layers
     std::vector<double> g_;  // summed gradients (batch), in the recall's layout
     std::vector<double> d_;  // previous changes, likewise
     bool crossEntropy_ = false;
