@@ -84,12 +84,29 @@ NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
         for (; f < nFrom; ++f) StepOne<Momentum>(w + f, d + f, x[f], d0, rate, momentum);
         return;
     }
-    for (int f = 0; f < nFrom; ++f, w += nTo, d += nTo) {
+    const std::size_t stride = static_cast<std::size_t>(nTo);
+    int t = 0;
+    // Sixteen to-neurons at a time, their error terms held in registers.
+    for (; t + 16 <= nTo; t += 16) {
+        const V4 e0 = Load(delta + t), e1 = Load(delta + t + 4), e2 = Load(delta + t + 8), e3 = Load(delta + t + 12);
+        double* wr = w + t;
+        double* dr = d + t;
+        for (int f = 0; f < nFrom; ++f, wr += stride, dr += stride) {
+            const V4 x4 = Splat(x[f]);
+            StepFour<Momentum>(wr, dr, x4, e0, r4, m4);
+            StepFour<Momentum>(wr + 4, dr + 4, x4, e1, r4, m4);
+            StepFour<Momentum>(wr + 8, dr + 8, x4, e2, r4, m4);
+            StepFour<Momentum>(wr + 12, dr + 12, x4, e3, r4, m4);
+        }
+    }
+    if (t == nTo) return;
+    for (int f = 0; f < nFrom; ++f) {
+        double* wr = w + static_cast<std::size_t>(f) * stride;
+        double* dr = d + static_cast<std::size_t>(f) * stride;
         const double xf = x[f];
-        const V4 x4 = Splat(xf);
-        int t = 0;
-        for (; t + 4 <= nTo; t += 4) StepFour<Momentum>(w + t, d + t, x4, Load(delta + t), r4, m4);
-        for (; t < nTo; ++t) StepOne<Momentum>(w + t, d + t, xf, delta[t], rate, momentum);
+        int k = t;
+        for (; k + 4 <= nTo; k += 4) StepFour<Momentum>(wr + k, dr + k, Splat(xf), Load(delta + k), r4, m4);
+        for (; k < nTo; ++k) StepOne<Momentum>(wr + k, dr + k, xf, delta[k], rate, momentum);
     }
 }
 
