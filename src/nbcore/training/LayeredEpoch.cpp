@@ -119,11 +119,26 @@ NB_WIDE_INLINE void SumColumns(double* __restrict g, const double* __restrict x,
         for (; f < nFrom; ++f) g[f] += x[f] * delta[0];
         return;
     }
-    for (int f = 0; f < nFrom; ++f, g += nTo) {
+    const std::size_t stride = static_cast<std::size_t>(nTo);
+    int t = 0;
+    for (; t + 16 <= nTo; t += 16) {
+        const V4 e0 = Load(delta + t), e1 = Load(delta + t + 4), e2 = Load(delta + t + 8), e3 = Load(delta + t + 12);
+        double* gr = g + t;
+        for (int f = 0; f < nFrom; ++f, gr += stride) {
+            const V4 x4 = Splat(x[f]);
+            Store(gr, Load(gr) + x4 * e0);
+            Store(gr + 4, Load(gr + 4) + x4 * e1);
+            Store(gr + 8, Load(gr + 8) + x4 * e2);
+            Store(gr + 12, Load(gr + 12) + x4 * e3);
+        }
+    }
+    if (t == nTo) return;
+    for (int f = 0; f < nFrom; ++f) {
+        double* gr = g + static_cast<std::size_t>(f) * stride;
         const double xf = x[f];
-        int t = 0;
-        for (; t + 4 <= nTo; t += 4) Store(g + t, Load(g + t) + Splat(xf) * Load(delta + t));
-        for (; t < nTo; ++t) g[t] += xf * delta[t];
+        int k = t;
+        for (; k + 4 <= nTo; k += 4) Store(gr + k, Load(gr + k) + Splat(xf) * Load(delta + k));
+        for (; k < nTo; ++k) gr[k] += xf * delta[k];
     }
 }
 
