@@ -2,6 +2,7 @@
 
 #include "nbcore/base/TException.h"
 #include "nbcore/data/Data.h"
+#include "nbcore/neuralnets/LayeredRecall.h"
 #include "nbcore/neuralnets/MLPNetwork.h"
 #include "nbcore/neuralnets/NetData.h"
 
@@ -86,6 +87,14 @@ double TMLPGAEval::Score(TMLPNetwork& net, Data& data) {
     // so the error is the one Test gives, without the cursor's copying.
     double* out = MbrOutputs.data();
     TErrorRMSObj& err = *MbrPtrErrRMS;
+    // The same recall over a copy of the weights laid out for it, when the network allows.
+    if (std::unique_ptr<TLayeredRecall> layered = TLayeredRecall::For(net)) {
+        data.ForEachRowOldestFirst([&](int32_t slot) {
+            layered->Recall(data.InputsOf(slot), out);
+            err.AddPattern(data.OutputsOf(slot), out);
+        });
+        return err.GetError();
+    }
     data.ForEachRowOldestFirst([&](int32_t slot) {
         net.Recall(data.InputsOf(slot), out);
         err.AddPattern(data.OutputsOf(slot), out);

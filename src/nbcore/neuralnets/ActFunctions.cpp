@@ -58,16 +58,17 @@ void KernelSaturatedLinear(const double* x, double* out, int n) {
 // side by side. exp is not called where SigmoidValue does not call it.
 NB_WIDE_CLONES void KernelSigmoid(const double* x, double* out, int n) {
     using namespace wide;
+    auto ex = [](double a) { return a < -500.0 ? 0.0 : std::exp(-a); };
     int i = 0;
     for (; i + 4 <= n; i += 4) {
+        const V4 e = {ex(x[i]), ex(x[i + 1]), ex(x[i + 2]), ex(x[i + 3])};
         const V4 v = Load(x + i);
-        auto ex = [](double a) { return a < -500.0 ? 0.0 : std::exp(-a); };
-        const V4 e = {ex(v[0]), ex(v[1]), ex(v[2]), ex(v[3])};  // in registers: no narrow stores to reload
         const V4 s = Splat(1.0) / (Splat(1.0) + e);
         Store(out + i, v < Splat(-500.0) ? Splat(1.0e-300) : s);
     }
     for (; i < n; ++i) out[i] = SigmoidValue(x[i]);
 }
+
 void KernelTanh(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = std::tanh(x[i]);
 }

@@ -17,11 +17,19 @@ using wide::V4;
 
 namespace {
 
-// net[t] += the sum from 0.0 of x[f] * w[f * nTo + t], f = 0, 1, ...
+// net[t] += the sum from 0.0 of x[f] * w[f * nTo + t], f = 0, 1, ...; the
+// first pair of a layer adds to the 0.0 the layer starts from.
+template <bool First>
 NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* __restrict w, int nFrom, int nTo,
-                                       double* __restrict net) {
+                                     double* __restrict net) {
+    auto add = [&](int t, V4 s) { Store(net + t, (First ? Splat(0.0) : Load(net + t)) + s); };
     const std::size_t stride = static_cast<std::size_t>(nTo);
     int t = 0;
+    if (nFrom == 1) {
+        // One from-neuron (a bias): each sum is one term.
+        const V4 x0 = Splat(x[0]);
+        for (; t + 4 <= nTo; t += 4) add(t, Splat(0.0) + x0 * Load(w + t));
+    }
     // Sixteen neurons, then four, side by side: independent sums, each in order.
     for (; t + 16 <= nTo; t += 16) {
         V4 s0 = Splat(0.0), s1 = s0, s2 = s0, s3 = s0;
@@ -33,22 +41,30 @@ NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* _
             s2 = s2 + xf * Load(c + 8);
             s3 = s3 + xf * Load(c + 12);
         }
-        Store(net + t, Load(net + t) + s0);
-        Store(net + t + 4, Load(net + t + 4) + s1);
-        Store(net + t + 8, Load(net + t + 8) + s2);
-        Store(net + t + 12, Load(net + t + 12) + s3);
+        add(t, s0);
+        add(t + 4, s1);
+        add(t + 8, s2);
+        add(t + 12, s3);
     }
     for (; t + 4 <= nTo; t += 4) {
         V4 s = Splat(0.0);
         const double* c = w + t;
         for (int f = 0; f < nFrom; ++f, c += stride) s = s + Splat(x[f]) * Load(c);
-        Store(net + t, Load(net + t) + s);
+        add(t, s);
     }
     for (; t < nTo; ++t) {
         double s = 0.0;
         const double* c = w + t;
-        for (int f = 0; f < nFrom; ++f, c += stride) s += x[f] * *c;
-        net[t] += s;
+        int f = 0;
+        if (nTo == 1)  // contiguous: four terms per pass, still one after another
+            for (; f + 4 <= nFrom; f += 4) {
+                s += x[f] * c[f];
+                s += x[f + 1] * c[f + 1];
+                s += x[f + 2] * c[f + 2];
+                s += x[f + 3] * c[f + 3];
+            }
+        for (c += static_cast<std::size_t>(f) * stride; f < nFrom; ++f, c += stride) s += x[f] * *c;
+        net[t] = (First ? 0.0 : net[t]) + s;
     }
 }
 
@@ -73,10 +89,15 @@ NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayer
             CopyArray(l.y, inputs, l.count);
             continue;
         }
-        ZeroArray(l.y, l.count);
+        if (l.pairs.empty()) ZeroArray(l.y, l.count);
+        bool first = true;
         for (int k : l.pairs) {
             const TLayeredRecall::Pair& p = pairs[k];
-            AggregateColumns(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
+            if (first)
+                AggregateColumns<true>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
+            else
+                AggregateColumns<false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
+            first = false;
         }
         if (l.activate) l.activate(l.y, l.y, l.count);
     }

@@ -4,6 +4,7 @@
 
 #include "nbcore/data/Data.h"
 #include "nbcore/neuralnets/ErrorObj.h"
+#include "nbcore/neuralnets/LayeredRecall.h"
 #include "nbcore/neuralnets/MatrixConnections.h"
 #include "nbcore/neuralnets/NetData.h"
 #include "nbcore/neuralnets/NetLimits.h"
@@ -56,6 +57,13 @@ TMLPNetwork::TMLPNetwork(int layers, const std::vector<int>& sizes, bool bias) {
 
 TMLPNetwork::TMLPNetwork(int layers) { Init(CheckedLayers(layers) + 1); }
 
+void TMLPNetwork::RecallWith(TLayeredRecall* layered, const double* inputs, double* outputs) {
+    if (layered)
+        layered->Recall(inputs, outputs);
+    else
+        TBasicNetwork::Recall(inputs, outputs);
+}
+
 std::unique_ptr<TBasicNetwork> TMLPNetwork::Clone() const { return std::make_unique<TMLPNetwork>(*this); }
 
 std::unique_ptr<Data> TMLPNetwork::RecallRows(Data* data, bool keepInputs, const char* where) {
@@ -69,10 +77,11 @@ std::unique_ptr<Data> TMLPNetwork::RecallRows(Data* data, bool keepInputs, const
     auto result = std::make_unique<Data>(rows, keepInputs ? nIn : 0, nOut, false);
     std::vector<double> in(static_cast<size_t>(nIn));
     std::vector<double> out(static_cast<size_t>(nOut));
+    std::unique_ptr<TLayeredRecall> layered = TLayeredRecall::For(*this);
     data->ResetData();
     for (int r = 0; r < rows; ++r) {
         data->GetNextRow(in.data(), nullptr, nullptr);
-        TBasicNetwork::Recall(in.data(), out.data());
+        RecallWith(layered.get(), in.data(), out.data());
         result->AddRow(keepInputs ? in.data() : nullptr, out.data(), nullptr);
     }
     return result;
@@ -97,10 +106,11 @@ double TMLPNetwork::Test(Data* data, TErrorObj* err) {
     std::vector<double> target(static_cast<size_t>(nOut));
     std::vector<double> out(static_cast<size_t>(nOut));
     const int rows = data->RowsHeld();
+    std::unique_ptr<TLayeredRecall> layered = TLayeredRecall::For(*this);
     data->ResetData();
     for (int r = 0; r < rows; ++r) {
         data->GetNextRow(in.data(), target.data(), nullptr);
-        TBasicNetwork::Recall(in.data(), out.data());
+        RecallWith(layered.get(), in.data(), out.data());
         err->AddPattern(target.data(), out.data());
     }
     return err->GetError();

@@ -11,6 +11,7 @@ namespace nimbrel {
 
 class Data;
 class TErrorObj;
+class TLayeredRecall;
 
 class TMLPNetwork : public TBasicNetwork {
 public:
@@ -40,6 +41,8 @@ public:
 
 private:
     std::unique_ptr<Data> RecallRows(Data* data, bool keepInputs, const char* where);
+    // The basic recall, over layered's copy of the weights when there is one.
+    void RecallWith(TLayeredRecall* layered, const double* inputs, double* outputs);
 };
 
 } // namespace nimbrel

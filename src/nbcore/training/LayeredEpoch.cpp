@@ -43,13 +43,13 @@ NB_WIDE_INLINE void GatherErrors(const double* __restrict w, const double* __res
     }
 }
 
-// The step of four links at i and of one, whose gradients are x * delta:
-// g := 0.0 + x * delta, then d := momentum * d - rate * g, w += d; or, with
-// momentum 0.0, w -= rate * g (d untouched).
+// The step of four links at i and of one, whose gradients are
+// g = 0.0 + x * delta: d := momentum * d - rate * g, w += d; or, with
+// momentum 0.0, w -= rate * g (d untouched). The gradients themselves are not
+// kept: only the last pattern's are, and StoreBack makes them from its values.
 template <bool Momentum>
-NB_WIDE_INLINE void StepFour(double* w, double* g, double* d, V4 x, V4 delta, V4 rate, V4 momentum) {
+NB_WIDE_INLINE void StepFour(double* w, double* d, V4 x, V4 delta, V4 rate, V4 momentum) {
     const V4 grad = Splat(0.0) + x * delta;
-    Store(g, grad);
     if constexpr (Momentum) {
         const V4 change = momentum * Load(d) - rate * grad;
         Store(d, change);
@@ -59,9 +59,8 @@ NB_WIDE_INLINE void StepFour(double* w, double* g, double* d, V4 x, V4 delta, V4
     }
 }
 template <bool Momentum>
-NB_WIDE_INLINE void StepOne(double* w, double* g, double* d, double x, double delta, double rate, double momentum) {
+NB_WIDE_INLINE void StepOne(double* w, double* d, double x, double delta, double rate, double momentum) {
     const double grad = 0.0 + x * delta;
-    *g = grad;
     if constexpr (Momentum) {
         const double change = momentum * *d - rate * grad;
         *d = change;
@@ -73,7 +72,7 @@ NB_WIDE_INLINE void StepOne(double* w, double* g, double* d, double x, double de
 
 // The pattern step of one pair, link (f, t) at f * nTo + t.
 template <bool Momentum>
-NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict g, double* __restrict d,
+NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
                                 const double* __restrict x, const double* __restrict delta, int nFrom, int nTo,
                                 double rate, double momentum) {
     const V4 r4 = Splat(rate), m4 = Splat(momentum);
@@ -81,16 +80,33 @@ NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict g, doub
         // One to-neuron: the block is contiguous over the from-neurons.
         const double d0 = delta[0];
         int f = 0;
-        for (; f + 4 <= nFrom; f += 4) StepFour<Momentum>(w + f, g + f, d + f, Load(x + f), Splat(d0), r4, m4);
-        for (; f < nFrom; ++f) StepOne<Momentum>(w + f, g + f, d + f, x[f], d0, rate, momentum);
+        for (; f + 4 <= nFrom; f += 4) StepFour<Momentum>(w + f, d + f, Load(x + f), Splat(d0), r4, m4);
+        for (; f < nFrom; ++f) StepOne<Momentum>(w + f, d + f, x[f], d0, rate, momentum);
         return;
     }
-    for (int f = 0; f < nFrom; ++f, w += nTo, g += nTo, d += nTo) {
+    const std::size_t stride = static_cast<std::size_t>(nTo);
+    int t = 0;
+    // Sixteen to-neurons at a time, their error terms held in registers.
+    for (; t + 16 <= nTo; t += 16) {
+        const V4 e0 = Load(delta + t), e1 = Load(delta + t + 4), e2 = Load(delta + t + 8), e3 = Load(delta + t + 12);
+        double* wr = w + t;
+        double* dr = d + t;
+        for (int f = 0; f < nFrom; ++f, wr += stride, dr += stride) {
+            const V4 x4 = Splat(x[f]);
+            StepFour<Momentum>(wr, dr, x4, e0, r4, m4);
+            StepFour<Momentum>(wr + 4, dr + 4, x4, e1, r4, m4);
+            StepFour<Momentum>(wr + 8, dr + 8, x4, e2, r4, m4);
+            StepFour<Momentum>(wr + 12, dr + 12, x4, e3, r4, m4);
+        }
+    }
+    if (t == nTo) return;
+    for (int f = 0; f < nFrom; ++f) {
+        double* wr = w + static_cast<std::size_t>(f) * stride;
+        double* dr = d + static_cast<std::size_t>(f) * stride;
         const double xf = x[f];
-        const V4 x4 = Splat(xf);
-        int t = 0;
-        for (; t + 4 <= nTo; t += 4) StepFour<Momentum>(w + t, g + t, d + t, x4, Load(delta + t), r4, m4);
-        for (; t < nTo; ++t) StepOne<Momentum>(w + t, g + t, d + t, xf, delta[t], rate, momentum);
+        int k = t;
+        for (; k + 4 <= nTo; k += 4) StepFour<Momentum>(wr + k, dr + k, Splat(xf), Load(delta + k), r4, m4);
+        for (; k < nTo; ++k) StepOne<Momentum>(wr + k, dr + k, xf, delta[k], rate, momentum);
     }
 }
 
@@ -103,16 +119,33 @@ NB_WIDE_INLINE void SumColumns(double* __restrict g, const double* __restrict x,
         for (; f < nFrom; ++f) g[f] += x[f] * delta[0];
         return;
     }
-    for (int f = 0; f < nFrom; ++f, g += nTo) {
+    const std::size_t stride = static_cast<std::size_t>(nTo);
+    int t = 0;
+    for (; t + 16 <= nTo; t += 16) {
+        const V4 e0 = Load(delta + t), e1 = Load(delta + t + 4), e2 = Load(delta + t + 8), e3 = Load(delta + t + 12);
+        double* gr = g + t;
+        for (int f = 0; f < nFrom; ++f, gr += stride) {
+            const V4 x4 = Splat(x[f]);
+            Store(gr, Load(gr) + x4 * e0);
+            Store(gr + 4, Load(gr + 4) + x4 * e1);
+            Store(gr + 8, Load(gr + 8) + x4 * e2);
+            Store(gr + 12, Load(gr + 12) + x4 * e3);
+        }
+    }
+    if (t == nTo) return;
+    for (int f = 0; f < nFrom; ++f) {
+        double* gr = g + static_cast<std::size_t>(f) * stride;
         const double xf = x[f];
-        int t = 0;
-        for (; t + 4 <= nTo; t += 4) Store(g + t, Load(g + t) + Splat(xf) * Load(delta + t));
-        for (; t < nTo; ++t) g[t] += xf * delta[t];
+        int k = t;
+        for (; k + 4 <= nTo; k += 4) Store(gr + k, Load(gr + k) + Splat(xf) * Load(delta + k));
+        for (; k < nTo; ++k) gr[k] += xf * delta[k];
     }
 }
 
 struct TBackPass {
     TTrainPlan& plan;
+    const std::vector<int>& busy;  // layers whose errors a pattern sets, all
+    const std::vector<int>& order; // the back-propagated ones among them, in order
     const TLayeredRecall::Pair* pairs;
     double* w;
     double* g;
@@ -127,7 +160,8 @@ struct TBackPass {
 // the trainer's BackPropagate over the plan's layers, pairs in its order.
 NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* targets) {
     TTrainPlan& plan = b.plan;
-    for (TLayerPlan& lp : plan.layers) {
+    for (int l : b.busy) {
+        TLayerPlan& lp = plan.layers[l];
         int i = 0;
         for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat(0.0));
         for (; i < lp.count; ++i) lp.e[i] = 0.0;
@@ -136,7 +170,7 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
     double* eOut = plan.layers[plan.outLayer].e;
     const int nOut = static_cast<int>(plan.outputs.size());
     for (int i = 0; i < nOut; ++i) eOut[i] = outputs[i] - targets[i];
-    for (int l : plan.backOrder) {
+    for (int l : b.order) {
         TLayerPlan& lp = plan.layers[l];
         // The cross-entropy gradient of a sigmoid output is output - target itself.
         if (!(b.crossEntropy && l == plan.outLayer)) ApplyDerivative(lp.derivative, lp.e, lp.y, lp.count);
@@ -148,10 +182,9 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
             if (!b.step)
                 SumColumns(b.g + at, below.y, lp.e, rp.nFrom, rp.nTo);
             else if (b.momentum == 0.0)
-                StepColumns<false>(b.w + at, b.g + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, 0.0);
+                StepColumns<false>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, 0.0);
             else
-                StepColumns<true>(b.w + at, b.g + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate,
-                                  b.momentum);
+                StepColumns<true>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, b.momentum);
         }
     }
 }
@@ -165,6 +198,9 @@ bool HasGain(TDerivative d) {
 std::unique_ptr<TLayeredEpoch> TLayeredEpoch::For(TTrainPlan& plan, int kind, bool step, double rate,
                                                   double momentum) {
     if (!plan.plainRecall) return nullptr;
+    // Layers from the top down: a layer's errors are final once its own pairs run.
+    for (std::size_t k = 1; k < plan.backOrder.size(); ++k)
+        if (plan.backOrder[k] >= plan.backOrder[k - 1]) return nullptr;
     for (int l : plan.backOrder) {
         const TLayerPlan& lp = plan.layers[l];
         if (HasGain(lp.derivative) || (lp.derivative == TDerivative::None && !lp.lowerPairs.empty())) return nullptr;
@@ -188,6 +224,21 @@ std::unique_ptr<TLayeredEpoch> TLayeredEpoch::For(TTrainPlan& plan, int kind, bo
 
 TLayeredEpoch::TLayeredEpoch(TTrainPlan& plan, std::unique_ptr<TLayeredRecall> recall)
     : plan_(plan), recall_(std::move(recall)), g_(recall_->WeightCount()), d_(recall_->WeightCount()) {
+    // A layer that is not the output, passes no errors, takes none and has a
+    // derivative that changes nothing keeps the 0.0 errors it gets here.
+    const int n = static_cast<int>(plan_.layers.size());
+    std::vector<bool> idle(static_cast<std::size_t>(n));
+    for (int l = 0; l < n; ++l) {
+        TLayerPlan& lp = plan_.layers[l];
+        idle[l] = l != plan_.outLayer && !lp.errorsRead && lp.lowerPairs.empty() &&
+                  (lp.derivative == TDerivative::None || lp.derivative == TDerivative::Linear);
+        if (idle[l])
+            std::fill(lp.e, lp.e + lp.count, 0.0);
+        else
+            busy_.push_back(l);
+    }
+    for (int l : plan_.backOrder)
+        if (!idle[l]) order_.push_back(l);
     const auto& pairs = recall_->Pairs();
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         TPairPlan& pp = plan_.pairs[p];
@@ -206,8 +257,19 @@ void TLayeredEpoch::StoreBack() {
     if (step_) recall_->StoreWeights();
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         TPairPlan& pp = plan_.pairs[p];
-        TransposeBlock(g_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.g);
-        if (step_) TransposeBlock(d_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.d);
+        if (!step_) {
+            TransposeBlock(g_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.g);
+            continue;
+        }
+        TransposeBlock(d_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.d);
+        if (stepped_) {
+            // The last pattern's gradients, from the values it left: the
+            // from-layer's outputs and the to-layer's error terms.
+            const double* x = plan_.layers[pp.from].y;
+            const double* delta = plan_.layers[pp.to].e;
+            for (int t = 0; t < pp.nTo; ++t)
+                for (int f = 0; f < pp.nFrom; ++f) pp.g[static_cast<std::size_t>(t) * pp.nFrom + f] = 0.0 + x[f] * delta[t];
+        }
     }
 }
 
@@ -215,9 +277,10 @@ void TLayeredEpoch::Pattern(const double* inputs, const double* targets, TErrorO
     double* outputs = plan_.outputs.data();
     recall_->Recall(inputs, outputs);
     err.AddPattern(targets, outputs);
-    const TBackPass pass{plan_, recall_->Pairs().data(), recall_->Weights(), g_.data(), d_.data(),
+    const TBackPass pass{plan_, busy_, order_, recall_->Pairs().data(), recall_->Weights(), g_.data(), d_.data(),
                          crossEntropy_, step_, rate_, momentum_};
     BackPropagateLayers(pass, targets);
+    stepped_ = step_;
 }
 
 } // namespace nimbrel

@@ -39,10 +39,13 @@ private:
 
     TTrainPlan& plan_;
     std::unique_ptr<TLayeredRecall> recall_;
-    std::vector<double> g_;  // gradients, in the recall's layout
+    std::vector<int> busy_;   // layers whose errors each pattern clears
+    std::vector<int> order_;  // the back-propagation order without the idle layers
+    std::vector<double> g_;  // summed gradients (batch), in the recall's layout
     std::vector<double> d_;  // previous changes, likewise
     bool crossEntropy_ = false;
     bool step_ = false;
+    bool stepped_ = false;  // a pattern was stepped
     double rate_ = 0.0;
     double momentum_ = 0.0;
 };

@@ -340,9 +340,16 @@ double TTrainModule::TrainEpoch(Data& data, TKQstructure& parameters) {
         layered = TLayeredEpoch::For(*plan_, ep.errorKind, step, up.rate, up.momentum);
     }
     if (layered) {
-        for (int r = 0; r < rows; ++r) {
-            data.GetNextRow(inputs.data(), targets.data(), nullptr);
-            layered->Pattern(inputs.data(), targets.data(), *err);
+        if (data.HasInputSelection() || data.HasOutputSelection()) {
+            for (int r = 0; r < rows; ++r) {
+                data.GetNextRow(inputs.data(), targets.data(), nullptr);
+                layered->Pattern(inputs.data(), targets.data(), *err);
+            }
+        } else {
+            // The rows in place, oldest first as the cursor gives them (which
+            // ends where ResetData put it).
+            data.ForEachRowOldestFirst(
+                [&](std::int32_t slot) { layered->Pattern(data.InputsOf(slot), data.OutputsOf(slot), *err); });
         }
         layered.reset();  // writes the network's blocks back
         if (ep.batch) {

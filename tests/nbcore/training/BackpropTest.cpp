@@ -328,6 +328,40 @@ TEST(Backprop, LoopsGiveTheBitsOfTheRulesTakenLiterally) {
     }
 }
 
+// What an epoch leaves besides the weights: the last gradients (the last
+// pattern's in pattern mode, the sum in batch mode), the previous changes
+// and the network's values of the last pattern.
+TEST(Backprop, LoopsLeaveTheGradientsChangesAndValuesOfTheRules) {
+    const std::vector<Config> configs = {
+        {"pattern momentum", {10, 16, 1}, true, false, 0.5, nullptr, nullptr, nullptr, nullptr, 1.0, false},
+        {"pattern plain", {5, 12, 7, 2}, true, false, 0.0, nullptr, nullptr, nullptr, nullptr, 1.0, false},
+        {"pattern tanh", {3, 6, 3}, false, false, 0.5, nullptr, nullptr, ActTanh, ActLinear, 1.0, false},
+        {"batch momentum", {10, 16, 1}, true, true, 0.5, nullptr, nullptr, nullptr, nullptr, 1.0, false},
+        {"batch cross-entropy", {4, 9, 2}, true, true, 0.5, "CrossEntropy", nullptr, nullptr, nullptr, 1.0, false},
+    };
+    auto values = [](TBasicNetwork& net) {
+        std::vector<double> v;
+        for (int l = 0; l < net.GetNumLayers(); ++l)
+            v.insert(v.end(), net.GetLayer(l).Values(), net.GetLayer(l).Values() + net.GetLayer(l).Count());
+        return v;
+    };
+    for (const Config& c : configs) {
+        auto net = MakeNet(c);
+        auto copy = std::shared_ptr<TBasicNetwork>(net->Clone());
+        auto data = RandomData(11, c.sizes.front(), c.sizes.back());
+        TBackpropModule trainer(net);
+        testing::ReferenceTrainer reference(*copy);
+        for (int epoch = 0; epoch < 2; ++epoch) {
+            TKQstructure p1 = MakeParams(c), p2 = MakeParams(c);
+            EXPECT_EQ(trainer.TrainEpoch(*data, p1), reference.Epoch(*data, p2)) << c.name;
+        }
+        EXPECT_EQ(AllWeights(*net), AllWeights(*copy)) << c.name;
+        EXPECT_EQ(AllWeights(trainer.Gradients()), AllWeights(reference.Gradients())) << c.name;
+        EXPECT_EQ(AllWeights(trainer.PreviousChanges()), AllWeights(reference.PreviousChanges())) << c.name;
+        EXPECT_EQ(values(*net), values(*copy)) << c.name;
+    }
+}
+
 // Dense pairs and a link that skips a layer: the output gathers from the
 // input layer too, and the hidden errors come from the output alone.
 TEST(Backprop, DenseNetworkWithASkipConnection) {

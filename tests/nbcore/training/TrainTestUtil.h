@@ -103,6 +103,11 @@ public:
     // Run after the output errors are set (the Nerix action targets).
     std::function<void(TBasicNetwork&)> beforeBackProp;
 
+    // The gradient copy (weights: the last gradients; layer values: the last
+    // errors) and the previous changes.
+    TBasicNetwork& Gradients() { return *grad_; }
+    TBasicNetwork& PreviousChanges() { return *prev_; }
+
 private:
     void BackPropagateLayer(int l, int kind) {
         TBasicLayer& layer = net_.GetLayer(l);
