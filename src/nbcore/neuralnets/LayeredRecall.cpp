@@ -6,6 +6,7 @@
 #include "nbcore/neuralnets/BasicNetwork.h"
 #include "nbcore/neuralnets/MLPNetwork.h"
 #include "nbcore/neuralnets/MatrixConnections.h"
+#include "nbcore/neuralnets/SigmoidArray.h"
 #include "nbcore/neuralnets/WideVectors.h"
 
 namespace nimbrel {
@@ -68,16 +69,22 @@ NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* _
     }
 }
 
+// The last one to three elements one by one: as a loop, the compiler would
+// make it a call of memset or memcpy, dearer than the work.
 NB_WIDE_INLINE void ZeroArray(double* a, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) Store(a + i, Splat(0.0));
-    for (; i < n; ++i) a[i] = 0.0;
+    if (i < n) a[i] = 0.0;
+    if (i + 1 < n) a[i + 1] = 0.0;
+    if (i + 2 < n) a[i + 2] = 0.0;
 }
 
 NB_WIDE_INLINE void CopyArray(double* __restrict dst, const double* __restrict src, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) Store(dst + i, Load(src + i));
-    for (; i < n; ++i) dst[i] = src[i];
+    if (i < n) dst[i] = src[i];
+    if (i + 1 < n) dst[i + 1] = src[i + 1];
+    if (i + 2 < n) dst[i + 2] = src[i + 2];
 }
 
 // TBasicNetwork::Recall over the layers, in one variant of the kernels.
@@ -99,7 +106,10 @@ NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayer
                 AggregateColumns<false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
             first = false;
         }
-        if (l.activate) l.activate(l.y, l.y, l.count);
+        if (l.sigmoid)
+            SigmoidArray(l.y, l.y, l.count);
+        else if (l.activate)
+            l.activate(l.y, l.y, l.count);
     }
 }
 
@@ -155,6 +165,7 @@ std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
         if (l.count > 0) {
             const TActivationFn fn = layer.GetCommonActivation();
             l.activate = fn ? GetActivationKernel(fn) : nullptr;
+            l.sigmoid = fn == ActSigmoid;
             if (!l.activate) return nullptr;
         }
     }

@@ -34,6 +34,7 @@ public:
         int count = 0;
         bool input = false;
         TActivationKernel activate = nullptr;  // null: no neurons
+        bool sigmoid = false;                  // activate is the sigmoid's, done inline
         std::vector<int> pairs;                // into this layer, from-layer ascending
     };
 

@@ -164,7 +164,10 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
         TLayerPlan& lp = plan.layers[l];
         int i = 0;
         for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat(0.0));
-        for (; i < lp.count; ++i) lp.e[i] = 0.0;
+        // Not a loop: that would become a call of memset.
+        if (i < lp.count) lp.e[i] = 0.0;
+        if (i + 1 < lp.count) lp.e[i + 1] = 0.0;
+        if (i + 2 < lp.count) lp.e[i + 2] = 0.0;
     }
     const double* outputs = plan.outputs.data();
     double* eOut = plan.layers[plan.outLayer].e;
