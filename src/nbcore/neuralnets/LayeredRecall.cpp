@@ -90,6 +90,8 @@ NB_WIDE_INLINE void CopyArray(double* __restrict dst, const double* __restrict s
 // TBasicNetwork::Recall over the layers, in one variant of the kernels.
 NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayers, const TLayeredRecall::Pair* pairs,
                                  const double* weights, const double* inputs) {
+    int fedPair = -1;  // the pair whose sum the last layer's sigmoid took
+    double fed = 0.0;
     for (int i = 0; i < nLayers; ++i) {
         const TLayeredRecall::Layer& l = layers[i];
         if (l.input) {
@@ -100,16 +102,23 @@ NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayer
         bool first = true;
         for (int k : l.pairs) {
             const TLayeredRecall::Pair& p = pairs[k];
-            if (first)
+            if (k == fedPair)
+                l.y[0] = (first ? 0.0 : l.y[0]) + fed;
+            else if (first)
                 AggregateColumns<true>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
             else
                 AggregateColumns<false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
             first = false;
         }
-        if (l.sigmoid)
+        fedPair = -1;
+        if (l.feeds >= 0) {
+            fedPair = l.feeds;
+            fed = SigmoidFeeding(l.y, l.count, weights + pairs[fedPair].offset);
+        } else if (l.sigmoid) {
             SigmoidArray(l.y, l.y, l.count);
-        else if (l.activate)
+        } else if (l.activate) {
             l.activate(l.y, l.y, l.count);
+        }
     }
 }
 
@@ -187,6 +196,13 @@ std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
             r->layers_[to].pairs.push_back(static_cast<int>(r->pairs_.size()));
             r->pairs_.push_back(p);
         }
+    for (int i = 0; i + 1 < n; ++i) {
+        Layer& l = r->layers_[i];
+        const Layer& next = r->layers_[i + 1];
+        if (!l.sigmoid || next.pairs.empty()) continue;
+        const Pair& p = r->pairs_[next.pairs.back()];
+        if (p.from == i && p.nTo == 1) l.feeds = next.pairs.back();
+    }
     r->outLayer_ = net.GetOutputLayer();
     r->LoadWeights();
     return r;

@@ -1,8 +1,5 @@
 #pragma once
-// SigmoidValue over an array, for the kernels of NB_WIDE_CLONES functions.
-// Each exp call clobbers every vector register, so the exponentials go
-// straight to a small buffer; the divisions then run four at a time. exp is
-// called exactly where SigmoidValue calls it, so every output is its bits.
+// SigmoidValue over arrays, for the kernels of NB_WIDE_CLONES functions.
 #include <cmath>
 
 #include "nbcore/neuralnets/ActFunctions.h"
@@ -10,20 +7,54 @@
 
 namespace nimbrel {
 
+// exp(-x) where SigmoidValue takes it; 0.0 where it does not (x < -500.0).
+inline double SigmoidExp(double x) { return x < -500.0 ? 0.0 : std::exp(-x); }
+
+// SigmoidValue of four values whose exponentials e are known.
+NB_WIDE_INLINE wide::V4 SigmoidFour(wide::V4 x, wide::V4 e) {
+    using namespace wide;
+    const V4 s = Splat(1.0) / (Splat(1.0) + e);
+    return x < Splat(-500.0) ? Splat(1.0e-300) : s;
+}
+
+// SigmoidValue over an array, for the kernels of NB_WIDE_CLONES functions:
+// the exponentials one by one (each exp call clobbers every vector
+// register), the divisions four at a time. exp is called exactly where
+// SigmoidValue calls it, so every output is its bits. The four exponentials
+// are gathered from scalars: a wide load of four narrow stores would wait
+// for the stores to retire.
 NB_WIDE_INLINE void SigmoidArray(const double* x, double* out, int n) {
     using namespace wide;
-    constexpr int kChunk = 16;
-    double e[kChunk];
     int i = 0;
-    while (i + 4 <= n) {
-        const int m = (n - i) / 4 * 4 < kChunk ? (n - i) / 4 * 4 : kChunk;
-        for (int k = 0; k < m; ++k) e[k] = x[i + k] < -500.0 ? 0.0 : std::exp(-x[i + k]);
-        for (int k = 0; k < m; k += 4, i += 4) {
-            const V4 s = Splat(1.0) / (Splat(1.0) + Load(e + k));
-            Store(out + i, Load(x + i) < Splat(-500.0) ? Splat(1.0e-300) : s);
-        }
+    for (; i + 4 <= n; i += 4) {
+        const V4 e = {SigmoidExp(x[i]), SigmoidExp(x[i + 1]), SigmoidExp(x[i + 2]), SigmoidExp(x[i + 3])};
+        Store(out + i, SigmoidFour(Load(x + i), e));
     }
     for (; i < n; ++i) out[i] = SigmoidValue(x[i]);
+}
+
+// SigmoidArray in place over y, which also returns the sum from 0.0 of
+// y[f] * w[f], f = 0, 1, ... (the net input of a neuron fed by the layer):
+// each four terms are added once their outputs are known, so the sum runs
+// while the next exponentials are taken.
+NB_WIDE_INLINE double SigmoidFeeding(double* y, int n, const double* w) {
+    using namespace wide;
+    double s = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const V4 e = {SigmoidExp(y[i]), SigmoidExp(y[i + 1]), SigmoidExp(y[i + 2]), SigmoidExp(y[i + 3])};
+        const V4 v = SigmoidFour(Load(y + i), e);
+        Store(y + i, v);
+        s += v[0] * w[i];
+        s += v[1] * w[i + 1];
+        s += v[2] * w[i + 2];
+        s += v[3] * w[i + 3];
+    }
+    for (; i < n; ++i) {
+        y[i] = SigmoidValue(y[i]);
+        s += y[i] * w[i];
+    }
+    return s;
 }
 
 } // namespace nimbrel
