@@ -8,7 +8,9 @@
 namespace nimbrel {
 
 // exp(-x) where SigmoidValue takes it; 0.0 where it does not (x < -500.0).
-inline double SigmoidExp(double x) { return x < -500.0 ? 0.0 : std::exp(-x); }
+// The rare case marked so: the calls of exp then run straight on, with no
+// jumps out of line and back.
+inline double SigmoidExp(double x) { return __builtin_expect(x < -500.0, 0) ? 0.0 : std::exp(-x); }
 
 // SigmoidValue of four values whose exponentials e are known.
 NB_WIDE_INLINE wide::V4 SigmoidFour(wide::V4 x, wide::V4 e) {
