@@ -2,6 +2,7 @@
 
 #include "nbcore/base/TException.h"
 #include "nbcore/neuralnets/Neuron.h"
+#include "nbcore/neuralnets/SigmoidArray.h"
 #include "nbcore/neuralnets/WideVectors.h"
 
 namespace nimbrel {
@@ -54,20 +55,7 @@ void KernelLinear(const double* x, double* out, int n) {
 void KernelSaturatedLinear(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = SaturatedLinearValue(x[i]);
 }
-// SigmoidValue four at a time: the exponentials one by one, the divisions
-// side by side. exp is not called where SigmoidValue does not call it.
-NB_WIDE_CLONES void KernelSigmoid(const double* x, double* out, int n) {
-    using namespace wide;
-    auto ex = [](double a) { return a < -500.0 ? 0.0 : std::exp(-a); };
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const V4 e = {ex(x[i]), ex(x[i + 1]), ex(x[i + 2]), ex(x[i + 3])};
-        const V4 v = Load(x + i);
-        const V4 s = Splat(1.0) / (Splat(1.0) + e);
-        Store(out + i, v < Splat(-500.0) ? Splat(1.0e-300) : s);
-    }
-    for (; i < n; ++i) out[i] = SigmoidValue(x[i]);
-}
+NB_WIDE_CLONES void KernelSigmoid(const double* x, double* out, int n) { SigmoidArray(x, out, n); }
 
 void KernelTanh(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = std::tanh(x[i]);

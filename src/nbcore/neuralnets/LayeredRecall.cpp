@@ -6,6 +6,7 @@
 #include "nbcore/neuralnets/BasicNetwork.h"
 #include "nbcore/neuralnets/MLPNetwork.h"
 #include "nbcore/neuralnets/MatrixConnections.h"
+#include "nbcore/neuralnets/SigmoidArray.h"
 #include "nbcore/neuralnets/WideVectors.h"
 
 namespace nimbrel {
@@ -68,21 +69,29 @@ NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* _
     }
 }
 
+// The last one to three elements one by one: as a loop, the compiler would
+// make it a call of memset or memcpy, dearer than the work.
 NB_WIDE_INLINE void ZeroArray(double* a, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) Store(a + i, Splat(0.0));
-    for (; i < n; ++i) a[i] = 0.0;
+    if (i < n) a[i] = 0.0;
+    if (i + 1 < n) a[i + 1] = 0.0;
+    if (i + 2 < n) a[i + 2] = 0.0;
 }
 
 NB_WIDE_INLINE void CopyArray(double* __restrict dst, const double* __restrict src, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) Store(dst + i, Load(src + i));
-    for (; i < n; ++i) dst[i] = src[i];
+    if (i < n) dst[i] = src[i];
+    if (i + 1 < n) dst[i + 1] = src[i + 1];
+    if (i + 2 < n) dst[i + 2] = src[i + 2];
 }
 
 // TBasicNetwork::Recall over the layers, in one variant of the kernels.
 NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayers, const TLayeredRecall::Pair* pairs,
                                  const double* weights, const double* inputs) {
+    int fedPair = -1;  // the pair whose sum the last layer's sigmoid took
+    double fed = 0.0;
     for (int i = 0; i < nLayers; ++i) {
         const TLayeredRecall::Layer& l = layers[i];
         if (l.input) {
@@ -93,13 +102,23 @@ NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayer
         bool first = true;
         for (int k : l.pairs) {
             const TLayeredRecall::Pair& p = pairs[k];
-            if (first)
+            if (k == fedPair)
+                l.y[0] = (first ? 0.0 : l.y[0]) + fed;
+            else if (first)
                 AggregateColumns<true>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
             else
                 AggregateColumns<false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
             first = false;
         }
-        if (l.activate) l.activate(l.y, l.y, l.count);
+        fedPair = -1;
+        if (l.feeds >= 0) {
+            fedPair = l.feeds;
+            fed = SigmoidFeeding(l.y, l.count, weights + pairs[fedPair].offset);
+        } else if (l.sigmoid) {
+            SigmoidArray(l.y, l.y, l.count);
+        } else if (l.activate) {
+            l.activate(l.y, l.y, l.count);
+        }
     }
 }
 
@@ -155,6 +174,7 @@ std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
         if (l.count > 0) {
             const TActivationFn fn = layer.GetCommonActivation();
             l.activate = fn ? GetActivationKernel(fn) : nullptr;
+            l.sigmoid = fn == ActSigmoid;
             if (!l.activate) return nullptr;
         }
     }
@@ -176,6 +196,13 @@ std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
             r->layers_[to].pairs.push_back(static_cast<int>(r->pairs_.size()));
             r->pairs_.push_back(p);
         }
+    for (int i = 0; i + 1 < n; ++i) {
+        Layer& l = r->layers_[i];
+        const Layer& next = r->layers_[i + 1];
+        if (!l.sigmoid || next.pairs.empty()) continue;
+        const Pair& p = r->pairs_[next.pairs.back()];
+        if (p.from == i && p.nTo == 1) l.feeds = next.pairs.back();
+    }
     r->outLayer_ = net.GetOutputLayer();
     r->LoadWeights();
     return r;

@@ -34,6 +34,10 @@ public:
         int count = 0;
         bool input = false;
         TActivationKernel activate = nullptr;  // null: no neurons
+        bool sigmoid = false;                  // activate is the sigmoid's, done inline
+        // A sigmoid layer's pair into the one neuron of the next layer, the
+        // last pair of that layer: its sum is taken along with the sigmoid.
+        int feeds = -1;
         std::vector<int> pairs;                // into this layer, from-layer ascending
     };
 

@@ -164,16 +164,32 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
         TLayerPlan& lp = plan.layers[l];
         int i = 0;
         for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat(0.0));
-        for (; i < lp.count; ++i) lp.e[i] = 0.0;
+        // Not a loop: that would become a call of memset.
+        if (i < lp.count) lp.e[i] = 0.0;
+        if (i + 1 < lp.count) lp.e[i + 1] = 0.0;
+        if (i + 2 < lp.count) lp.e[i + 2] = 0.0;
     }
-    const double* outputs = plan.outputs.data();
-    double* eOut = plan.layers[plan.outLayer].e;
+    // The outputs straight from the layer's values (the recall's outputs are
+    // their copy); when the output layer comes first, its derivative in the
+    // same pass, while the errors are in registers.
+    const TLayerPlan& out = plan.layers[plan.outLayer];
+    double* eOut = out.e;
     const int nOut = static_cast<int>(plan.outputs.size());
-    for (int i = 0; i < nOut; ++i) eOut[i] = outputs[i] - targets[i];
+    const bool outFirst = !b.order.empty() && b.order[0] == plan.outLayer;
+    // The cross-entropy gradient of a sigmoid output is output - target itself.
+    const TDerivative outDerivative = outFirst && !b.crossEntropy ? out.derivative : TDerivative::None;
+    for (int i = 0; i < nOut; ++i) {
+        double e = out.y[i] - targets[i];
+        if (outDerivative == TDerivative::Sigmoid)
+            e = e * out.y[i] * (1.0 - out.y[i]);
+        else if (outDerivative == TDerivative::Tanh)
+            e = e * (1.0 - out.y[i] * out.y[i]);
+        eOut[i] = e;
+    }
     for (int l : b.order) {
         TLayerPlan& lp = plan.layers[l];
-        // The cross-entropy gradient of a sigmoid output is output - target itself.
-        if (!(b.crossEntropy && l == plan.outLayer)) ApplyDerivative(lp.derivative, lp.e, lp.y, lp.count);
+        if (!(l == plan.outLayer && (outFirst || b.crossEntropy)))
+            ApplyDerivative(lp.derivative, lp.e, lp.y, lp.count);
         for (int p : lp.lowerPairs) {
             const TLayeredRecall::Pair& rp = b.pairs[p];
             const TLayerPlan& below = plan.layers[rp.from];
