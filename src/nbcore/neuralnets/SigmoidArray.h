@@ -1,6 +1,7 @@
 #pragma once
 // SigmoidValue over arrays, for the kernels of NB_WIDE_CLONES functions.
 #include <cmath>
+#include <math.h>
 
 #include "nbcore/neuralnets/ActFunctions.h"
 #include "nbcore/neuralnets/WideVectors.h"
@@ -12,10 +13,12 @@ namespace nimbrel {
 // jumps out of line and back.
 // exp is called at its own address, held in a register, rather than through
 // the stub of the library's call table (one jump less per call); the empty
-// asm keeps the compiler from turning it back into a direct call.
+// asm keeps the compiler from turning it back into a direct call. The C
+// library's function is named, since a standard C++ function's address may
+// not be taken.
 using TExpFn = double (*)(double);
 inline TExpFn ExpAddress() {
-    TExpFn fn = static_cast<TExpFn>(std::exp);
+    TExpFn fn = &::exp;
 #if defined(__GNUC__)
     asm("" : "+r"(fn));
 #endif
