@@ -214,8 +214,12 @@ void TFrmData::BuildForm() {
     OnTriggered(mnuShuffleClose_, ui, this, [this] { LockShuffleControls(); });
     OnTriggered(contents, ui, this, [this] { ctx_.HelpContents(); });
     OnTriggered(about, ui, this, [this] { ctx_.Show(&SharedForms::dataAbout); });
-    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit)
+    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) {
         OnChange(defaults_[edit], ui, this, [this, edit] { NormDefaultChanged(edit); });
+        const int minEdit = edit <= kNormInMax ? kNormInMin : kNormOutMin;
+        QObject::connect(defaults_[edit], &QLineEdit::editingFinished, this,
+                         Guarded(ui, this, [this, minEdit] { NormBoundsLeft(minEdit); }));
+    }
     for (int edit = kDeInMin; edit <= kDeOutMax; ++edit)
         OnChange(defaults_[edit], ui, this, [this, edit] { DeNormDefaultChanged(edit); });
     // As the form's click events, these run also when the program checks a box.
@@ -378,11 +382,8 @@ void TFrmData::LocalLoadData() {
     UnlockNormControls();
     UnlockDeNormControls();
     UnlockShuffleControls();
-    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) valid_[edit] = false;
-    btnInputEdit_->setEnabled(false);
-    btnOutputEdit_->setEnabled(false);
-    btnNormalisation_->setEnabled(false);
-    btnDeNormalisation_->setEnabled(false);
+    // The bound edits keep their values for the new set: their buttons follow them.
+    RefreshDefaults();
 }
 
 void TFrmData::FetchStructureAndStats() {
@@ -598,6 +599,11 @@ void TFrmData::NormaliseOrDenormalise(bool normalise) {
     bool& doOutputs = normalise ? normaliseOutputs_ : deNormaliseOutputs_;
     doInputs = (normalise ? chkInputsNorm_ : chkInputsDeNorm_)->isChecked();
     doOutputs = (normalise ? chkOutputsNorm_ : chkOutputsDeNorm_)->isChecked();
+    // Bounds typed and applied without leaving their edit are judged here.
+    if (normalise && ((doInputs && BoundsOutOfOrder(kNormInMin)) || (doOutputs && BoundsOutOfOrder(kNormOutMin)))) {
+        NormBoundsLeft(doInputs && BoundsOutOfOrder(kNormInMin) ? kNormInMin : kNormOutMin);
+        return;
+    }
 
     // Columns whose editor was never opened take the default bounds.
     for (const auto& [slot, minEdit] : {std::pair{in, inMin}, std::pair{out, outMin}}) {
@@ -649,6 +655,12 @@ void TFrmData::BtnDeNormalisationClick() { NormaliseOrDenormalise(false); }
 
 // ---- enabling rules
 
+bool TFrmData::BoundsOutOfOrder(int minEdit) const {
+    int low = 0, high = 0;
+    return TryParseInteger(ToStd(defaults_[minEdit]->text()), low) &&
+           TryParseInteger(ToStd(defaults_[minEdit + 1]->text()), high) && high < low;
+}
+
 void TFrmData::NormDefaultChanged(int edit) {
     const bool inputs = edit == kNormInMin || edit == kNormInMax;
     const int minEdit = inputs ? kNormInMin : kNormOutMin;
@@ -659,20 +671,52 @@ void TFrmData::NormDefaultChanged(int edit) {
     int value = 0;
     if (!TryParseInteger(ToStd(defaults_[edit]->text()), value)) return;
     valid_[edit] = true;
-    // Bounds are compared only once both read as integers: a half-typed text is no error.
-    int low = 0, high = 0;
-    if (Filled(defaults_[minEdit + 1]) && Filled(defaults_[minEdit]) &&
-        TryParseInteger(ToStd(defaults_[minEdit]->text()), low) &&
-        TryParseInteger(ToStd(defaults_[minEdit + 1]->text()), high) && high < low) {
-        Message(QStringLiteral("Mins > Max"));
-        valid_[minEdit + 1] = false;
-    }
-    if (valid_[minEdit] && valid_[minEdit + 1]) {
+    // The bounds are judged when the edit is left or applied, not at each
+    // keystroke ("2" on the way to "20" is no error); meanwhile bounds out of
+    // order do not enable the editor.
+    if (BoundsOutOfOrder(minEdit)) {
+        ownButton->setEnabled(false);
+        btnNormalisation_->setEnabled(false);
+    } else if (valid_[minEdit] && valid_[minEdit + 1]) {
         ownButton->setEnabled(true);
         btnNormalisation_->setEnabled(true);
     }
     if (otherBox->isChecked() && !otherButton->isEnabled()) btnNormalisation_->setEnabled(false);
     if (!otherBox->isChecked() && ownButton->isEnabled()) btnNormalisation_->setEnabled(true);
+}
+
+void TFrmData::NormBoundsLeft(int minEdit) {
+    if (!BoundsOutOfOrder(minEdit)) return;
+    Message(QStringLiteral("Mins > Max"));
+    valid_[minEdit + 1] = false;
+    const bool inputs = minEdit == kNormInMin;
+    (inputs ? btnInputEdit_ : btnOutputEdit_)->setEnabled(false);
+    if ((inputs ? chkInputsNorm_ : chkOutputsNorm_)->isChecked()) btnNormalisation_->setEnabled(false);
+}
+
+void TFrmData::RefreshDefaults() {
+    for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) {
+        int value = 0;
+        valid_[edit] = TryParseInteger(ToStd(defaults_[edit]->text()), value);
+    }
+    for (int minEdit : {kNormInMin, kNormOutMin})
+        if (BoundsOutOfOrder(minEdit)) valid_[minEdit + 1] = false;
+    for (int edit = kDeInMin; edit <= kDeOutMax; ++edit) valid_[edit] = Filled(defaults_[edit]);
+    struct Group {
+        int inMin, outMin;
+        QCheckBox *inBox, *outBox;
+        QPushButton *inButton, *outButton, *operation;
+    };
+    for (const Group& g : {Group{kNormInMin, kNormOutMin, chkInputsNorm_, chkOutputsNorm_, btnInputEdit_,
+                                 btnOutputEdit_, btnNormalisation_},
+                           Group{kDeInMin, kDeOutMin, chkInputsDeNorm_, chkOutputsDeNorm_, btnDeNormInputEdit_,
+                                 btnDeNormOutputEdit_, btnDeNormalisation_}}) {
+        const bool in = g.inBox->isChecked() && valid_[g.inMin] && valid_[g.inMin + 1];
+        const bool out = g.outBox->isChecked() && valid_[g.outMin] && valid_[g.outMin + 1];
+        g.inButton->setEnabled(in);
+        g.outButton->setEnabled(out);
+        g.operation->setEnabled((in || out) && (in || !g.inBox->isChecked()) && (out || !g.outBox->isChecked()));
+    }
 }
 
 void TFrmData::DeNormDefaultChanged(int edit) {

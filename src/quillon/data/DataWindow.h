@@ -160,6 +160,11 @@ private:
 
     // Enabling rules of the default edits and check boxes.
     void NormDefaultChanged(int edit);
+    // A bound edit left: a maximum below its minimum is refused ("Mins > Max").
+    void NormBoundsLeft(int minEdit);
+    bool BoundsOutOfOrder(int minEdit) const;
+    // After a load: the validity of the kept default edits and the buttons they enable.
+    void RefreshDefaults();
     void DeNormDefaultChanged(int edit);
     void CheckBoxClicked(bool normalisation, bool inputs);
 

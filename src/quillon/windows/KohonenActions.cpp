@@ -1,6 +1,9 @@
 // The Kohonen window's actions: network, training, feature map, recall,
 // labelling, their files, and closing.
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 
 #include "quillon/adapters/FileNames.h"
 #include "quillon/adapters/Hourglass.h"
@@ -280,6 +283,11 @@ void Tsomfrm::LocalSOMmap() {
     int result = SUCCESS;
     const int rows = std::min(map.datarows, kMaxGridUnits);
     int widest = 0;
+    GrdSomMap->horizontalHeader()->setDefaultSectionSize(kMinColumnWidth);
+    const QFontMetrics metrics(GrdSomMap->font());
+    const int margins =
+        2 * (GrdSomMap->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, GrdSomMap) + 1) +
+        GrdSomMap->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, GrdSomMap) + 2;
     for (int i = 0; i < rows; ++i) {
         DataRow row;
         result = Engine().QueryNextRow(kMap, row);
@@ -304,7 +312,9 @@ void Tsomfrm::LocalSOMmap() {
         const double line = row.inputs[1];
         if (!(column >= 0 && column < GrdSomMap->columnCount() && line >= 0 && line < GrdSomMap->rowCount())) continue;
         GrdSomMap->setItem(static_cast<int>(line), static_cast<int>(column), new QTableWidgetItem(text));
-        const int width = 3 * static_cast<int>(text.size()) + 20;
+        // Wide enough for the label in the grid's own font, with the margins
+        // a cell draws its text within.
+        const int width = std::max(kMinColumnWidth, metrics.horizontalAdvance(text) + margins);
         if (width > widest) {
             widest = width;
             GrdSomMap->horizontalHeader()->setDefaultSectionSize(width);
@@ -401,13 +411,15 @@ void Tsomfrm::Recall() {
 void Tsomfrm::LocalSOMLoadRecallOutput() {
     const auto file = Desktop().SaveFile(this, kRecallOutputButtonFilter);
     if (!file) return;
-    lastRecallOutput_ = *file;
-    if (Engine().SaveDataSet(kCoords, ToStd(*file)) < 0) {
+    // The button and the menu items give the saved file the same extension.
+    const QString name = WithExtension(*file, QStringLiteral(".out"));
+    lastRecallOutput_ = name;
+    if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
         ShowEngineError();
         return;
     }
     BtnViewOutput->setEnabled(true);
-    EdtRecallOutFile->setText(*file);
+    EdtRecallOutFile->setText(name);
     recallOutputSaved_ = true;
     if (recallDone_) {
         BtnSOMRecall->setEnabled(false);
@@ -423,12 +435,12 @@ void Tsomfrm::SaveRecallOutput(bool saveAs) {
         if (saveAs) MnuViewOutputFile->setEnabled(true);
         return;
     }
-    recallOutputFileName_ = saveAs ? WithExtension(*file, QStringLiteral(".out")) : *file;
-    lastRecallOutput_ = recallOutputFileName_;
-    if (Engine().SaveDataSet(kCoords, ToStd(recallOutputFileName_)) < 0) {
+    const QString name = WithExtension(*file, QStringLiteral(".out"));
+    lastRecallOutput_ = name;
+    if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
         ShowEngineError();
-        recallOutputFileName_.clear();
     } else {
+        recallOutputFileName_ = name;
         EdtRecallOutFile->setText(recallOutputFileName_);
     }
     MnuViewOutputFile->setEnabled(true);

@@ -191,7 +191,7 @@ void Tsomfrm::BuildMapPage() {
     GrdSomMap = Named(new QTableWidget(5, 5), "GrdSomMap");
     GrdSomMap->horizontalHeader()->hide();
     GrdSomMap->verticalHeader()->hide();
-    GrdSomMap->horizontalHeader()->setDefaultSectionSize(20);
+    GrdSomMap->horizontalHeader()->setDefaultSectionSize(kMinColumnWidth);
     GrdSomMap->verticalHeader()->setDefaultSectionSize(20);
     GrdSomMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(GrdSomMap, 1);

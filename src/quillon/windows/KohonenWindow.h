@@ -30,6 +30,8 @@ public:
     static constexpr const char* kRecallData = "TheKohonenRecallData";
     // The most units the grid shows: one row query is sent per unit.
     static constexpr int kMaxGridUnits = 65536;
+    // The grid's column width when no label needs more.
+    static constexpr int kMinColumnWidth = 20;
 
     explicit Tsomfrm(Context& context, QWidget* parent = nullptr);
 

@@ -14,9 +14,14 @@ void Tfwrdfrm::Create() {
     int hiddenLayers = 1;
     if (!RdoOneLayer->isChecked()) {
         // Without a layer count of 2 to 5 the sizes cannot be matched to it: nothing is sent.
-        if (!ReadInteger(layerNnum->text(), hiddenLayers) || hiddenLayers < 2 || hiddenLayers > 5) {
+        if (!ReadInteger(layerNnum->text(), hiddenLayers)) {
             Status(QStringLiteral("Error! Number of layers must be a positive integer"));
             Message(QStringLiteral("Error! Number of layers must be a positive integer"));
+            complete = false;
+            hiddenLayers = 0;
+        } else if (hiddenLayers < 2 || hiddenLayers > 5) {
+            // The count's own check said so in a box when it was typed.
+            Status(QStringLiteral("Error! Must have between 2 and 5 layers"));
             complete = false;
             hiddenLayers = 0;
         }
@@ -58,6 +63,7 @@ void Tfwrdfrm::Create() {
     UnlockRecallControls();
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
     SetEnabled({BtnOpenRecall, BtnOpenOutput}, true);
+    SyncTrainingActions();
     DestroyIfExists(kBPTrainer);
     if (Engine().CreateBPTrainer(kBPTrainer, kNetwork) < 0) ShowEngineError();
     Status(QStringLiteral("MLP Network Created"));
@@ -107,8 +113,13 @@ void Tfwrdfrm::LoadNetwork() {
     }
     LockCreateControls();
     UnlockRecallControls();
+    // The training page is usable as after Create, and trains on a loaded
+    // training file that fits the new network.
+    UnlockBPTrainControls();
+    UnlockGATrainControls();
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
     SetEnabled({BtnOpenRecall, BtnOpenOutput, BtnViewNetwork}, true);
+    SyncTrainingActions();
     Status(QStringLiteral("MLP Network Loaded"));
 }
 
@@ -181,6 +192,21 @@ void Tfwrdfrm::ForgetTrainingFile() {
     SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
+void Tfwrdfrm::SyncTrainingActions() {
+    MLPStructure network;
+    DataStructure data;
+    const bool fits = BPtrainFile2->text() != QStringLiteral("None") && Engine().AliasExists(kTrainingData) &&
+                      Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
+                      Engine().QueryDataStructure(kTrainingData, data) == SUCCESS && data.inputs == network.inputs &&
+                      data.outputs == network.outputs;
+    if (!fits) {
+        ForgetTrainingFile();
+        return;
+    }
+    SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
+    SetEnabled({BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
+}
+
 void Tfwrdfrm::TrainBackPropagation() {
     EpochRequest request;
     request.trainer = kBPTrainer;
@@ -213,9 +239,7 @@ void Tfwrdfrm::TrainBackPropagation() {
 }
 
 void Tfwrdfrm::TrainGenetic() {
-    const GAControls controls{EdtMLPpopGA,      EdtMLPminGA,    EdtMLPmaxGA, EdtMLPgenerations, EdtMLPterminatingGA,
-                              EdtMLPmutationGA, EdtMLPnpointGA, Rdo1Point,   RdoUniform,        RdoNPoint,
-                              RdoTournament,    ChkElitism,     ChkFitnessNormalisation};
+    const GAControls controls = gaPage_->Controls();
     GASettings settings;
     if (!ReadGASettings(controls, settings)) {
         Message(QStringLiteral("Error! One of the GA training parameters is missing."));
@@ -256,13 +280,20 @@ void Tfwrdfrm::Recall() {
         Message(QStringLiteral("MLP Recall NOT Successful"));
         return;
     }
+    // Success is told only once the output is in its file.
+    const QString output = WithExtension(EdtOutputFilename->text(), QStringLiteral(".out"));
+    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
+    if (!saved) ShowEngineError();
+    DestroyIfExists(kOutput);
+    if (!saved) {
+        Status(QStringLiteral("MLP Recall NOT Successful"));
+        Message(QStringLiteral("MLP Recall NOT Successful"));
+        return;
+    }
     Status(QStringLiteral("MLP Recall Successful"));
     BtnViewRecall->setEnabled(true);
     SetEnabled({MnuViewRecall, MnuViewOutput}, true);
     Message(QStringLiteral("MLP Recall Successful"));
-    const QString output = WithExtension(EdtOutputFilename->text(), QStringLiteral(".out"));
-    if (Engine().SaveDataSet(kOutput, ToStd(output)) != SUCCESS) ShowEngineError();
-    DestroyIfExists(kOutput);
 }
 
 void Tfwrdfrm::LoadRecallData() {
@@ -334,6 +365,9 @@ void Tfwrdfrm::CloseNetworkAndReset() {
     LockGATrainControls();
     LockRecallControls();
     UnlockCreateControls();
+    DisableNetworkMenus();
+    // Statuses left by the clearing or by earlier errors do not outlive the objects.
+    Status(QString());
 }
 
 void Tfwrdfrm::CloseAll() {
@@ -362,14 +396,13 @@ void Tfwrdfrm::CloseWindow() {
     LblDecayRate->hide();
     EdtDecay->hide();
     SetEnabled({BtnViewRecall, BtnViewOutput}, false);
-    SetEnabled({MnuLoadRecall, MnuSaveOutput}, true);
-    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining,
-                MnuViewOutput, MnuViewRecall},
-               false);
+    // With the network gone nothing waits on the menus: they are as the window opens.
+    DisableNetworkMenus();
     SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnOpenRecall,
                 BtnOpenOutput},
                false);
     for (const char* alias : {kNetwork, kTrainingData, kRecallData, kBPTrainer, kGATrainer}) DestroyIfExists(alias);
+    Status(QString());
 }
 
 } // namespace quillon

@@ -168,65 +168,30 @@ void Tfwrdfrm::BuildTrainPage() {
 }
 
 void Tfwrdfrm::BuildGAPage() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    LblTrainingRMS = Named(new QLabel(QStringLiteral("None")), "LblTrainingRMS");
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Training Error:")));
-    top->addWidget(LblTrainingRMS);
-    top->addStretch();
-    layout->addLayout(top, 0, 0, 1, 2);
-
-    auto* grid = new QGridLayout;
-    EdtMLPgenerations = MakeEdit("EdtMLPgenerations", QStringLiteral("10"));
-    EdtMLPterminatingGA = MakeEdit("EdtMLPterminatingGA", QStringLiteral("0.001"));
-    EdtMLPpopGA = MakeEdit("EdtMLPpopGA");
-    EdtMLPmutationGA = MakeEdit("EdtMLPmutationGA", QStringLiteral("0.01"));
-    EdtMLPminGA = MakeEdit("EdtMLPminGA");
-    EdtMLPmaxGA = MakeEdit("EdtMLPmaxGA");
-    AddRow(grid, 0, QStringLiteral("Generations:"), EdtMLPgenerations);
-    AddRow(grid, 1, QStringLiteral("Terminating Error:"), EdtMLPterminatingGA);
-    AddRow(grid, 2, QStringLiteral("Population Size:"), EdtMLPpopGA);
-    AddRow(grid, 3, QStringLiteral("Mutation Rate:"), EdtMLPmutationGA);
-    AddRow(grid, 4, QStringLiteral("Minimum Weight:"), EdtMLPminGA);
-    AddRow(grid, 5, QStringLiteral("Maximum Weight:"), EdtMLPmaxGA);
-    ChkFitnessNormalisation = Named(new QCheckBox(QStringLiteral("Fitness Normalisation")), "ChkFitnessNormalisation");
-    ChkElitism = Named(new QCheckBox(QStringLiteral("Elitism")), "ChkElitism");
-    grid->addWidget(ChkFitnessNormalisation, 6, 0, 1, 2);
-    grid->addWidget(ChkElitism, 7, 0, 1, 2);
-    layout->addLayout(grid, 1, 0, 2, 1);
-
-    auto* crossover = new QGroupBox(QStringLiteral("Cross Over Points"));
-    auto* crossoverLayout = new QGridLayout(crossover);
-    Rdo1Point = MakeRadio("Rdo1Point", QStringLiteral("1 Point"));
-    RdoUniform = MakeRadio("RdoUniform", QStringLiteral("Uniform"));
-    RdoNPoint = MakeRadio("RdoNPoint", QStringLiteral("n-Point"));
-    EdtMLPnpointGA = MakeEdit("EdtMLPnpointGA");
-    Rdo1Point->setChecked(true);
-    crossoverLayout->addWidget(Rdo1Point, 0, 0);
-    crossoverLayout->addWidget(RdoUniform, 1, 0);
-    crossoverLayout->addWidget(RdoNPoint, 2, 0);
-    crossoverLayout->addWidget(EdtMLPnpointGA, 2, 1);
-    layout->addWidget(crossover, 1, 1);
-
-    auto* selection = new QGroupBox(QStringLiteral("Selection Strategy"));
-    auto* selectionLayout = new QVBoxLayout(selection);
-    RdoRoulette = MakeRadio("RdoRoulette", QStringLiteral("Roulette Wheel"));
-    RdoTournament = MakeRadio("RdoTournament", QStringLiteral("Tournament"));
-    RdoRoulette->setChecked(true);
-    selectionLayout->addWidget(RdoRoulette);
-    selectionLayout->addWidget(RdoTournament);
-    layout->addWidget(selection, 2, 1);
-
-    BtnGATrain = MakeButton("BtnGATrain", QStringLiteral("Train"));
-    BtnViewTraining = MakeButton("BtnViewTraining", QStringLiteral("View Training"));
+    GAPageSpec spec{"LblTrainingRMS",   "EdtMLPgenerations", "EdtMLPterminatingGA", "EdtMLPpopGA",
+                    "EdtMLPmutationGA", "EdtMLPminGA",       "EdtMLPmaxGA",         "EdtMLPnpointGA"};
+    spec.terminatingText = QStringLiteral("0.001");
+    spec.terminatingCleared = QStringLiteral("0.0");
+    gaPage_ = new GAPage(spec);
+    LblTrainingRMS = gaPage_->LblResult;
+    EdtMLPgenerations = gaPage_->EdtGenerations;
+    EdtMLPterminatingGA = gaPage_->EdtTerminating;
+    EdtMLPpopGA = gaPage_->EdtPopulation;
+    EdtMLPmutationGA = gaPage_->EdtMutation;
+    EdtMLPminGA = gaPage_->EdtMinWeight;
+    EdtMLPmaxGA = gaPage_->EdtMaxWeight;
+    ChkFitnessNormalisation = gaPage_->ChkFitnessNormalisation;
+    ChkElitism = gaPage_->ChkElitism;
+    Rdo1Point = gaPage_->Rdo1Point;
+    RdoUniform = gaPage_->RdoUniform;
+    RdoNPoint = gaPage_->RdoNPoint;
+    EdtMLPnpointGA = gaPage_->EdtPoints;
+    RdoRoulette = gaPage_->RdoRoulette;
+    RdoTournament = gaPage_->RdoTournament;
+    BtnGATrain = gaPage_->BtnTrain;
+    BtnViewTraining = gaPage_->BtnViewTraining;
     BtnViewTraining->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BtnViewTraining);
-    buttons->addStretch();
-    buttons->addWidget(BtnGATrain);
-    layout->addLayout(buttons, 3, 0, 1, 2);
-    BPnotebook->addTab(page, QStringLiteral("Genetic Algorithms"));
+    BPnotebook->addTab(gaPage_, QStringLiteral("Genetic Algorithms"));
 
     connect(RdoNPoint, &QRadioButton::clicked, this, [this] { EdtMLPnpointGA->setText(QStringLiteral("2")); });
     Click(BtnGATrain, [this] { TrainGenetic(); });
@@ -294,9 +259,7 @@ void Tfwrdfrm::BuildMenus() {
     MnuContents = MakeItem(help, "MnuContents", QStringLiteral("Contents"));
     MnuAbout = MakeItem(help, "MnuAbout", QStringLiteral("&About..."));
 
-    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
-                MnuGeneticAlgorithm, MnuLoadRecall, MnuSaveOutput, MnuRecall, MnuViewRecall, MnuViewOutput},
-               false);
+    DisableNetworkMenus();
 
     Trigger(MnuCreateNetwork, [this] { Create(); });
     Trigger(MnuLoadNetwork, [this] { LoadNetwork(); });
@@ -345,6 +308,12 @@ void Tfwrdfrm::ShowNodeEdits(int count) {
 
 // ---- control groups
 
+void Tfwrdfrm::DisableNetworkMenus() {
+    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
+                MnuGeneticAlgorithm, MnuLoadRecall, MnuSaveOutput, MnuRecall, MnuViewRecall, MnuViewOutput},
+               false);
+}
+
 void Tfwrdfrm::LockCreateControls() {
     SetReadOnly({BPinputs, BPoutputs, layer1node, layerNnum}, true);
     for (QLineEdit* edit : layerNnode) edit->setReadOnly(true);
@@ -367,22 +336,9 @@ void Tfwrdfrm::UnlockBPTrainControls() {
     SetEnabled({ChkLWF, RdoBatch, RdoPattern}, true);
 }
 
-void Tfwrdfrm::LockGATrainControls() {
-    SetReadOnly({EdtMLPpopGA, EdtMLPminGA, EdtMLPmaxGA, EdtMLPmutationGA, EdtMLPgenerations, EdtMLPterminatingGA,
-                 EdtMLPnpointGA},
-                true);
-    SetEnabled({ChkFitnessNormalisation, ChkElitism, Rdo1Point, RdoUniform, RdoNPoint, RdoRoulette, RdoTournament,
-                BtnGATrain, BtnViewTraining},
-               false);
-}
+void Tfwrdfrm::LockGATrainControls() { gaPage_->Lock(); }
 
-void Tfwrdfrm::UnlockGATrainControls() {
-    SetReadOnly({EdtMLPpopGA, EdtMLPminGA, EdtMLPmaxGA, EdtMLPmutationGA, EdtMLPgenerations, EdtMLPterminatingGA,
-                 EdtMLPnpointGA},
-                false);
-    SetEnabled({ChkFitnessNormalisation, ChkElitism, Rdo1Point, RdoUniform, RdoNPoint, RdoRoulette, RdoTournament},
-               true);
-}
+void Tfwrdfrm::UnlockGATrainControls() { gaPage_->Unlock(); }
 
 void Tfwrdfrm::LockRecallControls() {
     SetReadOnly({EdtRecallFilename, EdtOutputFilename}, true);
@@ -419,16 +375,7 @@ void Tfwrdfrm::ClearBPTrainControls() {
 }
 
 void Tfwrdfrm::ClearGATrainControls() {
-    for (QLineEdit* edit : {EdtMLPpopGA, EdtMLPminGA, EdtMLPmaxGA}) edit->clear();
-    EdtMLPmutationGA->setText(QStringLiteral("0.01"));
-    EdtMLPgenerations->setText(QStringLiteral("10"));
-    EdtMLPterminatingGA->setText(QStringLiteral("0.0"));
-    ChkFitnessNormalisation->setChecked(false);
-    ChkElitism->setChecked(false);
-    Rdo1Point->setChecked(true);
-    EdtMLPnpointGA->clear();
-    RdoRoulette->setChecked(true);
-    LblTrainingRMS->setText(QStringLiteral("None"));
+    gaPage_->Clear();
     LblEpochsCompleted->setText(QStringLiteral("None"));
 }
 

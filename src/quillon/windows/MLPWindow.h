@@ -13,6 +13,7 @@
 
 #include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
+#include "quillon/windows/GAPage.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -138,6 +139,8 @@ private:
     void BuildGAPage();
     void BuildRecallPage();
     void BuildMenus();
+    // The menu items that wait for a network, as the window opens.
+    void DisableNetworkMenus();
     void ConnectChecks();
     void ShowOneLayer();
     void ShowLayers();
@@ -158,6 +161,9 @@ private:
     void LoadTrainingData();
     // The training data set is gone: nothing may train on it or show its name.
     void ForgetTrainingFile();
+    // A new network: the buttons and menu items of training agree, and are
+    // enabled only for a loaded training file that fits it.
+    void SyncTrainingActions();
     void TrainBackPropagation();
     void TrainGenetic();
     void Recall();
@@ -170,6 +176,7 @@ private:
     void CheckIntegerEdit(QLineEdit* edit, const QString& status);
 
     QString networkFileName_;
+    GAPage* gaPage_ = nullptr;
     bool trainingActive_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;

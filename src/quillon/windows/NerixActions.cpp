@@ -105,6 +105,8 @@ void Tnerixfrm::Create() {
     SetEnabled({BtnTrain, BtnGATrain, BtnViewTrainingFile, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
                 BtnExtractRules, BtnViewLabel},
                false);
+    // Training waits for a training file loaded for this network, from menu and buttons alike.
+    ForgetTrainingFile();
     SetEnabled({MnuSave, MnuSaveAs}, true);
 }
 
@@ -140,6 +142,7 @@ void Tnerixfrm::LoadNetwork() {
     SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
                 BtnExtractRules, BtnViewLabel},
                false);
+    ForgetTrainingFile();
     LockCreateControls();
     BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("Nerix Network Loaded"));
@@ -279,13 +282,16 @@ void Tnerixfrm::Recall() {
         ShowEngineError();
         return;
     }
+    // Success is told only once the output is in its file.
+    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
+    if (!saved) ShowEngineError();
+    DestroyIfExists(kOutput);
+    if (!saved) {
+        Message(QStringLiteral("Save NOT Successful"));
+        return;
+    }
     Status(QStringLiteral("Nerix Recall Successful"));
     Message(QStringLiteral("Nerix Recall Successful"));
-    if (Engine().SaveDataSet(kOutput, ToStd(output)) != SUCCESS) {
-        ShowEngineError();
-        Message(QStringLiteral("Save NOT Successful"));
-    }
-    DestroyIfExists(kOutput);
 }
 
 void Tnerixfrm::LoadRecallData() {
@@ -358,6 +364,13 @@ void Tnerixfrm::ResetState() {
     stopTraining_ = true;
 }
 
+void Tnerixfrm::ResetMenusAndFlags() {
+    DisableNetworkMenus();
+    rulesLoaded_ = recallFileChosen_ = outputFileChosen_ = false;
+    // Statuses left by the clearing or by earlier errors do not outlive the objects.
+    Status(QString());
+}
+
 void Tnerixfrm::DestroyAliases() {
     for (const char* alias :
          {kNetwork, kBPTrainer, kTrainingData, kGATrainer, kLWFTrainer, kRecallData, kLabels, kRules})
@@ -379,6 +392,7 @@ void Tnerixfrm::CloseAll() {
     LockRulesControls();
     UnlockCreateControls();
     rulesSaved_ = false;
+    ResetMenusAndFlags();
 }
 
 void Tnerixfrm::Exit() {
@@ -396,6 +410,7 @@ void Tnerixfrm::Exit() {
     LockGATrainControls();
     LockRecallControls();
     rulesSaved_ = false;
+    ResetMenusAndFlags();
     // Hidden rather than closed: closing would run the clean-up a second time.
     hide();
 }

@@ -46,10 +46,7 @@ void Tnerixfrm::TrainBackPropagation() {
 }
 
 void Tnerixfrm::TrainGenetic() {
-    const GAControls controls{EdtNerixPopSize,  EdtNerixMinWeight, EdtNerixMaxWeight, EdtNerixGenerations,
-                              EdtNerixRMSError, EdtNerixMutation,  EdtNerixGAPointN,  Rdo1Point,
-                              RdoUniform,       RdoNPoint,         RdoTournament,     ChkElitism,
-                              ChkFitnessNormalisation};
+    const GAControls controls = gaPage_->Controls();
     GASettings settings;
     if (!ReadGASettings(controls, settings)) {
         Message(QStringLiteral("Error! One or more missing GA training parameters"));

@@ -158,69 +158,34 @@ void Tnerixfrm::BuildTrainPage() {
 }
 
 void Tnerixfrm::BuildGAPage() {
-    auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    LblTrainingError = Named(new QLabel(QStringLiteral("None")), "LblTrainingError");
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Training Error:")));
-    top->addWidget(LblTrainingError);
-    top->addStretch();
-    layout->addLayout(top, 0, 0, 1, 2);
-
-    auto* selection = new QGroupBox(QStringLiteral("Selection Strategy"));
-    auto* selectionLayout = new QVBoxLayout(selection);
-    RdoTournament = MakeRadio("RdoTournament", QStringLiteral("Tournament"));
-    RdoRoulette = MakeRadio("RdoRoulette", QStringLiteral("Roulette Wheel"));
-    RdoTournament->setChecked(true);
-    selectionLayout->addWidget(RdoTournament);
-    selectionLayout->addWidget(RdoRoulette);
-    layout->addWidget(selection, 1, 1);
-
-    auto* attributes = new QGroupBox(QStringLiteral("Network Attributes"));
-    auto* grid = new QGridLayout(attributes);
-    EdtNerixGenerations = MakeEdit("EdtNerixGenerations", QStringLiteral("10"));
-    EdtNerixRMSError = MakeEdit("EdtNerixRMSError", QStringLiteral("0.001"));
-    EdtNerixRMSError->setReadOnly(true);
-    EdtNerixPopSize = MakeEdit("EdtNerixPopSize");
-    EdtNerixMutation = MakeEdit("EdtNerixMutation", QStringLiteral("0.01"));
-    EdtNerixMinWeight = MakeEdit("EdtNerixMinWeight");
-    EdtNerixMaxWeight = MakeEdit("EdtNerixMaxWeight");
-    AddRow(grid, 0, QStringLiteral("Generations:"), EdtNerixGenerations);
-    AddRow(grid, 1, QStringLiteral("Terminating Error:"), EdtNerixRMSError);
-    AddRow(grid, 2, QStringLiteral("Population Size:"), EdtNerixPopSize);
-    AddRow(grid, 3, QStringLiteral("Mutation Rate:"), EdtNerixMutation);
-    AddRow(grid, 4, QStringLiteral("Minimum Weight:"), EdtNerixMinWeight);
-    AddRow(grid, 5, QStringLiteral("Maximum Weight:"), EdtNerixMaxWeight);
-    ChkFitnessNormalisation = Named(new QCheckBox(QStringLiteral("Fitness Normalisation")), "ChkFitnessNormalisation");
-    ChkElitism = Named(new QCheckBox(QStringLiteral("Elitism")), "ChkElitism");
-    grid->addWidget(ChkFitnessNormalisation, 6, 0, 1, 2);
-    grid->addWidget(ChkElitism, 7, 0, 1, 2);
-    layout->addWidget(attributes, 1, 0, 2, 1);
-
-    auto* crossover = new QGroupBox(QStringLiteral("Cross Over Points"));
-    auto* crossoverLayout = new QGridLayout(crossover);
-    Rdo1Point = MakeRadio("Rdo1Point", QStringLiteral("1 Point"));
-    RdoUniform = MakeRadio("RdoUniform", QStringLiteral("Uniform"));
-    RdoNPoint = MakeRadio("RdoNPoint", QStringLiteral("n-Point"));
-    EdtNerixGAPointN = MakeEdit("EdtNerixGAPointN");
-    Rdo1Point->setChecked(true);
-    crossoverLayout->addWidget(Rdo1Point, 0, 0);
-    crossoverLayout->addWidget(RdoUniform, 1, 0);
-    crossoverLayout->addWidget(RdoNPoint, 2, 0);
-    crossoverLayout->addWidget(EdtNerixGAPointN, 2, 1);
-    layout->addWidget(crossover, 2, 1);
-
-    BtnGATrain = MakeButton("BtnGATrain", QStringLiteral("Train"));
-    BtnViewTraining = MakeButton("BtnViewTraining", QStringLiteral("View Training"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BtnViewTraining);
-    buttons->addStretch();
-    buttons->addWidget(BtnGATrain);
-    layout->addLayout(buttons, 3, 0, 1, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
-                                                      Rdo1Point, RdoUniform, RdoNPoint, BtnGATrain, BtnViewTraining})
-        w->setEnabled(false);
-    NerixNotebook->addTab(page, QStringLiteral("Genetic Algorithms"));
+    GAPageSpec spec{"LblTrainingError", "EdtNerixGenerations", "EdtNerixRMSError",  "EdtNerixPopSize",
+                    "EdtNerixMutation", "EdtNerixMinWeight",   "EdtNerixMaxWeight", "EdtNerixGAPointN"};
+    spec.tournamentFirst = true;
+    spec.numbersCaption = QStringLiteral("Network Attributes");
+    spec.terminatingText = spec.terminatingCleared = QStringLiteral("0.001");
+    spec.terminatingReadOnly = true;
+    gaPage_ = new GAPage(spec);
+    LblTrainingError = gaPage_->LblResult;
+    EdtNerixGenerations = gaPage_->EdtGenerations;
+    EdtNerixRMSError = gaPage_->EdtTerminating;
+    EdtNerixPopSize = gaPage_->EdtPopulation;
+    EdtNerixMutation = gaPage_->EdtMutation;
+    EdtNerixMinWeight = gaPage_->EdtMinWeight;
+    EdtNerixMaxWeight = gaPage_->EdtMaxWeight;
+    ChkFitnessNormalisation = gaPage_->ChkFitnessNormalisation;
+    ChkElitism = gaPage_->ChkElitism;
+    Rdo1Point = gaPage_->Rdo1Point;
+    RdoUniform = gaPage_->RdoUniform;
+    RdoNPoint = gaPage_->RdoNPoint;
+    EdtNerixGAPointN = gaPage_->EdtPoints;
+    RdoRoulette = gaPage_->RdoRoulette;
+    RdoTournament = gaPage_->RdoTournament;
+    BtnGATrain = gaPage_->BtnTrain;
+    BtnViewTraining = gaPage_->BtnViewTraining;
+    SetEnabled({RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism, Rdo1Point, RdoUniform, RdoNPoint,
+                BtnGATrain, BtnViewTraining},
+               false);
+    NerixNotebook->addTab(gaPage_, QStringLiteral("Genetic Algorithms"));
 
     Click(BtnGATrain, [this] { TrainGenetic(); });
     Click(BtnViewTraining, [this] { ViewTraining(); });
@@ -351,10 +316,7 @@ void Tnerixfrm::BuildMenus() {
     MnuContents = MakeItem(help, "MnuContents", QStringLiteral("Contents"));
     MnuAbout = MakeItem(help, "MnuAbout", QStringLiteral("&About..."));
 
-    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
-                MnuGeneticAlgorithm, MnuLoadRecall, MnuRecall, MnuViewRecall, MnuViewOutput, MnuLoadLabel,
-                MnuSaveAsLabel, MnuSaveAsRule, MnuViewLabel, MnuViewRule},
-               false);
+    DisableNetworkMenus();
 
     Trigger(MnuCreateNetwork, [this] { Create(); });
     Trigger(MnuLoadNetwork, [this] { LoadNetwork(); });
@@ -382,6 +344,13 @@ void Tnerixfrm::BuildMenus() {
 
 // ---- control groups
 
+void Tnerixfrm::DisableNetworkMenus() {
+    SetEnabled({MnuViewNetwork, MnuSave, MnuSaveAs, MnuLoadTraining, MnuViewTraining, MnuBackPropagation,
+                MnuGeneticAlgorithm, MnuLoadRecall, MnuRecall, MnuViewRecall, MnuViewOutput, MnuLoadLabel,
+                MnuSaveAsLabel, MnuSaveAsRule, MnuViewLabel, MnuViewRule},
+               false);
+}
+
 void Tnerixfrm::LockCreateControls() {
     SetReadOnly({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules}, true);
     SetEnabled({BtnEditInputMFs, BtnEditOutputMFs, BtnCreate, BtnViewNetwork}, false);
@@ -403,22 +372,11 @@ void Tnerixfrm::UnlockBPTrainControls() {
     SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, true);
 }
 
-void Tnerixfrm::LockGATrainControls() {
-    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN,
-                 EdtNerixMinWeight, EdtNerixMaxWeight},
-                true);
-    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
-                BtnGATrain, BtnViewTraining},
-               false);
-}
+void Tnerixfrm::LockGATrainControls() { gaPage_->Lock(); }
 
 void Tnerixfrm::UnlockGATrainControls() {
-    SetReadOnly({EdtNerixGenerations, EdtNerixRMSError, EdtNerixMutation, EdtNerixPopSize, EdtNerixGAPointN,
-                 EdtNerixMinWeight, EdtNerixMaxWeight},
-                false);
-    SetEnabled({Rdo1Point, RdoUniform, RdoNPoint, RdoTournament, RdoRoulette, ChkFitnessNormalisation, ChkElitism,
-                BtnGATrain},
-               true);
+    gaPage_->Unlock();
+    BtnGATrain->setEnabled(true);
 }
 
 void Tnerixfrm::LockRecallControls() {
@@ -436,6 +394,10 @@ void Tnerixfrm::UnlockRecallControls() {
 void Tnerixfrm::LockRulesControls() {
     SetEnabled({BtnLabelNerix, BtnExtractRules, EdtLabelFile, EdtThresIn, EdtThresOut, BtnOpenRecall, BtnViewRecall,
                 BtnOpenOutput, BtnViewOutput},
+               false);
+    // The rule files and their viewers wait for a network as well.
+    SetEnabled({BtnOpenLabel, BtnViewLabel, BtnSaveRules, ViewOutRulesBtn, BtnLoadRules, BtnInsertRules,
+                ViewInRulesBtn},
                false);
 }
 
@@ -458,15 +420,7 @@ void Tnerixfrm::ClearBPTrainControls() {
     PrgRMSErrorNerix->setValue(0);
 }
 
-void Tnerixfrm::ClearGATrainControls() {
-    EdtNerixGenerations->setText(QStringLiteral("10"));
-    EdtNerixRMSError->setText(QStringLiteral("0.001"));
-    EdtNerixMutation->setText(QStringLiteral("0.01"));
-    for (QLineEdit* edit : {EdtNerixPopSize, EdtNerixGAPointN, EdtNerixMinWeight, EdtNerixMaxWeight}) edit->clear();
-    Rdo1Point->setChecked(true);
-    RdoTournament->setChecked(true);
-    LblTrainingError->setText(QStringLiteral("None"));
-}
+void Tnerixfrm::ClearGATrainControls() { gaPage_->Clear(); }
 
 void Tnerixfrm::ClearRecallControls() {
     EdtRecallNerix->clear();
@@ -475,14 +429,16 @@ void Tnerixfrm::ClearRecallControls() {
 
 void Tnerixfrm::ClearRulesControls() {
     EdtLabelFile->clear();
-    EdtThresIn->clear();
-    EdtThresOut->clear();
+    // Back to the thresholds the window opens with: an empty one is no real.
+    EdtThresIn->setText(QStringLiteral("1.0"));
+    EdtThresOut->setText(QStringLiteral("1.0"));
 }
 
 // ---- edit checks
 
 void Tnerixfrm::ConnectChecks() {
     Changed(EdtInputs, [this] {
+        DropEditedCounts(EdtInputs, inputMFsEdited_, inputsValid_, conditionCounts_);
         if (createdOnce_) {
             if (!IsIntegerText(EdtInputs->text())) EdtInputs->clear();
         } else {
@@ -491,6 +447,7 @@ void Tnerixfrm::ConnectChecks() {
         UpdateEditorButtons();
     });
     Changed(EdtOutputs, [this] {
+        DropEditedCounts(EdtOutputs, outputMFsEdited_, outputsValid_, actionCounts_);
         CheckCountEdit(EdtOutputs, 1, QStringLiteral("Outputs need to be >= 1"), QStringLiteral("1"), false);
         UpdateEditorButtons();
     });
@@ -553,6 +510,16 @@ void Tnerixfrm::CheckCountEdit(QLineEdit* edit, int minimum, const QString& mess
         Message(message);
         edit->setText(reset);
     }
+}
+
+void Tnerixfrm::DropEditedCounts(QLineEdit* countEdit, bool& edited, bool& closedValid,
+                                 const std::vector<int>& counts) {
+    // A text still being typed decides nothing; another number of variables
+    // does: counts edited one by one no longer fit, and the single count edit
+    // speaks for them all again.
+    int count = 0;
+    if (!edited || !ReadInteger(countEdit->text(), count) || count == static_cast<int>(counts.size())) return;
+    edited = closedValid = false;
 }
 
 void Tnerixfrm::UpdateEditorButtons() {

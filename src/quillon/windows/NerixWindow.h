@@ -16,6 +16,7 @@
 
 #include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
+#include "quillon/windows/GAPage.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -172,6 +173,8 @@ private:
     void BuildRecallPage();
     void BuildRulesPage();
     void BuildMenus();
+    // The menu items that wait for a network, as the window opens.
+    void DisableNetworkMenus();
     void ConnectChecks();
     void ClearPlot() { ImgRMSErrorNerix->Clear(); }
 
@@ -186,6 +189,8 @@ private:
     void CloseAll();
     void Exit();
     void ResetState();
+    // Close All and Exit: the menus, flags and status line as the window opens.
+    void ResetMenusAndFlags();
     void DestroyAliases();
     void EditInputMFs();
     void EditOutputMFs();
@@ -226,8 +231,10 @@ private:
     // Edit checks.
     void CheckCountEdit(QLineEdit* edit, int minimum, const QString& message, const QString& reset, bool twoCharsOnly);
     void UpdateEditorButtons();
+    void DropEditedCounts(QLineEdit* countEdit, bool& edited, bool& closedValid, const std::vector<int>& counts);
 
     QString networkFileName_;
+    GAPage* gaPage_ = nullptr;
     bool trainingActive_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;

@@ -237,8 +237,20 @@ void DataWindowTest::normaliseInputsWithDefaults() {
 
 void DataWindowTest::minimumAboveMaximum() {
     Load(WriteFile("minmax.trn", kDataFile));
-    window_->EdtDefaultInputMax()->setText("3");
+    // Typing "20" with a minimum of 5: no message at the first digit.
     window_->EdtDefaultInputMins()->setText("5");
+    QTest::keyClicks(window_->EdtDefaultInputMax(), "20");
+    QCOMPARE(ui_->messages, QStringList());
+    QTest::keyClick(window_->EdtDefaultInputMax(), Qt::Key_Return);
+    QCOMPARE(ui_->messages, QStringList());
+    QVERIFY(window_->BtnInputEdit()->isEnabled());
+
+    // A maximum below the minimum is refused when the edit is left.
+    window_->EdtDefaultInputMax()->clear();
+    QTest::keyClicks(window_->EdtDefaultInputMax(), "3");
+    QVERIFY(!window_->BtnInputEdit()->isEnabled());
+    QCOMPARE(ui_->messages, QStringList());
+    QTest::keyClick(window_->EdtDefaultInputMax(), Qt::Key_Return);
     QCOMPARE(ui_->messages, QStringList{"Mins > Max"});
     QVERIFY(!window_->DefaultValid(TFrmData::kNormInMax));
     QVERIFY(window_->DefaultValid(TFrmData::kNormInMin));
@@ -248,6 +260,25 @@ void DataWindowTest::minimumAboveMaximum() {
     window_->EdtDefaultOutputMax()->setText("0.");
     window_->EdtDefaultOutputMins()->setText("-1");
     QCOMPARE(ui_->messages.size(), 1);
+    // Applied without leaving the edit, the bounds are judged all the same.
+    window_->EdtDefaultOutputMax()->setText("-5");
+    window_->ChkOutputsNorm()->setChecked(false);
+    window_->EdtDefaultInputMax()->setText("9");
+    window_->EdtDefaultInputMins()->setText("10");
+    ui_->messages.clear();
+    RealEngine::Instance().Clear();
+    window_->BtnNormalisation()->setEnabled(true);
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages, QStringList{"Mins > Max"});
+    const auto& sent = RealEngine::Instance().commands;
+    QVERIFY(std::none_of(sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("normalise", 0) == 0; }));
+
+    // A new load keeps the bound edits, and their buttons follow their values.
+    window_->EdtDefaultInputMins()->setText("0");
+    Load(WriteFile("minmax2.trn", kDataFile));
+    QVERIFY(window_->DefaultValid(TFrmData::kNormInMax));
+    QVERIFY(window_->BtnInputEdit()->isEnabled());
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
 }
 
 void DataWindowTest::editedBoundIsUsedUntilCloseAll() {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <deque>
+#include <functional>
 
 #include "quillon/client/NumberText.h"
 #include "quillon/windows/KohonenWindow.h"
@@ -314,7 +315,18 @@ private slots:
         QCOMPARE(cell(1, 0), QString());
         QCOMPARE(cell(1, 2), QString("x"));
         QCOMPARE(cell(1, 1), QString("longerlabel"));
-        QCOMPARE(window.GrdSomMap->horizontalHeader()->defaultSectionSize(), 3 * 11 + 20);
+        // The columns fit the longest label in the grid's font, whatever that font is.
+        const int fitted = window.GrdSomMap->horizontalHeader()->defaultSectionSize();
+        QVERIFY(fitted > window.GrdSomMap->fontMetrics().horizontalAdvance("longerlabel"));
+        QFont large = window.GrdSomMap->font();
+        large.setPointSize(large.pointSize() * 3);
+        window.GrdSomMap->setFont(large);
+        script.rows = {"inputs {1, 1} labels {longerlabel} labelweights {1}"};
+        script.fake.Reply("query structureof TheKohonenMap", 1, "inputs 2 outputs 0 rows 1 datarows 1 labels on");
+        window.BtnKohonenMap->click();
+        QVERIFY(window.GrdSomMap->horizontalHeader()->defaultSectionSize() >
+                QFontMetrics(large).horizontalAdvance("longerlabel"));
+        QVERIFY(window.GrdSomMap->horizontalHeader()->defaultSectionSize() > fitted);
         QCOMPARE(ui_.messages.last(), QString("Kohonen Mapping was Successful"));
         QVERIFY(Sent(script.fake.commands, "map network TheKohonen input TheKohonenTrainData output TheKohonenMap"));
         QVERIFY(Sent(script.fake.commands, "resetdata alias TheKohonenMap"));
@@ -423,6 +435,28 @@ private slots:
         W().MnuSaveAsOutput->trigger();
         QVERIFY(QFileInfo::exists(dir_.filePath("res.out")));
         QCOMPARE(W().EdtRecallOutFile->text(), dir_.filePath("res.out"));
+    }
+
+    // The output button and both menu items complete the name alike.
+    void recallOutputNamesGetOneExtension() {
+        CreateAndLoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "k.rcl", 2, "0", {"0.1 0.1"}));
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        const std::vector<std::pair<QString, std::function<void()>>> roads = {
+            {"kres", [this] { W().BtnOpenOutput->click(); }},
+            {"kmenu", [this] { W().MnuSaveOutput->trigger(); }},
+            {"kas", [this] { W().MnuSaveAsOutput->trigger(); }},
+        };
+        for (const auto& [name, save] : roads) {
+            ui_.saveAnswers.push_back(dir_.filePath(name));
+            save();
+            QVERIFY2(QFileInfo::exists(dir_.filePath(name + ".out")), qPrintable(name));
+            QVERIFY(!QFileInfo::exists(dir_.filePath(name)));
+            QCOMPARE(W().EdtRecallOutFile->text(), dir_.filePath(name + ".out"));
+        }
+        W().BtnViewOutput->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("kas.out"));
     }
 
     void labelWithoutMapSaysSo() {

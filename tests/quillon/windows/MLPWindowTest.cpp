@@ -346,6 +346,51 @@ private slots:
         QCOMPARE(W().StatusText(), QString("MLP Network Saved"));
     }
 
+    // A layer count out of range is reported once, with its own words.
+    void layerCountOutOfRangeIsOneMessage() {
+        W().BPinputs->setText("2");
+        W().BPoutputs->setText("1");
+        W().RdoMultiLayer->setChecked(true);
+        W().layerNnum->setText("7");
+        QCOMPARE(ui_.messages, QStringList{"Error! Must have between 2 and 5 layers"});
+        ui_.messages.clear();
+        engine_.Clear();
+        W().BtnCreate->click();
+        QCOMPARE(ui_.messages, QStringList{"MLP Network NOT Created"});
+        QCOMPARE(W().StatusText(), QString("Error! Must have between 2 and 5 layers"));
+        QCOMPARE(Count(engine_.commands, "create MLP"), 0);
+    }
+
+    // After a load, Train button and menu agree: both train a training file
+    // that fits the loaded network, neither one that does not.
+    void loadKeepsTrainButtonAndMenuAgreeing() {
+        CreateDefault();
+        LoadTraining();
+        ui_.saveAnswers.push_back(dir_.filePath("fits"));
+        W().MnuSaveAs->trigger();
+        engine_.Send("create MLP alias M layers 3 inputs 3 hidden {2} outputs 1 bias off");
+        engine_.Send("save MLP alias M filename (" + dir_.filePath("wide.wgt").toStdString() + ")");
+
+        ui_.openAnswers.push_back(dir_.filePath("fits.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QVERIFY(W().BtnTrain->isEnabled());
+        QVERIFY(W().MnuBackPropagation->isEnabled());
+        QVERIFY(W().BtnGATrain->isEnabled());
+        QVERIFY(!W().EdtEpochs->isReadOnly());
+        QVERIFY(!W().EdtMLPpopGA->isReadOnly());
+        W().EdtEpochs->setText("1");
+        W().MnuBackPropagation->trigger();
+        QCOMPARE(ui_.messages.last(), QString("MLP BackPropagation Training Completed"));
+
+        ui_.openAnswers.push_back(dir_.filePath("wide.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Network Loaded"));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().MnuBackPropagation->isEnabled());
+        QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        QCOMPARE(W().BPtrainFile2->text(), QString("None"));
+    }
+
     void loadShowsSeveralLayersAndRefusesNerix() {
         engine_.Send("create MLP alias M layers 5 inputs 3 hidden {7, 5, 2} outputs 2 bias on");
         engine_.Send("save MLP alias M filename (" + dir_.filePath("deep.wgt").toStdString() + ")");
@@ -430,6 +475,21 @@ private slots:
         }
     }
 
+    // A recall whose output cannot be saved is not told as a success.
+    void recallSucceedsOnlyWithItsOutputSaved() {
+        CreateDefault();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "s.rcl", 2, "0", {"0 1"}));
+        W().BtnOpenRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/res"));
+        W().BtnOpenOutput->click();
+        ui_.messages.clear();
+        W().BtnRecall->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QCOMPARE(ui_.messages[1], QString("MLP Recall NOT Successful"));
+        QVERIFY(!ui_.messages.contains("MLP Recall Successful"));
+        QVERIFY(!Exists("OutputDataSet"));
+    }
+
     void closeAllKeepsTheTrainingData() {
         CreateDefault();
         LoadTraining();
@@ -452,12 +512,19 @@ private slots:
         QCOMPARE(W().EdtMLPterminatingGA->text(), QString("0.0"));
         QVERIFY(!W().BtnTrain->isEnabled());
         QVERIFY(W().BtnCreate->isEnabled());
+        // The menus are as the window opens: none trains or recalls without a network.
+        for (QAction* item : {W().MnuBackPropagation, W().MnuGeneticAlgorithm, W().MnuLoadTraining,
+                              W().MnuLoadRecall, W().MnuRecall, W().MnuSaveOutput})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
 
         CreateDefault();
+        W().EdtLearningRate->setText("x");
         W().MnuExit->trigger();
         QVERIFY(!W().isVisible());
         QVERIFY(!Exists("TheMLP"));
         QVERIFY(Exists("TrainingData"));
+        // Reopened, it shows no status of before.
+        QCOMPARE(W().StatusText(), QString());
     }
 
     void closingTheWindowLeavesNoAlias() {
@@ -467,7 +534,8 @@ private slots:
         for (const char* alias : {"TheMLP", "TheBPTrainer", "TheGATrainer", "RecallData", "TrainingData"})
             QVERIFY2(!Exists(alias), alias);
         QCOMPARE(W().windowTitle(), QString("MLP     "));
-        QVERIFY(W().MnuLoadRecall->isEnabled());
+        // With no network there is nothing to recall.
+        QVERIFY(!W().MnuLoadRecall->isEnabled());
         QVERIFY(!W().MnuSave->isEnabled());
     }
 };

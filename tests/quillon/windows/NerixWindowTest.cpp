@@ -220,6 +220,31 @@ private slots:
         QVERIFY(Sent(engine_.commands, "create Nerix alias TheNerix inputs 2 condition {3, 3} rules 4 action {2} outputs 1"));
     }
 
+    // Counts edited one by one stay in force only while the number of inputs
+    // (or outputs) they were edited for stands.
+    void editedCountsFollowTheVariableCounts() {
+        Fill("2", "2", "3", "2", "4");
+        ui_.onModal = [](QWidget* form) {
+            auto* editor = dynamic_cast<MFCountEditor*>(form);
+            editor->Edits()[0]->setText("4");
+            editor->CloseButton()->click();
+        };
+        W().BtnEditInputMFs->click();
+        W().BtnEditOutputMFs->click();
+        // Retyping the same count keeps them.
+        W().EdtInputs->setText("");
+        W().EdtInputs->setText("2");
+        QVERIFY(W().InputMFsEdited());
+        W().EdtInputs->setText("3");
+        W().EdtOutputs->setText("1");
+        QVERIFY(!W().InputMFsEdited());
+        QVERIFY(!W().OutputMFsEdited());
+        engine_.Clear();
+        W().BtnCreate->click();
+        QVERIFY(Sent(engine_.commands,
+                     "create Nerix alias TheNerix inputs 3 condition {3, 3, 3} rules 4 action {2} outputs 1"));
+    }
+
     void outputEditorReplacesNonIntegers() {
         Fill("2", "2", "3", "3", "5");
         ui_.onModal = [](QWidget* form) {
@@ -597,6 +622,25 @@ private slots:
         QVERIFY(QFileInfo::exists(dir_.filePath("kept.wgt")));
     }
 
+    // A new or loaded network waits for its own training file, from the Train
+    // menu as from the buttons.
+    void newNetworkWaitsForItsTrainingFile() {
+        CreateDefault();
+        LoadTraining();
+        ui_.saveAnswers.push_back(dir_.filePath("again"));
+        W().MnuSaveAs->trigger();
+        ui_.openAnswers.push_back(dir_.filePath("again.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Network Loaded"));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().MnuBackPropagation->isEnabled());
+        QVERIFY(!W().MnuGeneticAlgorithm->isEnabled());
+        QCOMPARE(W().LblTrainName->text(), QString("None"));
+        LoadTraining();
+        QVERIFY(W().BtnTrain->isEnabled());
+        QVERIFY(W().MnuBackPropagation->isEnabled());
+    }
+
     void loadShowsTheNetworkAndRefusesOtherKinds() {
         engine_.Send("create Nerix alias Other inputs 3 condition {4, 4, 4} rules 7 action {3, 3} outputs 2");
         engine_.Send("save Nerix alias Other filename (" + dir_.filePath("other.wgt").toStdString() + ")");
@@ -670,6 +714,21 @@ private slots:
         QVERIFY(!Exists("NerixRecallData"));
         QCOMPARE(W().EdtRecallNerix->text(), QString());
         QVERIFY(!W().MnuRecall->isEnabled());
+    }
+
+    // A recall whose output cannot be saved is not told as a success.
+    void recallSucceedsOnlyWithItsOutputSaved() {
+        CreateDefault();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "s.rcl", 2, "0", {"0.1 0.2"}));
+        W().BtnOpenRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/res"));
+        W().BtnOpenOutput->click();
+        ui_.messages.clear();
+        W().BtnRecall->click();
+        QCOMPARE(ui_.messages.size(), 2);
+        QCOMPARE(ui_.messages[1], QString("Save NOT Successful"));
+        QVERIFY(!ui_.messages.contains("Nerix Recall Successful"));
+        QVERIFY(!Exists("OutputDataSet"));
     }
 
     void labelsAndRules() {
@@ -779,33 +838,39 @@ private slots:
         W().MnuLoadRecall->trigger();
         engine_.Send("create LWFTrainer alias TheLWFTrainer network TheNerix");
         for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
+        W().EdtThresOut->setText("x");
+        QCOMPARE(W().StatusText(), QString("Threshold Out should be a Floating Point"));
 
         W().MnuCloseAll->trigger();
         for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
+        // The window is as it opens: texts, statuses, buttons and menus.
         QCOMPARE(W().windowTitle(), QString("Nerix"));
-        QVERIFY(W().EdtThresIn->text().isEmpty());
-        QVERIFY(W().EdtThresOut->text().isEmpty());
+        QCOMPARE(W().StatusText(), QString());
+        QCOMPARE(W().EdtThresIn->text(), QString("1.0"));
+        QCOMPARE(W().EdtThresOut->text(), QString("1.0"));
         QCOMPARE(W().LblTrainName->text(), QString("None"));
         QCOMPARE(W().EdtLearningRateNerix->text(), QString("0.3"));
         QVERIFY(!W().EdtInputs->isReadOnly());
         QVERIFY(W().BtnCreate->isEnabled());
-        QVERIFY(!W().BtnTrain->isEnabled());
-        QVERIFY(!W().BtnLabelNerix->isEnabled());
-
-        // Extraction then ends with the conversion message.
-        W().BtnExtractRules->setEnabled(true);
-        ui_.messages.clear();
-        W().BtnExtractRules->click();
-        QCOMPARE(ui_.messages.size(), 1);
+        for (QPushButton* button : {W().BtnTrain, W().BtnLabelNerix, W().BtnSaveRules, W().BtnLoadRules,
+                                    W().BtnInsertRules, W().ViewOutRulesBtn, W().ViewInRulesBtn, W().BtnOpenLabel})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+        for (QAction* item : {W().MnuSave, W().MnuSaveAs, W().MnuLoadTraining, W().MnuBackPropagation,
+                              W().MnuGeneticAlgorithm, W().MnuLoadRecall, W().MnuRecall, W().MnuLoadLabel,
+                              W().MnuSaveAsRule})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
     }
 
     void exitAndCloseBoxLeaveNoAlias() {
         CreateDefault();
         LoadTraining();
+        W().EdtLearningRateNerix->setText("x");
         W().MnuExit->trigger();
         QVERIFY(!W().isVisible());
         for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
         QVERIFY(!W().BtnTrain->isEnabled());
+        QCOMPARE(W().StatusText(), QString());
+        QVERIFY(!W().MnuLoadTraining->isEnabled());
 
         Show();
         CreateDefault();
