@@ -687,9 +687,14 @@ void TFrmData::NormDefaultChanged(int edit) {
 
 void TFrmData::NormBoundsLeft(int minEdit) {
     if (!BoundsOutOfOrder(minEdit)) return;
-    Message(QStringLiteral("Mins > Max"));
-    valid_[minEdit + 1] = false;
     const bool inputs = minEdit == kNormInMin;
+    // Leaving the edit again (the message box itself takes the focus) does not
+    // repeat the message for the same bounds.
+    QString& refused = refusedBounds_[inputs ? 0 : 1];
+    const QString bounds = defaults_[minEdit]->text() + QLatin1Char('/') + defaults_[minEdit + 1]->text();
+    if (bounds != refused || valid_[minEdit + 1]) Message(QStringLiteral("Mins > Max"));
+    refused = bounds;
+    valid_[minEdit + 1] = false;
     (inputs ? btnInputEdit_ : btnOutputEdit_)->setEnabled(false);
     if ((inputs ? chkInputsNorm_ : chkOutputsNorm_)->isChecked()) btnNormalisation_->setEnabled(false);
 }

@@ -4,6 +4,7 @@
 // normalises and de-normalises it column by column, and saves it. A derived set
 // is made under a temporary alias and copied back under SourceData.
 #include <QMainWindow>
+#include <QString>
 #include <array>
 #include <memory>
 #include <vector>
@@ -171,6 +172,7 @@ private:
     Context ctx_;
     QString savedFileName_;
     std::array<bool, 8> valid_{};
+    std::array<QString, 2> refusedBounds_; // the inputs' and outputs' bounds last refused
     bool normaliseInputs_ = false, normaliseOutputs_ = false;
     bool deNormaliseInputs_ = false, deNormaliseOutputs_ = false;
     bool inputLimitsEdited_ = false, outputLimitsEdited_ = false, editorOpened_ = false;

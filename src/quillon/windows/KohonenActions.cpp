@@ -61,6 +61,14 @@ void Tsomfrm::LocalSOMCreateNetwork() {
         }
     }
     if (!created) {
+        // The old network and trainer went first: nothing is left to train, map or save.
+        DestroyIfExists(kNetwork);
+        networkExists_ = false;
+        LockTrainControls();
+        LockMapControls();
+        LockLabelControls();
+        SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain, MnuLoadOutput}, false);
+        SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
         Status(QStringLiteral("Error! Kohonen Network Not Created"));
         Message(QStringLiteral("Error! Kohonen Network Not Created"));
         return;
@@ -90,14 +98,19 @@ void Tsomfrm::LocalLoadSOM() {
     LockMapControls();
     LockLabelControls();
     setWindowTitle(QStringLiteral("SOM"));
+    // The old network is gone: nothing may save or use it until a new one is in.
+    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain}, false);
+    SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
     if (Engine().LoadKohonenNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
         return;
     }
-    // The trainer doubles as the test of the network's kind.
+    // The trainer doubles as the test of the network's kind; a network of
+    // another kind is not kept, so nothing can save it from this window.
     if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
         Message(QStringLiteral("Error! - Not a Kohonen Network Structure"));
         DestroyIfExists(kTrainData);
+        DestroyIfExists(kNetwork);
         return;
     }
     networkFileName_ = *file;

@@ -56,6 +56,8 @@ void Tfwrdfrm::Create() {
     for (int size : sizes) complete = complete && size != 0;
     if (!complete || Engine().CreateMLPNetwork(kNetwork, layerCount, sizes, bias) < 0) {
         Message(QStringLiteral("MLP Network NOT Created"));
+        // The old network went first: nothing is left to train, recall or save.
+        ForgetNetwork();
         return;
     }
     UnlockBPTrainControls();
@@ -125,9 +127,12 @@ void Tfwrdfrm::LoadNetwork() {
 
 void Tfwrdfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput, MnuRecall}, false);
     BtnViewNetwork->setEnabled(false);
-    ForgetTrainingFile();
+    trainingFile_.Forget();
 }
 
 void Tfwrdfrm::Save() {
@@ -165,46 +170,33 @@ void Tfwrdfrm::SaveAs() {
 void Tfwrdfrm::LoadTrainingData() {
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
-    if (refused) ForgetTrainingFile();
+    if (refused) trainingFile_.Forget();
     if (!file) return;
     MLPStructure network;
-    DataStructure data;
     const bool accepted = Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
-                          Engine().QueryDataStructure(kTrainingData, data) == SUCCESS &&
-                          data.inputs == network.inputs && data.outputs == network.outputs;
+                          DataFits(Engine(), kTrainingData, network.inputs, network.outputs);
     if (!accepted) {
         DestroyIfExists(kTrainingData);
-        ForgetTrainingFile();
+        trainingFile_.Forget();
         Message(QStringLiteral("Error - Training File is not for MLP!!"));
         return;
     }
-    BPtrainFile2->setText(*file);
     UnlockBPTrainControls();
     UnlockGATrainControls();
-    SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
-    SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
+    trainingFile_.Show(*file);
+    BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("MLP Training File Loaded"));
-}
-
-void Tfwrdfrm::ForgetTrainingFile() {
-    BPtrainFile2->setText(QStringLiteral("None"));
-    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
-    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 void Tfwrdfrm::SyncTrainingActions() {
     MLPStructure network;
-    DataStructure data;
-    const bool fits = BPtrainFile2->text() != QStringLiteral("None") && Engine().AliasExists(kTrainingData) &&
+    const bool fits = trainingFile_.Shown() && Engine().AliasExists(kTrainingData) &&
                       Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
-                      Engine().QueryDataStructure(kTrainingData, data) == SUCCESS && data.inputs == network.inputs &&
-                      data.outputs == network.outputs;
-    if (!fits) {
-        ForgetTrainingFile();
-        return;
-    }
-    SetEnabled({MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining}, true);
-    SetEnabled({BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnTrain}, true);
+                      DataFits(Engine(), kTrainingData, network.inputs, network.outputs);
+    if (fits)
+        trainingFile_.Show(BPtrainFile2->text());
+    else
+        trainingFile_.Forget();
 }
 
 void Tfwrdfrm::TrainBackPropagation() {
@@ -272,20 +264,9 @@ void Tfwrdfrm::Recall() {
         ChooseOutputFile();
         return;
     }
-    // The output alias is shared with the Nerix window: a leftover is replaced.
-    DestroyIfExists(kOutput);
-    if (Engine().RecallNetwork(kNetwork, kRecallData, kOutput) != SUCCESS) {
-        ShowEngineError();
-        Status(QStringLiteral("MLP Recall NOT Successful"));
-        Message(QStringLiteral("MLP Recall NOT Successful"));
-        return;
-    }
     // Success is told only once the output is in its file.
-    const QString output = WithExtension(EdtOutputFilename->text(), QStringLiteral(".out"));
-    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
-    if (!saved) ShowEngineError();
-    DestroyIfExists(kOutput);
-    if (!saved) {
+    if (RecallIntoFile(Engine(), kNetwork, kRecallData, kOutput, EdtOutputFilename->text(),
+                       [this] { ShowEngineError(); }) != RecallOutcome::Saved) {
         Status(QStringLiteral("MLP Recall NOT Successful"));
         Message(QStringLiteral("MLP Recall NOT Successful"));
         return;
@@ -303,9 +284,8 @@ void Tfwrdfrm::LoadRecallData() {
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
         // The file shown before is gone from the engine with its alias.
-        EdtRecallFilename->clear();
+        recallPage_->ForgetRecallFile();
         SetEnabled({MnuRecall, MnuViewRecall}, false);
-        SetEnabled({BtnViewRecall, BtnRecall}, false);
         return;
     }
     EdtRecallFilename->setText(*file);
@@ -366,6 +346,9 @@ void Tfwrdfrm::CloseNetworkAndReset() {
     LockRecallControls();
     UnlockCreateControls();
     DisableNetworkMenus();
+    // The trainers these describe are gone.
+    remakeBPTrainer_ = trainedSinceGA_ = false;
+    gaMemory_ = GATrainerMemory();
     // Statuses left by the clearing or by earlier errors do not outlive the objects.
     Status(QString());
 }

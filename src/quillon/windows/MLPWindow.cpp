@@ -34,6 +34,8 @@ Tfwrdfrm::Tfwrdfrm(Context& context, QWidget* parent) : WindowBase(context, pare
     BuildRecallPage();
     BuildMenus();
     ConnectChecks();
+    trainingFile_.Attach(BPtrainFile2, {BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining},
+                         {MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining});
 
     networkFileName_.clear();
     gaMemory_ = GATrainerMemory();
@@ -168,11 +170,19 @@ void Tfwrdfrm::BuildTrainPage() {
 }
 
 void Tfwrdfrm::BuildGAPage() {
-    GAPageSpec spec{"LblTrainingRMS",   "EdtMLPgenerations", "EdtMLPterminatingGA", "EdtMLPpopGA",
-                    "EdtMLPmutationGA", "EdtMLPminGA",       "EdtMLPmaxGA",         "EdtMLPnpointGA"};
-    spec.terminatingText = QStringLiteral("0.001");
-    spec.terminatingCleared = QStringLiteral("0.0");
-    gaPage_ = new GAPage(spec);
+    gaPage_ = new GAPage({.result = "LblTrainingRMS",
+                          .generations = "EdtMLPgenerations",
+                          .terminating = "EdtMLPterminatingGA",
+                          .population = "EdtMLPpopGA",
+                          .mutation = "EdtMLPmutationGA",
+                          .minWeight = "EdtMLPminGA",
+                          .maxWeight = "EdtMLPmaxGA",
+                          .points = "EdtMLPnpointGA",
+                          .tournamentFirst = false,
+                          .numbersCaption = QString(),
+                          .terminatingText = QStringLiteral("0.001"),
+                          .terminatingCleared = QStringLiteral("0.0"),
+                          .terminatingReadOnly = false});
     LblTrainingRMS = gaPage_->LblResult;
     EdtMLPgenerations = gaPage_->EdtGenerations;
     EdtMLPterminatingGA = gaPage_->EdtTerminating;
@@ -199,34 +209,16 @@ void Tfwrdfrm::BuildGAPage() {
 }
 
 void Tfwrdfrm::BuildRecallPage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* group = new QGroupBox(QStringLiteral("Recall Files"));
-    auto* grid = new QGridLayout(group);
-    EdtRecallFilename = MakeEdit("EdtRecallFilename");
-    EdtOutputFilename = MakeEdit("EdtOutputFilename");
-    EdtRecallFilename->setReadOnly(true);
-    EdtOutputFilename->setReadOnly(true);
-    BtnViewRecall = MakeButton("BtnViewRecall", QStringLiteral("View"));
-    BtnViewOutput = MakeButton("BtnViewOutput", QStringLiteral("View"));
-    BtnOpenRecall = MakeButton("BtnOpenRecall", QStringLiteral("Open..."));
-    BtnOpenOutput = MakeButton("BtnOpenOutput", QStringLiteral("Choose..."));
-    BtnViewRecall->setToolTip(QStringLiteral("View Recall File"));
-    BtnViewOutput->setToolTip(QStringLiteral("View Output File"));
-    BtnOpenRecall->setToolTip(QStringLiteral("Load Recall File"));
-    BtnOpenOutput->setToolTip(QStringLiteral("Choose Output File"));
-    AddRow(grid, 0, QStringLiteral("Recall File"), EdtRecallFilename);
-    grid->addWidget(BtnOpenRecall, 0, 2);
-    grid->addWidget(BtnViewRecall, 0, 3);
-    AddRow(grid, 1, QStringLiteral("Output File"), EdtOutputFilename);
-    grid->addWidget(BtnOpenOutput, 1, 2);
-    grid->addWidget(BtnViewOutput, 1, 3);
-    layout->addWidget(group);
-    BtnRecall = MakeButton("BtnRecall", QStringLiteral("Recall"));
-    layout->addWidget(BtnRecall, 0, Qt::AlignRight);
-    layout->addStretch();
-    SetEnabled({BtnViewRecall, BtnViewOutput, BtnOpenRecall, BtnOpenOutput, BtnRecall}, false);
-    BPnotebook->addTab(page, QStringLiteral("Recall"));
+    recallPage_ = new RecallPage({"EdtRecallFilename", "EdtOutputFilename", QStringLiteral("Recall File"),
+                                  QStringLiteral("Output File"), QStringLiteral("Load Recall File")});
+    EdtRecallFilename = recallPage_->EdtRecall;
+    EdtOutputFilename = recallPage_->EdtOutput;
+    BtnViewRecall = recallPage_->BtnViewRecall;
+    BtnViewOutput = recallPage_->BtnViewOutput;
+    BtnOpenRecall = recallPage_->BtnOpenRecall;
+    BtnOpenOutput = recallPage_->BtnOpenOutput;
+    BtnRecall = recallPage_->BtnRecall;
+    BPnotebook->addTab(recallPage_, QStringLiteral("Recall"));
 
     Click(BtnRecall, [this] { Recall(); });
     Click(BtnOpenRecall, [this] { LoadRecallData(); });
@@ -340,10 +332,7 @@ void Tfwrdfrm::LockGATrainControls() { gaPage_->Lock(); }
 
 void Tfwrdfrm::UnlockGATrainControls() { gaPage_->Unlock(); }
 
-void Tfwrdfrm::LockRecallControls() {
-    SetReadOnly({EdtRecallFilename, EdtOutputFilename}, true);
-    SetEnabled({BtnViewRecall, BtnViewOutput, BtnOpenRecall, BtnOpenOutput, BtnRecall}, false);
-}
+void Tfwrdfrm::LockRecallControls() { recallPage_->Lock(); }
 
 void Tfwrdfrm::UnlockRecallControls() {
     // The file edits show dialog choices only; the buttons wait for the files.
@@ -379,10 +368,7 @@ void Tfwrdfrm::ClearGATrainControls() {
     LblEpochsCompleted->setText(QStringLiteral("None"));
 }
 
-void Tfwrdfrm::ClearRecallControls() {
-    EdtRecallFilename->clear();
-    EdtOutputFilename->clear();
-}
+void Tfwrdfrm::ClearRecallControls() { recallPage_->Clear(); }
 
 void Tfwrdfrm::LocalCloseNetwork() {
     for (const char* alias : {kNetwork, kBPTrainer, kGATrainer}) DestroyIfExists(alias);

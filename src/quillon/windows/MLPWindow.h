@@ -14,6 +14,8 @@
 #include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
 #include "quillon/windows/GAPage.h"
+#include "quillon/windows/RecallPage.h"
+#include "quillon/windows/TrainingFile.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -159,8 +161,6 @@ private:
     void Exit();
     void CloseWindow();
     void LoadTrainingData();
-    // The training data set is gone: nothing may train on it or show its name.
-    void ForgetTrainingFile();
     // A new network: the buttons and menu items of training agree, and are
     // enabled only for a loaded training file that fits it.
     void SyncTrainingActions();
@@ -177,6 +177,8 @@ private:
 
     QString networkFileName_;
     GAPage* gaPage_ = nullptr;
+    TrainingFile trainingFile_;
+    RecallPage* recallPage_ = nullptr;
     bool trainingActive_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;

@@ -85,19 +85,16 @@ void Tnerixfrm::Create() {
     if (result < 0) {
         Status(QStringLiteral("Create Nerix NOT successful"));
         Message(QStringLiteral("Create Nerix NOT successful"));
-        UnlockCreateControls();
-        BtnCreate->setEnabled(true);
-    } else {
-        createdOnce_ = true;
-        LockCreateControls();
-        UnlockBPTrainControls();
-        UnlockGATrainControls();
-        UnlockRecallControls();
-        SetEnabled({MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
-        BtnLoadRules->setEnabled(true);
-        Status(QStringLiteral("Create Nerix successful"));
-        Message(QStringLiteral("Nerix Network Created Successfully, Remember to Save it"));
+        // No network was made (the old one went first): nothing to train, recall or save.
+        ForgetNetwork();
+        return;
     }
+    createdOnce_ = true;
+    LockCreateControls();
+    SetEnabled({MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
+    BtnLoadRules->setEnabled(true);
+    Status(QStringLiteral("Create Nerix successful"));
+    Message(QStringLiteral("Nerix Network Created Successfully, Remember to Save it"));
     UnlockBPTrainControls();
     UnlockGATrainControls();
     UnlockRecallControls();
@@ -106,7 +103,7 @@ void Tnerixfrm::Create() {
                 BtnExtractRules, BtnViewLabel},
                false);
     // Training waits for a training file loaded for this network, from menu and buttons alike.
-    ForgetTrainingFile();
+    trainingFile_.Forget();
     SetEnabled({MnuSave, MnuSaveAs}, true);
 }
 
@@ -142,7 +139,7 @@ void Tnerixfrm::LoadNetwork() {
     SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
                 BtnExtractRules, BtnViewLabel},
                false);
-    ForgetTrainingFile();
+    trainingFile_.Forget();
     LockCreateControls();
     BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("Nerix Network Loaded"));
@@ -153,10 +150,14 @@ void Tnerixfrm::LoadNetwork() {
 
 void Tnerixfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
+    LockBPTrainControls();
+    LockGATrainControls();
+    LockRecallControls();
+    LockRulesControls();
     UnlockCreateControls();
     UpdateEditorButtons();
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuRecall}, false);
-    ForgetTrainingFile();
+    trainingFile_.Forget();
 }
 
 void Tnerixfrm::Save() {
@@ -237,32 +238,22 @@ void Tnerixfrm::EditOutputMFs() {
 void Tnerixfrm::LoadTrainingData() {
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
-    if (refused) ForgetTrainingFile();
+    if (refused) trainingFile_.Forget();
     if (!file) return;
     NerixStructure network;
-    DataStructure data;
     const bool accepted = Engine().QueryNerixStructure(kNetwork, network) == SUCCESS &&
-                          Engine().QueryDataStructure(kTrainingData, data) == SUCCESS &&
-                          data.inputs == network.inputs && data.outputs == network.outputs;
+                          DataFits(Engine(), kTrainingData, network.inputs, network.outputs);
     if (!accepted) {
         DestroyIfExists(kTrainingData);
-        ForgetTrainingFile();
+        trainingFile_.Forget();
         Message(QStringLiteral("Error - Training File is not for Nerix!!"));
         return;
     }
     UnlockBPTrainControls();
     UnlockGATrainControls();
-    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, true);
-    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, true);
     // A training that runs keeps its flag: it alone clears it when it ends.
-    LblTrainName->setText(*file);
+    trainingFile_.Show(*file);
     Status(QStringLiteral("Nerix Training Data Loaded"));
-}
-
-void Tnerixfrm::ForgetTrainingFile() {
-    LblTrainName->setText(QStringLiteral("None"));
-    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining}, false);
-    SetEnabled({MnuViewTraining, MnuBackPropagation, MnuGeneticAlgorithm}, false);
 }
 
 // ---- recall
@@ -276,17 +267,11 @@ void Tnerixfrm::Recall() {
         ChooseOutputFile();
         return;
     }
-    DestroyIfExists(kOutput);
-    const QString output = WithExtension(EdtOutputNerix->text(), QStringLiteral(".out"));
-    if (Engine().RecallNetwork(kNetwork, kRecallData, kOutput) != SUCCESS) {
-        ShowEngineError();
-        return;
-    }
     // Success is told only once the output is in its file.
-    const bool saved = Engine().SaveDataSet(kOutput, ToStd(output)) == SUCCESS;
-    if (!saved) ShowEngineError();
-    DestroyIfExists(kOutput);
-    if (!saved) {
+    const RecallOutcome outcome = RecallIntoFile(Engine(), kNetwork, kRecallData, kOutput, EdtOutputNerix->text(),
+                                                 [this] { ShowEngineError(); });
+    if (outcome == RecallOutcome::NotRecalled) return;
+    if (outcome == RecallOutcome::NotSaved) {
         Message(QStringLiteral("Save NOT Successful"));
         return;
     }
@@ -301,7 +286,7 @@ void Tnerixfrm::LoadRecallData() {
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
         // The file shown before is gone from the engine with its alias.
-        EdtRecallNerix->clear();
+        recallPage_->ForgetRecallFile();
         SetEnabled({MnuViewRecall, MnuRecall}, false);
         return;
     }
@@ -367,6 +352,9 @@ void Tnerixfrm::ResetState() {
 void Tnerixfrm::ResetMenusAndFlags() {
     DisableNetworkMenus();
     rulesLoaded_ = recallFileChosen_ = outputFileChosen_ = false;
+    // The trainers these describe are gone.
+    remakeBPTrainer_ = trainedSinceGA_ = false;
+    gaMemory_ = GATrainerMemory();
     // Statuses left by the clearing or by earlier errors do not outlive the objects.
     Status(QString());
 }

@@ -46,6 +46,8 @@ Tnerixfrm::Tnerixfrm(Context& context, QWidget* parent) : WindowBase(context, pa
     BuildRulesPage();
     BuildMenus();
     ConnectChecks();
+    trainingFile_.Attach(LblTrainName, {BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining},
+                         {MnuBackPropagation, MnuGeneticAlgorithm, MnuViewTraining});
 
     // Creation: no network file, no GA trainer values, flags clear, plot clear.
     networkFileName_.clear();
@@ -158,13 +160,19 @@ void Tnerixfrm::BuildTrainPage() {
 }
 
 void Tnerixfrm::BuildGAPage() {
-    GAPageSpec spec{"LblTrainingError", "EdtNerixGenerations", "EdtNerixRMSError",  "EdtNerixPopSize",
-                    "EdtNerixMutation", "EdtNerixMinWeight",   "EdtNerixMaxWeight", "EdtNerixGAPointN"};
-    spec.tournamentFirst = true;
-    spec.numbersCaption = QStringLiteral("Network Attributes");
-    spec.terminatingText = spec.terminatingCleared = QStringLiteral("0.001");
-    spec.terminatingReadOnly = true;
-    gaPage_ = new GAPage(spec);
+    gaPage_ = new GAPage({.result = "LblTrainingError",
+                          .generations = "EdtNerixGenerations",
+                          .terminating = "EdtNerixRMSError",
+                          .population = "EdtNerixPopSize",
+                          .mutation = "EdtNerixMutation",
+                          .minWeight = "EdtNerixMinWeight",
+                          .maxWeight = "EdtNerixMaxWeight",
+                          .points = "EdtNerixGAPointN",
+                          .tournamentFirst = true,
+                          .numbersCaption = QStringLiteral("Network Attributes"),
+                          .terminatingText = QStringLiteral("0.001"),
+                          .terminatingCleared = QStringLiteral("0.001"),
+                          .terminatingReadOnly = true});
     LblTrainingError = gaPage_->LblResult;
     EdtNerixGenerations = gaPage_->EdtGenerations;
     EdtNerixRMSError = gaPage_->EdtTerminating;
@@ -192,34 +200,16 @@ void Tnerixfrm::BuildGAPage() {
 }
 
 void Tnerixfrm::BuildRecallPage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* group = new QGroupBox(QStringLiteral("Recall Files"));
-    auto* grid = new QGridLayout(group);
-    EdtRecallNerix = MakeEdit("EdtRecallNerix");
-    EdtOutputNerix = MakeEdit("EdtOutputNerix");
-    EdtRecallNerix->setReadOnly(true);
-    EdtOutputNerix->setReadOnly(true);
-    BtnOpenRecall = MakeButton("BtnOpenRecall", QStringLiteral("Open..."));
-    BtnViewRecall = MakeButton("BtnViewRecall", QStringLiteral("View"));
-    BtnOpenOutput = MakeButton("BtnOpenOutput", QStringLiteral("Choose..."));
-    BtnViewOutput = MakeButton("BtnViewOutput", QStringLiteral("View"));
-    BtnOpenRecall->setToolTip(QStringLiteral("Open Recall File"));
-    BtnViewRecall->setToolTip(QStringLiteral("View Recall File"));
-    BtnOpenOutput->setToolTip(QStringLiteral("Choose Output File"));
-    BtnViewOutput->setToolTip(QStringLiteral("View Output File"));
-    AddRow(grid, 0, QStringLiteral("Recall File:"), EdtRecallNerix);
-    grid->addWidget(BtnOpenRecall, 0, 2);
-    grid->addWidget(BtnViewRecall, 0, 3);
-    AddRow(grid, 1, QStringLiteral("Output File:"), EdtOutputNerix);
-    grid->addWidget(BtnOpenOutput, 1, 2);
-    grid->addWidget(BtnViewOutput, 1, 3);
-    layout->addWidget(group);
-    BtnRecall = MakeButton("BtnRecall", QStringLiteral("Recall"));
-    layout->addWidget(BtnRecall, 0, Qt::AlignRight);
-    layout->addStretch();
-    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnOpenOutput, BtnViewOutput, BtnRecall}, false);
-    NerixNotebook->addTab(page, QStringLiteral("Recall"));
+    recallPage_ = new RecallPage({"EdtRecallNerix", "EdtOutputNerix", QStringLiteral("Recall File:"),
+                                  QStringLiteral("Output File:"), QStringLiteral("Open Recall File")});
+    EdtRecallNerix = recallPage_->EdtRecall;
+    EdtOutputNerix = recallPage_->EdtOutput;
+    BtnOpenRecall = recallPage_->BtnOpenRecall;
+    BtnViewRecall = recallPage_->BtnViewRecall;
+    BtnOpenOutput = recallPage_->BtnOpenOutput;
+    BtnViewOutput = recallPage_->BtnViewOutput;
+    BtnRecall = recallPage_->BtnRecall;
+    NerixNotebook->addTab(recallPage_, QStringLiteral("Recall"));
 
     Click(BtnRecall, [this] { Recall(); });
     Click(BtnOpenRecall, [this] { OpenRecallButton(); });
@@ -380,9 +370,8 @@ void Tnerixfrm::UnlockGATrainControls() {
 }
 
 void Tnerixfrm::LockRecallControls() {
-    SetReadOnly({EdtRecallNerix, EdtOutputNerix}, true);
-    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnOpenOutput, BtnViewOutput, BtnRecall, BtnOpenLabel, BtnViewLabel},
-               false);
+    recallPage_->Lock();
+    SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
 }
 
 void Tnerixfrm::UnlockRecallControls() {
@@ -422,10 +411,7 @@ void Tnerixfrm::ClearBPTrainControls() {
 
 void Tnerixfrm::ClearGATrainControls() { gaPage_->Clear(); }
 
-void Tnerixfrm::ClearRecallControls() {
-    EdtRecallNerix->clear();
-    EdtOutputNerix->clear();
-}
+void Tnerixfrm::ClearRecallControls() { recallPage_->Clear(); }
 
 void Tnerixfrm::ClearRulesControls() {
     EdtLabelFile->clear();

@@ -17,6 +17,8 @@
 #include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/ErrorPlot.h"
 #include "quillon/windows/GAPage.h"
+#include "quillon/windows/RecallPage.h"
+#include "quillon/windows/TrainingFile.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -201,8 +203,6 @@ private:
                     bool& closedValid, std::vector<int>& counts);
     // Training (back-propagation and GA).
     void LoadTrainingData();
-    // The training data set is gone: nothing may train on it or show its name.
-    void ForgetTrainingFile();
     void TrainBackPropagation();
     void TrainGenetic();
     // Recall.
@@ -235,6 +235,8 @@ private:
 
     QString networkFileName_;
     GAPage* gaPage_ = nullptr;
+    TrainingFile trainingFile_;
+    RecallPage* recallPage_ = nullptr;
     bool trainingActive_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;

@@ -252,6 +252,9 @@ void DataWindowTest::minimumAboveMaximum() {
     QCOMPARE(ui_->messages, QStringList());
     QTest::keyClick(window_->EdtDefaultInputMax(), Qt::Key_Return);
     QCOMPARE(ui_->messages, QStringList{"Mins > Max"});
+    // Leaving it again (as the message box takes the focus) says it once only.
+    emit window_->EdtDefaultInputMax()->editingFinished();
+    QCOMPARE(ui_->messages.size(), 1);
     QVERIFY(!window_->DefaultValid(TFrmData::kNormInMax));
     QVERIFY(window_->DefaultValid(TFrmData::kNormInMin));
     QVERIFY(!window_->BtnInputEdit()->isEnabled());

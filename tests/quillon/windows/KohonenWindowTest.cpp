@@ -142,6 +142,17 @@ private slots:
         W().EdtDim2x->setText("x");
         QCOMPARE(W().EdtDim2x->text(), QString());
         QCOMPARE(W().StatusText(), QString("Dimensions  should be an Integer"));
+
+        // Refused after a good one (from the menu): the old network is gone, and
+        // nothing that needs one stays offered.
+        CreateAndLoadTraining();
+        W().EdtDim2x->setText("0");
+        W().MnuCreateNetwork->trigger();
+        QCOMPARE(ui_.messages.last(), QString("Error! Kohonen Network Not Created"));
+        QVERIFY(!Exists("TheKohonen"));
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().BtnKohonenMap->isEnabled());
     }
 
     void threeDimensions() {
@@ -385,6 +396,10 @@ private slots:
         W().MnuLoadNetwork->trigger();
         QCOMPARE(ui_.messages.last(), QString("Error! - Not a Kohonen Network Structure"));
         QCOMPARE(W().windowTitle(), QString("SOM"));
+        // The refused network is not kept: nothing can save it from this window.
+        QVERIFY(!Exists("TheKohonen"));
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(!W().MnuSaveAs->isEnabled());
     }
 
     void recallLabelAndTheirFiles() {

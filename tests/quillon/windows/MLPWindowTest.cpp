@@ -347,6 +347,22 @@ private slots:
     }
 
     // A layer count out of range is reported once, with its own words.
+    // A failed Create after a good one: the old network is gone, so nothing
+    // that needs one stays offered.
+    void failedCreateLeavesNothingToSave() {
+        CreateDefault();
+        LoadTraining();
+        W().layer1node->clear();
+        W().BtnCreate->click();
+        QCOMPARE(ui_.messages.last(), QString("MLP Network NOT Created"));
+        QVERIFY(!Exists("TheMLP"));
+        for (QAction* item : {W().MnuSave, W().MnuSaveAs, W().MnuBackPropagation, W().MnuLoadRecall})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+        QVERIFY(!W().BtnTrain->isEnabled());
+        QVERIFY(!W().BtnOpenRecall->isEnabled());
+        QVERIFY(W().BtnCreate->isEnabled());
+    }
+
     void layerCountOutOfRangeIsOneMessage() {
         W().BPinputs->setText("2");
         W().BPoutputs->setText("1");
@@ -488,6 +504,26 @@ private slots:
         QCOMPARE(ui_.messages[1], QString("MLP Recall NOT Successful"));
         QVERIFY(!ui_.messages.contains("MLP Recall Successful"));
         QVERIFY(!Exists("OutputDataSet"));
+    }
+
+    // Close All takes the flags about the old trainers with them: a new
+    // network trains with the trainer Create made for it.
+    void closeAllForgetsTheOldTrainers() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtMLPpopGA->setText("4");
+        W().EdtMLPminGA->setText("-1");
+        W().EdtMLPmaxGA->setText("1");
+        W().EdtMLPgenerations->setText("1");
+        W().BtnGATrain->click();
+        W().MnuCloseAll->trigger();
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochs->setText("1");
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(Count(engine_.commands, "create BPTrainer"), 0);
+        QCOMPARE(ui_.messages.last(), QString("MLP BackPropagation Training Completed"));
     }
 
     void closeAllKeepsTheTrainingData() {

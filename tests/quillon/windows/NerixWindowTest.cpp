@@ -130,6 +130,10 @@ private slots:
         QVERIFY(!Exists("TheNerix"));
         QVERIFY(!W().EdtInputs->isReadOnly());
         QVERIFY(W().BtnCreate->isEnabled());
+        // Without a network nothing waits to be trained, labelled or saved.
+        QVERIFY(!W().BtnLabelNerix->isEnabled());
+        QVERIFY(!W().MnuSave->isEnabled());
+        QVERIFY(W().EdtLearningRateNerix->isReadOnly());
     }
 
     void editChecks_data() {
@@ -668,6 +672,8 @@ private slots:
         QCOMPARE(W().NetworkFileName(), dir_.filePath("other.wgt"));
         QVERIFY(!W().MnuSaveAs->isEnabled());
         QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(!W().BtnOpenRecall->isEnabled());
+        QVERIFY(!W().BtnLabelNerix->isEnabled());
 
         ui_.openAnswers.push_back(dir_.filePath("missing.wgt"));
         ui_.messages.clear();
