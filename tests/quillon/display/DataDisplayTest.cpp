@@ -139,6 +139,49 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
+    // Bounds are judged when their edit is left, not at each keystroke; after
+    // a new load the bounds kept enable their buttons at once.
+    void boundsJudgedWhenLeftAndKeptOverALoad() {
+        Open();
+        Load(dataFile_);
+        W()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W()));
+        Type(Edit("EdtDefaultInputMins"), "5");
+        // "2" on the way to "20" is below the minimum: no message may appear.
+        DRIVE(Type(Edit("EdtDefaultInputMax"), "20"));
+        QCOMPARE(Text("EdtDefaultInputMax"), QString("20"));
+        QVERIFY(Button("BtnInputEdit")->isEnabled());
+
+        // A maximum left below its minimum is refused then.
+        DRIVE(Type(Edit("EdtDefaultInputMax"), "3"); Type(Edit("EdtDefaultOutputMins"), "0"), Message("Mins > Max"));
+        QVERIFY(!Button("BtnInputEdit")->isEnabled());
+        QVERIFY(!Button("BtnNormalisation")->isEnabled());
+
+        DRIVE(Type(Edit("EdtDefaultInputMax"), "20"); Type(Edit("EdtDefaultOutputMax"), "1000"));
+        QVERIFY(Button("BtnInputEdit")->isEnabled());
+        QVERIFY(Button("BtnOutputEdit")->isEnabled());
+
+        Load(dataFile_);
+        QCOMPARE(Text("EdtDefaultInputMins"), QString("5"));
+        QCOMPARE(Text("EdtDefaultInputMax"), QString("20"));
+        QVERIFY(Button("BtnInputEdit")->isEnabled());
+        QVERIFY(Button("BtnOutputEdit")->isEnabled());
+        QVERIFY(Button("BtnNormalisation")->isEnabled());
+        DRIVE(Press(Button("BtnNormalisation")), Message("Normalisation Successful"));
+        const auto rows = Rows(FileText(dataFile_));
+        QVERIFY(Screenshot(W(), "data-bounds-kept"));
+
+        const QString saved = dir_.filePath("bounds_kept.trn");
+        DRIVE(Choose(Item("MnuSaveAs")), File(saved));
+        const auto scaled = Rows(FileText(saved));
+        QCOMPARE(scaled.size(), rows.size());
+        // The first input runs 1..6 against the bounds 5..20, capped at 0.
+        for (size_t i = 0; i < rows.size(); ++i)
+            QVERIFY(qAbs(scaled[i][0] - qMax((rows[i][0] - 5) / 15.0, 0.0)) < 1e-9);
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
 };
 
 QUILLON_DISPLAY_MAIN(DataDisplayTest)

@@ -58,15 +58,25 @@ public:
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!edit) return Fail(modal, "a file-name edit");
             Later(dialog, [dialog, edit, path] {
-                // The dialog replaces the text of an edit without the focus by its selection.
-                dialog->activateWindow();
-                if (!QTest::qWaitForWindowActive(dialog, 3000)) {
-                    Current()->problems_ << "the file dialog did not become active";
-                    return dialog->reject();
+                // The dialog replaces the text of an edit without the focus by
+                // its selection, and a busy desktop can take the focus away
+                // while the name is typed: the name is typed with the focus
+                // held, and again when the dialog put its selection instead.
+                const auto focused = [dialog, edit] {
+                    if (!dialog->isActiveWindow())
+                        dialog->activateWindow();
+                    else if (!edit->hasFocus())
+                        edit->setFocus();
+                    return dialog->isActiveWindow() && edit->hasFocus();
+                };
+                for (int attempt = 0; attempt < 3 && (attempt == 0 || edit->text() != path); ++attempt) {
+                    if (!QTest::qWaitFor(focused, 3000)) {
+                        Current()->problems_ << "the file dialog did not take the focus";
+                        return dialog->reject();
+                    }
+                    edit->selectAll();
+                    QTest::keyClicks(edit, path);
                 }
-                edit->setFocus();
-                edit->selectAll();
-                QTest::keyClicks(edit, path);
                 QAbstractButton* accept = nullptr;
                 if (auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
                     for (QAbstractButton* b : box->buttons())

@@ -3,6 +3,8 @@
 // recalled and labelled, the results and the network saved, every file chosen
 // in Qt's own dialogs and every message box closed as a user closes it.
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -149,6 +151,53 @@ private slots:
         QVERIFY(!Button("BtnTrain")->isEnabled());
         QVERIFY(!Button("BtnKohonenMap")->isEnabled());
         QVERIFY(!Exists("TheKohonenTrainData"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // Every label of the map is shown whole in the grid's own font, and the
+    // recall output gets the same extension from the button and the menu.
+    void mapLabelsWholeAndOutputNamesAlike() {
+        Open();
+        DRIVE(Choose(Item("MnuCloseAll")));
+        Create("2", "4", "4");
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochs"), "20");
+        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
+        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
+        Reveal(Grid());
+        QVERIFY(QTest::qWaitForWindowExposed(Grid()));
+        QVERIFY(GridTexts().contains("windy"));
+        // A cell draws its text inside the focus-frame margins, less the grid
+        // line; text wider than that is elided.
+        QStyle* style = Grid()->style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid()) + 1) +
+                            (Grid()->showGrid() ? 1 : 0);
+        for (int r = 0; r < Grid()->rowCount(); ++r)
+            for (int c = 0; c < Grid()->columnCount(); ++c) {
+                const QTableWidgetItem* item = Grid()->item(r, c);
+                if (!item || item->text().isEmpty()) continue;
+                const int needed = QFontMetrics(item->font()).horizontalAdvance(item->text()) + margins;
+                QVERIFY2(needed <= Grid()->columnWidth(c),
+                         qPrintable(QStringLiteral("\"%1\" needs %2 pixels, its column has %3")
+                                        .arg(item->text())
+                                        .arg(needed)
+                                        .arg(Grid()->columnWidth(c))));
+            }
+        QVERIFY(Screenshot(W(), "kohonen-map-labels"));
+
+        DRIVE(Press(Button("BtnOpenRecallFile")), File(recallFile_));
+        DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
+        const QString byButton = dir_.filePath("kres");
+        DRIVE(Press(Button("BtnOpenOutput")), File(byButton));
+        QCOMPARE(Text("EdtRecallOutFile"), byButton + ".out");
+        QVERIFY(QFileInfo::exists(byButton + ".out"));
+        QVERIFY(!QFileInfo::exists(byButton));
+        const QString byMenu = dir_.filePath("kres2");
+        DRIVE(Choose(Item("MnuSaveAsOutput")), File(byMenu));
+        QCOMPARE(Text("EdtRecallOutFile"), byMenu + ".out");
+        QVERIFY2(FileText(byMenu + ".out").contains("[Rows = 3]"), qPrintable(FileText(byMenu + ".out")));
+        QVERIFY(!QFileInfo::exists(byMenu));
 
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());

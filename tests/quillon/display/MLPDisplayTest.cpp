@@ -34,6 +34,11 @@ private:
 
     void Open() { QVERIFY(OpenFromLauncher(desktop_->Launcher()->ffwd(), W())); }
 
+    // A radio button clicked on its mark, as the user does.
+    static void Tick(QAbstractButton* radio) {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    }
+
     void CreateOneLayer(const QString& inputs, const QString& hidden, const QString& outputs) {
         Type(Edit("BPinputs"), inputs);
         Type(Edit("layer1node"), hidden);
@@ -140,6 +145,88 @@ private slots:
         QVERIFY(!Exists("TheMLP"));
 
         DRIVE(Choose(Item("MnuCloseAll")));
+    }
+    // A layer count out of range is told once, rightly; a node-count error on
+    // the status line does not outlive Close All or the window's reopening.
+    void layerCountAndStaleStatus() {
+        Open();
+        Tick(Button("RdoMultiLayer"));
+        QVERIFY(Button("RdoMultiLayer")->isChecked());
+        Type(Edit("BPinputs"), "2");
+        Type(Edit("BPoutputs"), "1");
+        DRIVE(Type(Edit("layerNnum"), "7"), Message("Error! Must have between 2 and 5 layers"));
+        DRIVE(Press(Button("BtnCreate")), Message("MLP Network NOT Created"));
+        QCOMPARE(StatusOf(W()), QString("Error! Must have between 2 and 5 layers"));
+        QVERIFY(!Exists("TheMLP"));
+
+        Type(Edit("layerNnum"), "3");
+        QVERIFY(Edit("layerNnode3")->isVisible());
+        Type(Edit("layerNnode3"), "x");
+        QCOMPARE(StatusOf(W()), QString("Error! Number of nodes in Layer 3 should be a positive integer"));
+        DRIVE(Choose(Item("MnuCloseAll")));
+        QCOMPARE(StatusOf(W()), QString("MLP Files All Closed"));
+
+        Tick(Button("RdoMultiLayer"));
+        Type(Edit("layerNnum"), "3");
+        Type(Edit("layerNnode3"), "x");
+        QCOMPARE(StatusOf(W()), QString("Error! Number of nodes in Layer 3 should be a positive integer"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+        Open();
+        QCOMPARE(StatusOf(W()), QString());
+        QVERIFY(Button("RdoOneLayer")->isChecked());
+        QVERIFY(!Item("MnuSaveAs")->isEnabled());
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // After Load the Train button and menu item agree: both train a training
+    // file that fits the loaded network, with the training edits usable, and
+    // neither trains one that does not fit. A recall whose output cannot be
+    // saved is no success.
+    void loadKeepsTrainingUsableAndRecallHonest() {
+        Open();
+        CreateOneLayer("2", "3", "1");
+        LoadTraining(trainFile_);
+        const QString fits = dir_.filePath("fits");
+        DRIVE(Choose(Item("MnuSaveAs")), File(fits));
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(fits + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("MLP Network Loaded"));
+        QCOMPARE(Text("BPtrainFile2"), trainFile_);
+        QVERIFY(Button("BtnTrain")->isEnabled());
+        QVERIFY(Item("MnuBackPropagation")->isEnabled());
+        QVERIFY(Button("BtnGATrain")->isEnabled());
+        QVERIFY(Item("MnuGeneticAlgorithm")->isEnabled());
+        Type(Edit("EdtEpochs"), "2");
+        QCOMPARE(Text("EdtEpochs"), QString("2"));
+        DRIVE(Press(Button("BtnTrain")), Message("MLP BackPropagation Training Completed"));
+        QCOMPARE(Text("LblEpochsCompleted"), QString("2"));
+        DRIVE(Choose(Item("MnuBackPropagation")), Message("MLP BackPropagation Training Completed"));
+        Type(Edit("EdtMLPpopGA"), "6");
+        QCOMPARE(Text("EdtMLPpopGA"), QString("6"));
+        QVERIFY(Screenshot(W(), "mlp-trained-after-load"));
+
+        DRIVE(Press(Button("BtnOpenRecall")), File(recallFile_));
+        DRIVE(Press(Button("BtnOpenOutput")), File(dir_.filePath("no such folder/res")));
+        DRIVE(Press(Button("BtnRecall")), AnyMessage(), Message("MLP Recall NOT Successful"));
+        QVERIFY2(!driver_.Texts().contains("MLP Recall Successful"), qPrintable(driver_.Texts().join('|')));
+        QCOMPARE(StatusOf(W()), QString("MLP Recall NOT Successful"));
+
+        RealEngine& engine = RealEngine::Instance();
+        const QString wide = dir_.filePath("wide.wgt");
+        engine.Send("create MLP alias M layers 3 inputs 3 hidden {2} outputs 1 bias off");
+        engine.Send("save MLP alias M filename (" + wide.toStdString() + ")");
+        engine.Send("destroy M");
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(wide));
+        QCOMPARE(StatusOf(W()), QString("MLP Network Loaded"));
+        QCOMPARE(Text("BPtrainFile2"), QString("None"));
+        QVERIFY(!Button("BtnTrain")->isEnabled());
+        QVERIFY(!Item("MnuBackPropagation")->isEnabled());
+        QVERIFY(!Button("BtnGATrain")->isEnabled());
+        QVERIFY(!Item("MnuGeneticAlgorithm")->isEnabled());
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
     }
 };
 

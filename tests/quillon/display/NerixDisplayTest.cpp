@@ -174,6 +174,73 @@ private slots:
         DRIVE(Choose(Item("MnuCloseAll")));
         QVERIFY(!Exists("TheNerix"));
     }
+    // Counts edited one by one for two inputs give way to the single count when
+    // the inputs become three; Close All leaves no rule button, threshold or
+    // status of the network behind, and neither does reopening the window.
+    void editedCountsFollowAndCloseAllStartsAfresh() {
+        Open();
+        FillCounts("2", "1", "3", "2", "4");
+        DRIVE(Press(Button("BtnEditInputMFs")), Form([](QWidget* editor) {
+                  Type(Child<QLineEdit>(editor, "Input2"), "4");
+                  Press(Child<QAbstractButton>(editor, "BtnClose"));
+              }));
+        Type(Edit("EdtInputs"), "3");
+        engine_.Clear();
+        DRIVE(Press(Button("BtnCreate")), Message("Nerix Network Created Successfully, Remember to Save it"));
+        QVERIFY2(Sent(engine_.commands,
+                      "create Nerix alias TheNerix inputs 3 condition {3, 3, 3} rules 4 action {2} outputs 1"),
+                 engine_.commands.empty() ? "" : engine_.commands.back().c_str());
+
+        DRIVE(Press(Button("BtnLabelNerix")), Message("Label Successful"));
+        DRIVE(Press(Button("BtnExtractRules")), Message("Rule Extraction Successful"));
+        const QString rules = dir_.filePath("fuzzy");
+        DRIVE(Press(Button("BtnSaveRules")), File(rules));
+        QVERIFY(QFileInfo::exists(rules + ".rul"));
+        DRIVE(Press(Button("BtnLoadRules")), File(rules + ".rul"));
+        QVERIFY(Button("BtnInsertRules")->isEnabled());
+        Type(Edit("EdtThresOut"), "x");
+        QCOMPARE(StatusOf(W()), QString("Threshold Out should be a Floating Point"));
+        QVERIFY(Screenshot(W(), "nerix-rules"));
+
+        DRIVE(Choose(Item("MnuCloseAll")));
+        QCOMPARE(StatusOf(W()), QString());
+        for (const char* name : {"BtnSaveRules", "BtnLoadRules", "BtnInsertRules", "BtnExtractRules"})
+            QVERIFY2(!Button(name)->isEnabled(), name);
+        QCOMPARE(Text("EdtThresOut"), QString("1.0"));
+        QVERIFY(!Item("MnuSaveAsRule")->isEnabled());
+        QVERIFY(!Exists("TheNerix"));
+
+        // A network made afresh offers rules to load, none yet to save or insert.
+        FillCounts("2", "1", "3", "2", "4");
+        DRIVE(Press(Button("BtnCreate")), Message("Nerix Network Created Successfully, Remember to Save it"));
+        QVERIFY(Button("BtnLoadRules")->isEnabled());
+        QVERIFY(!Button("BtnSaveRules")->isEnabled());
+        QVERIFY(!Button("BtnInsertRules")->isEnabled());
+
+        DRIVE(Choose(Item("MnuCloseAll")));
+        Type(Edit("EdtRules"), "x");
+        QCOMPARE(StatusOf(W()), QString("Error - Number of Rules must be a positive integer"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+        Open();
+        QCOMPARE(StatusOf(W()), QString());
+        QCOMPARE(Text("EdtRules"), QString());
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // An output that cannot be saved is no successful recall.
+    void recallIntoAMissingFolderReportsNoSuccess() {
+        Open();
+        FillCounts("2", "1", "3", "2", "4");
+        DRIVE(Press(Button("BtnCreate")), Message("Nerix Network Created Successfully, Remember to Save it"));
+        DRIVE(Press(Button("BtnOpenRecall")), File(recallFile_));
+        DRIVE(Press(Button("BtnOpenOutput")), File(dir_.filePath("no such folder/res")));
+        DRIVE(Press(Button("BtnRecall")), AnyMessage(), Message("Save NOT Successful"));
+        QVERIFY2(!driver_.Texts().contains("Nerix Recall Successful"), qPrintable(driver_.Texts().join('|')));
+        QVERIFY(StatusOf(W()) != QString("Nerix Recall Successful"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
 };
 
 QUILLON_DISPLAY_MAIN(NerixDisplayTest)
