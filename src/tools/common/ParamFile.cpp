@@ -7,8 +7,8 @@
 #include <istream>
 #include <streambuf>
 
-#include "nbcore/base/NumText.h"
 #include "nbcore/base/StrCase.h"
+#include "nbcore/base/TKQstructure.h"
 #include "nbcore/base/TException.h"
 
 namespace nimbrel {
@@ -69,26 +69,27 @@ std::string ValueText(std::string_view word, const std::string& keyword) {
 // The whole word as a 32-bit integer.
 int32_t IntegerValue(std::string_view word, const std::string& keyword) {
     long v = 0;
-    size_t used = 0;
-    if (ScanLong(word, v, &used) && used == word.size()) {
-        if (v < INT32_MIN || v > INT32_MAX) Refuse(ValueText(word, keyword) + " is out of range");
+    switch (ReadIntegerValue(word, v)) {
+    case ValueRead::Ok:
+        if (v < INT32_MIN || v > INT32_MAX) break;
         return static_cast<int32_t>(v);
-    }
-    double d = 0.0;
-    if (ScanDouble(word, d, &used) && used == word.size()) {
-        // Digits alone that overflowed the scan are a range fault, not a fraction.
-        if (word.find_first_of(".eE") == std::string_view::npos) Refuse(ValueText(word, keyword) + " is out of range");
+    case ValueRead::NotNumber:
+        Refuse(ValueText(word, keyword) + " is not a number");
+    case ValueRead::NotInteger:
         Refuse(ValueText(word, keyword) + " is not an integer");
+    case ValueRead::OutOfRange:
+        break;
     }
-    Refuse(ValueText(word, keyword) + " is not a number");
+    Refuse(ValueText(word, keyword) + " is out of range");
 }
 
 // The whole word as a single-precision number (decimal forms only).
 float RealValue(std::string_view word, const std::string& keyword) {
     double d = 0.0;
-    size_t used = 0;
-    if (!ScanDouble(word, d, &used) || used != word.size()) Refuse(ValueText(word, keyword) + " is not a number");
-    if (!(std::fabs(d) <= static_cast<double>(FLT_MAX))) Refuse(ValueText(word, keyword) + " is out of range");
+    const ValueRead read = ReadRealValue(word, d);
+    if (read == ValueRead::NotNumber) Refuse(ValueText(word, keyword) + " is not a number");
+    if (read != ValueRead::Ok || !(std::fabs(d) <= static_cast<double>(FLT_MAX)))
+        Refuse(ValueText(word, keyword) + " is out of range");
     return static_cast<float>(d);
 }
 
