@@ -25,8 +25,14 @@ bool WindowBase::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowBase::CheckRealEdit(QLineEdit* edit, const QString& status) {
     const QString text = edit->text();
-    if (StillTypingZero(text)) return;
-    if (!IsRealText(text)) Status(status);
+    if (IsRealText(text)) {
+        // Typed right at last: this edit's complaint no longer holds.
+        if (StatusText() == status) Status(QString());
+        return;
+    }
+    // A number still being typed ("-", "1e") is not wrong yet.
+    if (!text.trimmed().isEmpty() && IsRealPrefix(text)) return;
+    Status(status);
 }
 
 void WindowBase::CheckMomentumEdit(QLineEdit* edit) {

@@ -181,6 +181,21 @@ private slots:
         if (!status.isEmpty()) QCOMPARE(W().StatusText(), status);
     }
 
+    // A number typed one key at a time is no error on its way ("-" before
+    // "-1"), and a complaint goes once the edit holds a number.
+    void realEditsComplainOnlyWhileWrong() {
+        W().EdtNerixMinWeight->setText("-");
+        QCOMPARE(W().StatusText(), QString());
+        W().EdtNerixMinWeight->setText("-1");
+        QCOMPARE(W().StatusText(), QString());
+        W().EdtThresOut->setText("x");
+        QCOMPARE(W().StatusText(), QString("Threshold Out should be a Floating Point"));
+        W().EdtThresOut->setText("1e");
+        QCOMPARE(W().StatusText(), QString("Threshold Out should be a Floating Point"));
+        W().EdtThresOut->setText("1e2");
+        QCOMPARE(W().StatusText(), QString());
+    }
+
     void inputEditorCountsAreSentByCreate() {
         Fill("3", "1", "4", "2", "5");
         QVERIFY(W().BtnEditInputMFs->isEnabled());
