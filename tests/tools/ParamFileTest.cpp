@@ -26,9 +26,22 @@ struct Params {
         p.Flag("Batch", batch, "true", 15);
         p.Integer("#Features", rules);  // a keyword that starts with '#'
         std::istringstream in(text);
-        p.Read(in);
+        p.Read(in, "test.par");
     }
 };
+
+// The refusal a text gets, or "" when it is read.
+std::string Refusal(const std::string& text) {
+    Params p;
+    try {
+        p.Read(text);
+    } catch (const TException& e) {
+        EXPECT_EQ(e.kind, "Bad Parameter File");
+        EXPECT_EQ(e.where, "TParamFile::Read");
+        return e.detail;
+    }
+    return "";
+}
 
 TEST(ParamFile, ReadsKeywordsListsAndSkipsOtherWords) {
     Params p;
@@ -57,6 +70,12 @@ TEST(ParamFile, SeparatorAndKeywordForms) {
         {"Inputs = 2 3 Rules = 1", 2, 1}, // a number after a value is a comment word
         {"Other = 4 Rules = 5", 0, 5},    // so is another tool's entry
         {"#Features = 4", 0, 4},
+        // Words holding "=" whose name is no keyword of this tool are comments too.
+        {"(see notes: a=b). Inputs = 3", 3, 0},
+        {"LearningRate=0.5 Rules = 2", 0, 2},
+        {"Colour=red Inputs = 1", 1, 0},
+        {"=3 Rules = 4 a=b=c", 0, 4},
+        {"Inputs-=2 Rules = 1", 0, 1},
         {"", 0, 0},
     };
     for (const Case& c : cases) {
@@ -77,7 +96,9 @@ TEST(ParamFile, EntriesThatCannotBeReadAreRefused) {
     const Case cases[] = {
         {"Inputs=3 Rules = 1", "entry Inputs written without blanks: Inputs=3 (write Inputs = value)"},
         {"Rules = 1 filename=x.wgt", "entry FileName written without blanks: filename=x.wgt (write FileName = value)"},
-        {"Colour=red", "unknown entry Colour in Colour=red"},
+        {"#features=2", "entry #Features written without blanks: #features=2 (write #Features = value)"},
+        {"Inputs==3", "entry Inputs written without blanks: Inputs==3 (write Inputs = value)"},
+        {"Inputs= 3", "entry Inputs written without blanks: Inputs= (write Inputs = value)"},
         {"Inputs = x Rules = 5", "value x of entry Inputs is not a number"},
         {"Inputs = 2x", "value 2x of entry Inputs is not a number"},
         {"Inputs = 1.5", "value 1.5 of entry Inputs is not an integer"},
@@ -95,17 +116,7 @@ TEST(ParamFile, EntriesThatCannotBeReadAreRefused) {
         {"Rules = 5 Inputs =", "entry Inputs has no value"},
         {"FileName = ", "entry FileName has no value"},
     };
-    for (const Case& c : cases) {
-        Params p;
-        try {
-            p.Read(c.text);
-            ADD_FAILURE() << "read " << c.text;
-        } catch (const TException& e) {
-            EXPECT_EQ(e.detail, c.detail) << c.text;
-            EXPECT_EQ(e.kind, "Bad Parameter File");
-            EXPECT_EQ(e.where, "TParamFile::Read");
-        }
-    }
+    for (const Case& c : cases) EXPECT_EQ(Refusal(c.text), c.detail) << c.text;
     Params p;  // a long word is cut in the message
     try {
         p.Read("Inputs = " + std::string(300, '7'));
@@ -227,6 +238,79 @@ TEST(ParamFile, WordLengthLimits) {
         EXPECT_FALSE(p.batch);
         EXPECT_THROW(p.Read("Batch = " + std::string(16, 't')), TException);
     }
+}
+
+// A NUL byte is no text: wherever it stands it is refused, with the file's
+// name, and never cuts a value short.
+TEST(ParamFile, NulBytesAreRefusedWithTheFileName) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "\0"s,
+        "Inputs = 2\0"s,
+        "Inputs = 2 \0 Rules = 3"s,
+        "FileName = h\0x.wgt"s,
+        "Inputs \0 3"s,             // as the separator
+        "comment\0word Inputs = 2"s,
+        "Inputs = 3 InputMF = 2 \0"s,
+        std::string(100000, '\0'),  // as an endless device gives them
+    };
+    for (const std::string& t : texts) EXPECT_EQ(Refusal(t), "NUL byte in file test.par") << t.size();
+}
+
+// A byte-order mark, as some editors write one, stands before the first word
+// only and is no part of it.
+TEST(ParamFile, ByteOrderMarkBeforeTheFirstWordIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        int32_t inputs, rules;
+    };
+    const Case cases[] = {
+        {bom + "Inputs = 2 Rules = 4", 2, 4},
+        {bom + "\r\nInputs = 2", 2, 0},
+        {bom, 0, 0},
+        {bom + "A comment. Rules = 1", 0, 1},
+        {"Rules = 1 " + bom + "Inputs = 2", 0, 1},  // a mark elsewhere is a word's own
+    };
+    for (const Case& c : cases) {
+        Params p;
+        p.Read(c.text);
+        EXPECT_EQ(p.inputs, c.inputs) << c.text;
+        EXPECT_EQ(p.rules, c.rules) << c.text;
+    }
+    EXPECT_EQ(Refusal(bom + "Inputs=2"), "entry Inputs written without blanks: Inputs=2 (write Inputs = value)");
+}
+
+// Bytes from 0x80 up are no blanks: they belong to the word they stand in.
+TEST(ParamFile, BytesFrom0x80BelongToTheirWord) {
+    const std::string minus = "\xE2\x88\x92", nbsp = "\xC2\xA0";
+    {
+        Params p;
+        p.Read("FileName = gr\xC3\xBCn.wgt Rules = 2");
+        EXPECT_EQ(p.name, "gr\xC3\xBCn.wgt");
+        EXPECT_EQ(p.rules, 2);
+    }
+    {
+        Params p;  // a keyword with a byte glued to it is another word: a comment
+        p.Read("Rules" + nbsp + "= 3 Inputs = 1");
+        EXPECT_EQ(p.rules, 0);
+        EXPECT_EQ(p.inputs, 1);
+    }
+    {
+        Params p;  // a list ends at a word that is no number, as at any other
+        p.Read("Inputs = 2 InputMF = 3 " + minus + "3");
+        EXPECT_EQ(*p.mf, (std::vector<int32_t>{3}));
+    }
+    struct Case {
+        std::string text, detail;
+    };
+    const Case cases[] = {
+        {"Inputs = " + minus + "1", "value " + minus + "1 of entry Inputs is not a number"},
+        {"MinWeight = " + minus + "1.5", "value " + minus + "1.5 of entry MinWeight is not a number"},
+        {"Rules = " + nbsp + "3", "value " + nbsp + "3 of entry Rules is not a number"},
+        {"Rules = 3" + nbsp, "value 3" + nbsp + " of entry Rules is not a number"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Refusal(c.text), c.detail) << c.text;
 }
 
 } // namespace

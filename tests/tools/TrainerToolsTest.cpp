@@ -31,7 +31,7 @@ std::string Text(double v) {
 TEST(TrainerSettings, ReadAndChecked) {
     std::istringstream in("WeightFile = a.wgt TrainingFile = d.dat Epochs = 7 #Features = 2 Features = 3 0 "
                           "LearningRate = 0.25 Batch = TRUE Batch = false ForgettingRate = 0.0000001");
-    TTrainerSettings s = ReadTrainerSettings(TTrainerTool::Gallix, in);
+    TTrainerSettings s = ReadTrainerSettings(TTrainerTool::Gallix, in, "p.txt");
     EXPECT_EQ(s.weightFile, "a.wgt");
     EXPECT_EQ(s.destinationFile, "trained.wgt");
     EXPECT_EQ(s.epochs, 7);
@@ -54,7 +54,7 @@ TEST(TrainerSettings, ReadAndChecked) {
 
     // Dovel knows ErrorFunction and no Gallix keyword.
     std::istringstream dovel("ErrorFunction = crossentropy LearningRate = 0.1");
-    TTrainerSettings d = ReadTrainerSettings(TTrainerTool::Dovel, dovel);
+    TTrainerSettings d = ReadTrainerSettings(TTrainerTool::Dovel, dovel, "p.txt");
     EXPECT_EQ(d.learningRate, 0.5f);
     EXPECT_EQ(DovelRecord(d)->DerefThrow("ERRORFUNCTION").Head(), "crossentropy");
     EXPECT_EQ(DovelRecord(TTrainerSettings{})->DerefThrow("ERRORFUNCTION").Head(), "");
@@ -76,7 +76,7 @@ TEST(TrainerSettings, ReadAndChecked) {
     };
     for (const Case& c : cases) {
         std::istringstream text(c.text);
-        const char* got = CheckTrainerSettings(ReadTrainerSettings(TTrainerTool::Dovel, text));
+        const char* got = CheckTrainerSettings(ReadTrainerSettings(TTrainerTool::Dovel, text, "p.txt"));
         EXPECT_STREQ(got, c.message) << c.text;
     }
 }
@@ -253,6 +253,50 @@ TEST_F(TrainerToolTest, DovelCrossEntropySelectedFeaturesAndNoIteration) {
     EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("resaved.wgt")));
 }
 
+// Every ErrorFunction word but CROSSENTROPY trains on the mean squared error;
+// a word that is neither keyword is told, so that a typo is seen.
+TEST(TrainerSettings, ErrorFunctionWordsOtherThanTheKeywordsAreWarnedOf) {
+    struct Case {
+        const char* text;
+        std::string warning;
+    };
+    const std::string rest = " is neither CROSSENTROPY nor MEANSQUAREDERROR; training on the mean squared error";
+    const Case cases[] = {
+        {"", ""},
+        {"ErrorFunction = CROSSENTROPY", ""},
+        {"ErrorFunction = crossEntropy", ""},
+        {"ErrorFunction = MEANSQUAREDERROR", ""},
+        {"ErrorFunction = meansquarederror", ""},
+        {"ErrorFunction = MSE", "Warning: ErrorFunction MSE" + rest},
+        {"ErrorFunction = CROSSENTROPYY", "Warning: ErrorFunction CROSSENTROPYY" + rest},
+        {"ErrorFunction = MSE ErrorFunction = CrossEntropy", ""},  // the last one holds
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        EXPECT_EQ(ErrorFunctionWarning(ReadTrainerSettings(TTrainerTool::Dovel, in, "p.txt")), c.warning) << c.text;
+    }
+}
+
+TEST_F(TrainerToolTest, DovelTrainsAnyOtherErrorFunctionWordOnTheMeanSquaredError) {
+    const std::string plain = DovelHere("", 3, "d.dat", {}, "expected.wgt");
+    const struct {
+        const char* word;
+        std::string err;
+    } cases[] = {
+        {"MSE", "Warning: ErrorFunction MSE is neither CROSSENTROPY nor MEANSQUAREDERROR; training on the mean "
+                "squared error\n"},
+        {"MeanSquaredError", ""},
+    };
+    for (const auto& c : cases) {
+        Write("p.txt", std::string("WeightFile = n.wgt TrainingFile = d.dat Epochs = 3 ErrorFunction = ") + c.word);
+        RunResult r = Run("Dovel", {"p.txt"});
+        ASSERT_EQ(r.status, 0) << c.word << ": " << r.err << r.out;
+        EXPECT_EQ(r.err, c.err) << c.word;
+        EXPECT_EQ(r.out, plain) << c.word;
+        EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("expected.wgt"))) << c.word;
+    }
+}
+
 TEST_F(TrainerToolTest, GallixTrainsByLearningWithForgetting) {
     Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 3 ForgettingRate = 0.01");
     RunResult r = Run("Gallix", {"p.txt"});
@@ -324,11 +368,14 @@ TEST_F(TrainerToolTest, RefusalsOfBothTools) {
     };
     // Each tool's own entries.
     const Case dovel[] = {
-        {base + "ErrorFunction = bogus",
-         "value bogus of entry ErrorFunction is not one of CROSSENTROPY, MEANSQUAREDERROR\nBad Parameter File\n"
-         "TParamFile::Read\n"},
+        {base + "ErrorFunction=CROSSENTROPY",
+         "entry ErrorFunction written without blanks: ErrorFunction=CROSSENTROPY (write ErrorFunction = value)\n"
+         "Bad Parameter File\nTParamFile::Read\n"},
     };
     const Case gallix[] = {
+        {base + "LearningRate=0.1",
+         "entry LearningRate written without blanks: LearningRate=0.1 (write LearningRate = value)\n"
+         "Bad Parameter File\nTParamFile::Read\n"},
         {base + "LearningRate = 1e50", "value 1e50 of entry LearningRate is out of range\nBad Parameter File\nTParamFile::Read\n"},
         {base + "Momentum = nan", "value nan of entry Momentum is not a number\nBad Parameter File\nTParamFile::Read\n"},
         {base + "ForgettingRate = 0.1x",

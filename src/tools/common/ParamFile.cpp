@@ -19,36 +19,14 @@ namespace {
     throw TException(detail, "Bad Parameter File", "TParamFile::Read", nullptr);
 }
 
-// The blanks of formatted input in the classic locale.
+// The blanks of formatted input in the classic locale. Bytes from 0x80 up
+// belong to the word they stand in.
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 using Traits = std::char_traits<char>;
 
-// The next non-blank character, taken, or eof.
-int NextChar(std::istream& in) {
-    std::streambuf* buf = in.rdbuf();
-    int c = buf->sgetc();
-    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
-    if (c != Traits::eof()) buf->sbumpc();
-    return c;
-}
-
-// The next run of non-blank characters. Only the first keep characters are
-// stored; length receives the whole run's length, so a long word costs no
-// memory. False at the end of the input.
-bool NextWord(std::istream& in, std::string& word, size_t keep, size_t& length) {
-    word.clear();
-    length = 0;
-    std::streambuf* buf = in.rdbuf();
-    int c = buf->sgetc();
-    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
-    while (c != Traits::eof() && !IsBlank(c)) {
-        if (length < keep) word.push_back(static_cast<char>(c));
-        ++length;
-        c = buf->snextc();
-    }
-    return length > 0;
-}
+// The UTF-8 byte-order mark that some editors put before the first word.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A word as a message shows it: a long one is cut.
 std::string Shown(std::string_view word, size_t length) {
@@ -107,12 +85,6 @@ void TParamFile::Word(std::string keyword, std::string& target, size_t maxLength
     entries_.push_back(std::move(e));
 }
 
-void TParamFile::Choice(std::string keyword, std::string& target, std::vector<std::string> choices) {
-    Entry e{std::move(keyword), &target};
-    e.choices = std::move(choices);
-    entries_.push_back(std::move(e));
-}
-
 void TParamFile::Flag(std::string keyword, bool& target, std::string trueWord, size_t maxLength) {
     Entry e{std::move(keyword), &target};
     e.maxLength = maxLength;
@@ -124,6 +96,37 @@ void TParamFile::List(std::string keyword, const int32_t& count, std::optional<s
     Entry e{std::move(keyword), &target};
     e.count = &count;
     entries_.push_back(std::move(e));
+}
+
+// A NUL byte is no text: refused where it stands, so that an endless input
+// (/dev/zero) ends at once and a value is never cut short at it.
+void TParamFile::RefuseNul() const { Refuse("NUL byte in file " + fileName_); }
+
+int TParamFile::NextChar(std::istream& in) const {
+    std::streambuf* buf = in.rdbuf();
+    int c = buf->sgetc();
+    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
+    if (c == 0) RefuseNul();
+    if (c != Traits::eof()) buf->sbumpc();
+    return c;
+}
+
+// The next run of non-blank characters. Only the first keep characters are
+// stored; length receives the whole run's length, so a long word costs no
+// memory. False at the end of the input.
+bool TParamFile::NextWord(std::istream& in, std::string& word, size_t keep, size_t& length) const {
+    word.clear();
+    length = 0;
+    std::streambuf* buf = in.rdbuf();
+    int c = buf->sgetc();
+    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
+    while (c != Traits::eof() && !IsBlank(c)) {
+        if (c == 0) RefuseNul();
+        if (length < keep) word.push_back(static_cast<char>(c));
+        ++length;
+        c = buf->snextc();
+    }
+    return length > 0;
 }
 
 const TParamFile::Entry* TParamFile::Find(std::string_view word) const {
@@ -171,21 +174,14 @@ void TParamFile::ReadValue(std::istream& in, const Entry& entry, std::string& pe
         if (EqualsNoCase(word, entry.trueWord)) **flag = true;
         return;
     }
-    if (!entry.choices.empty()) {
-        bool known = false;
-        std::string list;
-        for (const std::string& c : entry.choices) {
-            known = known || EqualsNoCase(word, c);
-            list += (list.empty() ? "" : ", ") + c;
-        }
-        if (!known) Refuse(ValueText(word, entry.keyword) + " is not one of " + list);
-    }
     *std::get<std::string*>(entry.target) = std::move(word);
 }
 
-void TParamFile::Read(std::istream& in) {
+void TParamFile::Read(std::istream& in, const std::string& fileName) {
+    fileName_ = fileName;
     std::string word, pending;
     size_t length = 0;
+    bool first = true;
     for (;;) {
         if (!pending.empty()) {
             word = std::move(pending);
@@ -194,18 +190,25 @@ void TParamFile::Read(std::istream& in) {
         } else if (!NextWord(in, word, kMaxWord + 1, length)) {
             return;
         }
+        if (first) {
+            first = false;
+            if (word.starts_with(kByteOrderMark)) {
+                word.erase(0, kByteOrderMark.size());
+                length -= kByteOrderMark.size();
+                if (length == 0) continue;  // the mark stood alone
+            }
+        }
         const Entry* match = length <= kMaxWord ? Find(word) : nullptr;
         if (!match) {
-            // Other words are comments (another tool's entries among them), but
-            // a name and "=" in one word is an entry written wrongly, which
-            // must not be passed over.
+            // Other words are comments, but one of this tool's keywords glued
+            // to its value is an entry written wrongly, which must not be
+            // passed over as one.
             const size_t equals = word.find('=');
-            if (equals == std::string::npos || equals == 0) continue;
-            const std::string name = word.substr(0, equals);
-            if (const Entry* meant = Find(name))
+            if (equals == std::string::npos) continue;
+            if (const Entry* meant = Find(std::string_view(word).substr(0, equals)))
                 Refuse("entry " + meant->keyword + " written without blanks: " + Shown(word, length) + " (write " +
                        meant->keyword + " = value)");
-            Refuse("unknown entry " + Shown(name, name.size()) + " in " + Shown(word, length));
+            continue;
         }
         ReadValue(in, *match, pending);
     }

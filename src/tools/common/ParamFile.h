@@ -10,9 +10,12 @@
 //
 // A file is read whole or refused (TException naming the entry or the word):
 // a keyword without a value, a value that is not wholly a number of its kind
-// or lies outside its range, a word of no given choice, and a word holding
-// "=" that is no keyword (such as "FileName=a.wgt" written without blanks).
-// A tool thus stops before it writes anything, rather than run on defaults.
+// or lies outside its range, one of the tool's keywords glued to its value
+// ("FileName=a.wgt" written without blanks), and a NUL byte. A tool thus
+// stops before it writes anything, rather than run on defaults. A glued word
+// whose name is no keyword of this tool ("a=b", another tool's entry) is a
+// comment like any other. A UTF-8 byte-order mark before the first word is
+// no part of it.
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -36,8 +39,6 @@ public:
     void Real(std::string keyword, float& target);  // single precision, as the files mean
     // A word longer than maxLength is refused (TException) rather than cut.
     void Word(std::string keyword, std::string& target, size_t maxLength = kMaxWord);
-    // A word that must be one of the choices (case ignored); kept as written.
-    void Choice(std::string keyword, std::string& target, std::vector<std::string> choices);
     // Sets target when the value is trueWord (case ignored); any other word
     // leaves it as it was. Words longer than maxLength are refused.
     void Flag(std::string keyword, bool& target, std::string trueWord, size_t maxLength = kMaxWord);
@@ -46,7 +47,8 @@ public:
     void List(std::string keyword, const int32_t& count, std::optional<std::vector<int32_t>>& target);
 
     // Reads the whole stream; throws on the first fault (see above).
-    void Read(std::istream& in);
+    // fileName names the file in the refusal of a NUL byte.
+    void Read(std::istream& in, const std::string& fileName);
 
 private:
     using Target = std::variant<int32_t*, float*, std::string*, bool*, std::optional<std::vector<int32_t>>*>;
@@ -57,15 +59,19 @@ private:
         const int32_t* count = nullptr;  // list only
         size_t maxLength = kMaxWord;     // word and flag only
         std::string trueWord;            // flag only
-        std::vector<std::string> choices;  // word only; empty: any word
     };
 
     const Entry* Find(std::string_view word) const;
     // Reads the entry's separator and value; for a list, pending receives
     // the word that ended it early, if any.
     void ReadValue(std::istream& in, const Entry& entry, std::string& pending);
+    // The next non-blank character, taken, or eof; the next word (see NextWord).
+    int NextChar(std::istream& in) const;
+    bool NextWord(std::istream& in, std::string& word, size_t keep, size_t& length) const;
+    [[noreturn]] void RefuseNul() const;
 
     std::vector<Entry> entries_;
+    std::string fileName_;  // of the file being read
 };
 
 } // namespace nimbrel

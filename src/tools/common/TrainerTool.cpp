@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "nbcore/base/StrCase.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/nerix/Nerix.h"
 #include "tools/common/ParamFile.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr size_t kBatchWordLength = 15;
 } // namespace
 
-TTrainerSettings ReadTrainerSettings(TTrainerTool tool, std::istream& in) {
+TTrainerSettings ReadTrainerSettings(TTrainerTool tool, std::istream& in, const std::string& fileName) {
     TTrainerSettings s;
     TParamFile p;
     p.Word("WeightFile", s.weightFile);
@@ -23,15 +24,22 @@ TTrainerSettings ReadTrainerSettings(TTrainerTool tool, std::istream& in) {
     p.Integer("#Features", s.featureCount);
     p.List("Features", s.featureCount, s.features);
     if (tool == TTrainerTool::Dovel) {
-        p.Choice("ErrorFunction", s.errorFunction, {"CROSSENTROPY", "MEANSQUAREDERROR"});
+        p.Word("ErrorFunction", s.errorFunction);
     } else {
         p.Real("LearningRate", s.learningRate);
         p.Real("Momentum", s.momentum);
         p.Flag("Batch", s.batch, "true", kBatchWordLength);
         p.Real("ForgettingRate", s.forgettingRate);
     }
-    p.Read(in);
+    p.Read(in, fileName);
     return s;
+}
+
+std::string ErrorFunctionWarning(const TTrainerSettings& s) {
+    const std::string& word = s.errorFunction;
+    if (word.empty() || EqualsNoCase(word, "CROSSENTROPY") || EqualsNoCase(word, "MEANSQUAREDERROR")) return {};
+    return "Warning: ErrorFunction " + word + " is neither CROSSENTROPY nor MEANSQUAREDERROR; training on the mean "
+           "squared error";
 }
 
 const char* CheckTrainerSettings(const TTrainerSettings& s) {
@@ -94,7 +102,8 @@ int StartTrainerTool(TTrainerTool tool, int argc, char** argv, TTrainerSettings&
         ToolError(std::string("Cannot open parameter file ") + argv[1]);
         return 1;
     }
-    settings = ReadTrainerSettings(tool, file);
+    settings = ReadTrainerSettings(tool, file, argv[1]);
+    if (const std::string warning = ErrorFunctionWarning(settings); !warning.empty()) ToolError(warning);
     if (const char* refusal = CheckTrainerSettings(settings)) {
         ToolError(refusal);
         return 1;

@@ -34,8 +34,13 @@ struct TTrainerSettings {
     bool batch = false;
 };
 
-// The keywords of the tool, read from a parameter file.
-TTrainerSettings ReadTrainerSettings(TTrainerTool tool, std::istream& in);
+// The keywords of the tool, read from the parameter file fileName.
+TTrainerSettings ReadTrainerSettings(TTrainerTool tool, std::istream& in, const std::string& fileName);
+
+// Dovel trains on the cross-entropy error for CROSSENTROPY and on the mean
+// squared error for every other word; a word that is neither keyword
+// (a typo, say) is told in a warning. Empty when there is nothing to tell.
+std::string ErrorFunctionWarning(const TTrainerSettings& settings);
 
 // The message of the first check that fails, or null.
 const char* CheckTrainerSettings(const TTrainerSettings& settings);

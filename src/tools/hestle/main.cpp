@@ -46,7 +46,7 @@ int Job(int argc, char** argv) {
     params.Real("MinWeight", minWeight);
     params.Real("MaxWeight", maxWeight);
     params.Word("FileName", fileName);
-    params.Read(file);
+    params.Read(file, argv[1]);
 
     const char* refusal = nullptr;
     if (inputs < 1)
