@@ -49,7 +49,10 @@ TEST_F(MirrelTest, ReadsEachHeaderKind) {
         {"number after the inputs is the first value", "INPUTS: 2\n1 2\n3 4\n", 2, 0, {{1, 2}, {3, 4}}},
         {"CRLF line ends", "TITLE: a\r\nINPUTS: 1\r\nOUTPUTS: 1\r\n1 2\r\n3 4", 1, 1, {{1, 2}, {3, 4}}},
         // Each word on its own: a bad word gives 0 (or its leading number) and shifts nothing.
-        {"bad words", "INPUTS: 2 OUTPUTS: 1\n1 x 3\n4 5abc 6\n7 8 -\n", 2, 1, {{1, 0, 3}, {4, 5, 6}, {7, 8, 0}}},
+        {"bad words", "INPUTS: 2 OUTPUTS: 1\n1 x 3\n4 5abc 6\n7 8 -\n", 2, 1, {{1, 0, 3}, {4, 5, 6}, {7, 8, 0}},
+         "Warning: \"x\" in row 1 is not a number and was read as 0\n"
+         "Warning: \"5abc\" in row 2 is not a number and was read as 5\n"
+         "Warning: \"-\" in row 3 is not a number and was read as 0\n"},
         {"incomplete last row", "INPUTS: 1 OUTPUTS: 1\n1 2\n3\n", 1, 1, {{1, 2}},
          "Warning: the last 1 word does not make a full row and was not converted\n"},
         {"no rows", "INPUTS: 4 OUTPUTS: 2\n", 4, 2, {}},

@@ -42,7 +42,9 @@ TEST_F(NattleTest, RowsStartRightAfterTheNumberOfInputs) {
         std::string err = "";
     } cases[] = {
         {"no title", "INPUTS: 1\n5 five\n", {{5}}, {"five"}},
-        {"bad value gives 0", "INPUTS: 2\nx 1 a\n2 2y b\n", {{0, 1}, {2, 2}}, {"a", "b"}},
+        {"bad value gives 0", "INPUTS: 2\nx 1 a\n2 2y b\n", {{0, 1}, {2, 2}}, {"a", "b"},
+         "Warning: \"x\" in row 1 is not a number and was read as 0\n"
+         "Warning: \"2y\" in row 2 is not a number and was read as 2\n"},
         {"numbers as labels", "INPUTS: 1\n1 2\n3 4\n", {{1}, {3}}, {"2", "4"}},
         {"incomplete last row", "INPUTS: 2\n1 2 a\n3\n", {{1, 2}}, {"a"},
          "Warning: the last 1 word does not make a full row and was not converted\n"},

@@ -1,4 +1,5 @@
 #include "converters/ConverterTestUtil.h"
+#include "nbcore/base/TKQstructure.h"
 
 using namespace nimbrel;
 using namespace nimbrel::testing;
@@ -35,7 +36,7 @@ TEST_F(OrrinTest, ColumnsComeFromTheCommandLine) {
         {"2", "0", "3", 0, 3, {{1, 2, 3}, {4, 5, 6}}},
         {"3", "2", "0", 2, 0, {{1, 2}, {3, 4}, {5, 6}}},
         {"1", "6", "0", 6, 0, {{1, 2, 3, 4, 5, 6}}},
-        {"2x", "1", "1", 1, 1, {{1, 2}, {3, 4}}}, // leading digits of an argument count
+        {" 2", "+1", "1 ", 1, 1, {{1, 2}, {3, 4}}}, // blanks and a sign around a whole number
     };
     std::string in = Write("in.flat", "1 2 3\n4 5 6\n");
     for (const auto& c : cases) {
@@ -65,6 +66,18 @@ TEST_F(OrrinTest, RefusesWithMessageAndStatusOne) {
         {"negative outputs", "1 2", {"1", "1", "-2"}, "Number of outputs must be >= 0\n"},
         {"no columns", "1 2", {"1", "0", "0"}, "Number of inputs plus outputs must be > 0\n"},
         {"too large", "1 2", {"1", "99999999999", "0"}, "Number of rows, inputs or outputs too large\n"},
+        {"beyond 64 bits", "1 2", {"99999999999999999999999", "1", "1"}, "Number of rows, inputs or outputs too large\n"},
+        {"beyond 64 bits, negative", "1 2", {"-99999999999999999999999", "1", "1"}, "Number of rows must be > 0\n"},
+        // Counts are whole numbers: never cut to their leading digits.
+        {"rows with exponent", "1 2", {"1e3", "1", "1"}, "Number of rows must be a whole number: 1e3\n"},
+        {"rows with fraction", "1 2", {"2.5", "1", "1"}, "Number of rows must be a whole number: 2.5\n"},
+        {"rows with trailing letter", "1 2", {"2x", "1", "1"}, "Number of rows must be a whole number: 2x\n"},
+        {"inputs not a number", "1 2", {"1", "abc", "1"}, "Number of inputs must be a whole number: abc\n"},
+        {"inputs empty", "1 2", {"1", "", "1"}, "Number of inputs must be a whole number: \n"},
+        {"outputs with exponent", "1 2", {"1", "1", "1e0"}, "Number of outputs must be a whole number: 1e0\n"},
+        {"outputs with Unicode minus", "1 2", {"1", "1", "\xE2\x88\x92" "1"},
+         "Number of outputs must be a whole number: \xE2\x88\x92" "1\n"},
+        {"rows with Unicode minus", "1 2", {"\xE2\x88\x92" "1", "1", "1"}, "Number of rows must be > 0\n"},
         {"missing file", "", {"1", "1", "1"}, "Unable to open file for input\nFile Error\nTFlatFiler::LoadData\n"},
         {"too few numbers", "1 2 3\n4 5", {"2", "2", "1"},
          "Too few numbers in file: 6 needed, 5 found\nFile Error\nTFlatFiler::ReadRows\n"},
@@ -76,6 +89,8 @@ TEST_F(OrrinTest, RefusesWithMessageAndStatusOne) {
          "Not a number in row 1: 3.5e\nFile Error\nTFlatFiler::ReadRows\n"},
         {"number out of range", "1e999 2 3", {"1", "2", "1"},
          "Not a number in row 1: 1e999\nFile Error\nTFlatFiler::ReadRows\n"},
+        {"Unicode minus", "1 2\n\xE2\x88\x92" "1 4", {"2", "1", "1"},
+         "Not a number in row 2: \xE2\x88\x92" "1\nFile Error\nTFlatFiler::ReadRows\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +102,21 @@ TEST_F(OrrinTest, RefusesWithMessageAndStatusOne) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
         EXPECT_FALSE(Exists(out));
+    }
+}
+
+// A whole value written with a point is a whole number exactly where the
+// commands' whole-value conversion takes it as one.
+TEST_F(OrrinTest, CountWithAPointIsWholeAsTheCommandsReadIt) {
+    long whole = 0;
+    const bool accepted = ReadIntegerValue("2.0", whole) == ValueRead::Ok;
+    RunResult r = Run("Orrin", {Write("in.flat", "1 2 3 4"), Path("new.zelk"), "2.0", "1", "1"});
+    if (accepted) {
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Rows(*ReadSet(Path("new.zelk"))), (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+    } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Number of rows must be a whole number: 2.0\n");
     }
 }
 

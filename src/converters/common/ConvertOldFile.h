@@ -2,7 +2,6 @@
 // The body Mirrel and Nattle share: an old data or label file in, a one-set
 // data-set file out. Info picks the old reader (TNBDataFileInfo for data
 // files, TNBLabelFileInfo for label files).
-#include <cstdint>
 #include <memory>
 
 #include "converters/common/ConverterMain.h"
@@ -19,14 +18,14 @@ int ConvertOldFile(int argc, char** argv, const char* usage) {
     }
     std::unique_ptr<Data> set;
     std::unique_ptr<Info> info;
-    uint64_t ignored = 0;
+    TOldFileNotes notes;
     try {
-        TNBDataFiler::LoadData(argv[1], set, info, &ignored);
+        TNBDataFiler::LoadData(argv[1], set, info, &notes);
     } catch (const TException& e) {
         Refuse(e.detail);
         return 1;
     }
-    WarnIgnoredWords(ignored);
+    WarnNotes(notes);
     return WriteDataSetFile(argv[2], *set) ? 0 : 1;
 }
 

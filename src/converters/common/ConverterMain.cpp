@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "converters/common/TNBDataFiler.h"
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/filehandler/Filer.h"
@@ -16,11 +17,18 @@ void Refuse(std::string_view message) {
     std::fputc('\n', stderr);
 }
 
-void WarnIgnoredWords(uint64_t count) {
-    if (count == 0) return;
-    Refuse("Warning: the last " + FormatInteger(static_cast<long>(count)) +
-           (count == 1 ? " word does" : " words do") + " not make a full row and " +
-           (count == 1 ? "was" : "were") + " not converted");
+void WarnNotes(const TOldFileNotes& notes) {
+    for (const TOldFileNotes::Word& w : notes.notNumbers)
+        Refuse("Warning: \"" + w.word + "\" in row " + FormatInteger(static_cast<long>(w.row)) +
+               " is not a number and was read as " + FormatG(w.value, 15));
+    if (const uint64_t more = notes.notNumberCount - notes.notNumbers.size(); more > 0)
+        Refuse("Warning: " + FormatInteger(static_cast<long>(more)) +
+               (more == 1 ? " more word is not a number and was read as the number it starts with, or 0"
+                          : " more words are not numbers and were read as the numbers they start with, or 0"));
+    if (const uint64_t count = notes.ignoredWords; count > 0)
+        Refuse("Warning: the last " + FormatInteger(static_cast<long>(count)) +
+               (count == 1 ? " word does" : " words do") + " not make a full row and " +
+               (count == 1 ? "was" : "were") + " not converted");
 }
 
 bool WriteDataSetFile(const std::string& fileName, const Data& set) {

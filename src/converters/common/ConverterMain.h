@@ -8,12 +8,15 @@
 namespace nimbrel {
 
 class Data;
+struct TOldFileNotes;
 
 // Writes the text and a line end to the standard error stream.
 void Refuse(std::string_view message);
 
-// Tells that the words of an incomplete last row were not converted.
-void WarnIgnoredWords(uint64_t count);
+// Tells, one warning line each, the row values that were not wholly numbers
+// (the first few, then how many more) and the words of an incomplete last
+// row that were not converted.
+void WarnNotes(const TOldFileNotes& notes);
 
 // Writes the set as a one-set data-set file; false, with the reason on the
 // standard error stream, when it cannot be written.

@@ -39,18 +39,22 @@ std::string ReadWordText(TWordReader& in) {
     return in.Next(w) ? std::string(w) : std::string();
 }
 
-double RowValue(std::string_view word, int64_t row) {
+// The word's leading number, 0 when it has none; a word that is not wholly
+// a number is noted, so that the value it became is not passed over silently.
+double RowValue(std::string_view word, int64_t row, TOldFileNotes* notes) {
     double v = 0;
-    if (!LeadingDouble(word, v))
+    bool whole = false;
+    if (!LeadingDouble(word, v, &whole))
         Throw("Number out of range in row " + FormatInteger(row) + ": " + std::string(word), "File Error", kLoad);
+    if (!whole && notes) notes->NoteNotNumber(row, word, v);
     return v;
 }
 
 // Rows of width words from here to the end; the words of an incomplete last row are left.
-int32_t CountRows(TWordReader& in, uint64_t width, uint64_t* ignoredWords) {
+int32_t CountRows(TWordReader& in, uint64_t width, TOldFileNotes* notes) {
     uint64_t words = in.CountWords();
     uint64_t rows = words / width;
-    if (ignoredWords) *ignoredWords = words % width;
+    if (notes) notes->ignoredWords = words % width;
     if (rows > static_cast<uint64_t>(kMaxCount)) Throw("Too many rows", "File Error", kLoad);
     return static_cast<int32_t>(rows);
 }
@@ -69,6 +73,11 @@ void AppendField8(std::string& out, double value) {
 }
 
 } // namespace
+
+void TOldFileNotes::NoteNotNumber(int64_t row, std::string_view word, double value) {
+    if (notNumbers.size() < kListed) notNumbers.push_back({row, std::string(word), value});
+    ++notNumberCount;
+}
 
 void TNBDataFiler::GetNerixFilerNormalisationInfo(TWordReader& in, TNBNerixDataFileInfo& info) {
     // Each line: a label (Input, Output), an index (1:), the minimum and the maximum.
@@ -95,7 +104,7 @@ void TNBDataFiler::GetNerixFilerNormalisationInfo(TWordReader& in, TNBNerixDataF
 }
 
 void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& data,
-                            std::unique_ptr<TNBDataFileInfo>& info, uint64_t* ignoredWords) {
+                            std::unique_ptr<TNBDataFileInfo>& info, TOldFileNotes* notes) {
     TWordReader in(kLoad);
     if (!in.Open(fileName)) Throw("Unable to open file", "File Error", kLoad);
 
@@ -169,7 +178,7 @@ void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& 
     // Rows: count them, then read them into a set of exactly that size.
     const uint64_t rowsStart = in.Tell();
     const uint64_t width = static_cast<uint64_t>(inputs) + static_cast<uint64_t>(outputs);
-    const int32_t rows = CountRows(in, width, ignoredWords);
+    const int32_t rows = CountRows(in, width, notes);
     auto set = std::make_unique<Data>(rows, inputs, outputs, false);
     if (rows > 0) {
         in.Seek(rowsStart);
@@ -177,7 +186,7 @@ void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& 
         for (int32_t r = 0; r < rows; ++r) {
             for (uint64_t j = 0; j < width; ++j) {
                 NB_CHECK(in.Next(w));
-                row[j] = RowValue(w, int64_t{r} + 1);
+                row[j] = RowValue(w, int64_t{r} + 1, notes);
             }
             set->AddRow(row.data(), outputs > 0 ? row.data() + inputs : nullptr, nullptr);
         }
@@ -187,7 +196,7 @@ void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& 
 }
 
 void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& data,
-                            std::unique_ptr<TNBLabelFileInfo>& info, uint64_t* ignoredWords) {
+                            std::unique_ptr<TNBLabelFileInfo>& info, TOldFileNotes* notes) {
     TWordReader in(kLoad);
     if (!in.Open(fileName)) Throw("Unable to open file", "File Error", kLoad);
 
@@ -219,7 +228,7 @@ void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& 
 
     in.Seek(rowsStart);
     const uint64_t width = static_cast<uint64_t>(inputs) + 1;
-    const int32_t rows = CountRows(in, width, ignoredWords);
+    const int32_t rows = CountRows(in, width, notes);
     auto set = std::make_unique<Data>(rows, inputs, 0, true);
     if (rows > 0) {
         in.Seek(rowsStart);
@@ -228,7 +237,7 @@ void TNBDataFiler::LoadData(const std::string& fileName, std::unique_ptr<Data>& 
             const int64_t rowNumber = int64_t{r} + 1;
             for (int32_t j = 0; j < inputs; ++j) {
                 NB_CHECK(in.Next(w));
-                row[static_cast<size_t>(j)] = RowValue(w, rowNumber);
+                row[static_cast<size_t>(j)] = RowValue(w, rowNumber, notes);
             }
             NB_CHECK(in.Next(w));
             if (!IsValidLabelName(w))

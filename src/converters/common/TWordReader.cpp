@@ -14,6 +14,7 @@ TWordReader::TWordReader(std::string where, size_t bufferSize)
     : where_(std::move(where)), buf_(std::max(bufferSize, 2 * (MAX_WORD + 2))) {}
 
 bool TWordReader::Open(const std::string& fileName) {
+    fileName_ = fileName;
     file_.reset(std::fopen(fileName.c_str(), "rb"));
     pos_ = end_ = 0;
     start_ = size_ = 0;
@@ -38,18 +39,21 @@ void TWordReader::ReadWhole() {
     // to its end now, and from then on the reader works in memory alone.
     for (;;) {
         if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-        const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_.get());
-        if (got == 0) {
-            if (std::ferror(file_.get())) Fail("Error reading file");
-            break;
-        }
-        end_ += got;
+        if (ReadMore() == 0) break;
     }
     file_.reset(); // nothing more to fill from; every seek falls inside the buffer
     size_ = end_;
 }
 
-void TWordReader::Fail(const char* detail) const { throw TException(detail, "File Error", where_, nullptr); }
+void TWordReader::Fail(const std::string& detail) const { throw TException(detail, "File Error", where_, nullptr); }
+
+size_t TWordReader::ReadMore() {
+    const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_.get());
+    if (got == 0 && std::ferror(file_.get())) Fail("Error reading file");
+    if (std::memchr(buf_.data() + end_, '\0', got)) Fail("NUL byte in file " + fileName_);
+    end_ += got;
+    return got;
+}
 
 bool TWordReader::Fill(size_t keep) {
     if (!file_) return false;
@@ -59,13 +63,7 @@ bool TWordReader::Fill(size_t keep) {
         pos_ -= keep;
         end_ -= keep;
     }
-    size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_.get());
-    if (got == 0) {
-        if (std::ferror(file_.get())) Fail("Error reading file");
-        return false;
-    }
-    end_ += got;
-    return true;
+    return ReadMore() > 0;
 }
 
 bool TWordReader::Next(std::string_view& word) {

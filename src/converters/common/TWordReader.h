@@ -22,6 +22,9 @@ public:
 
     // False when the file cannot be opened (a folder cannot). An input that is
     // not a regular file (a pipe, /dev/stdin) is read whole into memory here.
+    // A NUL byte is refused ("NUL byte in file " and the name) as soon as it
+    // is read: text holds none, and an endless device (/dev/zero) is then
+    // refused at once instead of read until memory runs out.
     bool Open(const std::string& fileName);
     uint64_t FileSize() const { return size_; }
 
@@ -52,9 +55,12 @@ private:
     // Drops the bytes before keep, reads more after the rest; false when nothing came.
     bool Fill(size_t keep);
     void ReadWhole();
-    [[noreturn]] void Fail(const char* detail) const;
+    // Reads into buf_ at end_; the count read, 0 at the end of the input.
+    size_t ReadMore();
+    [[noreturn]] void Fail(const std::string& detail) const;
 
     std::string where_;
+    std::string fileName_;
     std::unique_ptr<std::FILE, Closer> file_;
     std::vector<char> buf_;
     size_t pos_ = 0;     // next unread byte in buf_

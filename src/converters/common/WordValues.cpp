@@ -7,11 +7,11 @@
 
 namespace nimbrel {
 
-bool LeadingDouble(std::string_view word, double& value) {
-    if (!ScanDouble(word, value)) {
-        value = 0.0;
-        return true;
-    }
+bool LeadingDouble(std::string_view word, double& value, bool* whole) {
+    size_t used = 0;
+    const bool number = ScanDouble(word, value, &used);
+    if (whole) *whole = number && used == word.size();
+    if (!number) value = 0.0;
     return std::isfinite(value);
 }
 

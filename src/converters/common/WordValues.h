@@ -7,7 +7,8 @@ namespace nimbrel {
 
 // The leading decimal number of the word, 0 when it has none (as the old
 // readers' text-to-double conversion). False when the number is out of range.
-bool LeadingDouble(std::string_view word, double& value);
+// whole (optional) tells whether the number was the whole word.
+bool LeadingDouble(std::string_view word, double& value, bool* whole = nullptr);
 
 // The whole word is one finite decimal number.
 bool WholeDouble(std::string_view word, double& value);

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "converters/common/ConverterMain.h"
 #include "converters/common/TFlatFiler.h"
 #include "converters/common/WordValues.h"
+#include "nbcore/base/NumText.h"
+#include "nbcore/base/TKQstructure.h"
 #include "nbcore/base/TException.h"
 
 using namespace nimbrel;
@@ -16,10 +19,23 @@ namespace {
 
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
-// The leading integer of an argument, 0 when it has none.
-int64_t Count(const char* text) {
-    int64_t v = 0;
-    return LeadingInteger(text, v) ? v : 0;
+// A count argument as a whole number; none when it is not one. Digits
+// beyond 64 bits saturate (and are refused as too large).
+std::optional<int64_t> WholeCount(const char* text) {
+    long v = 0;
+    switch (ReadIntegerValue(text, v)) {
+    case ValueRead::Ok:
+        return v;
+    case ValueRead::OutOfRange: {
+        int64_t saturated = 0;
+        LeadingInteger(text, saturated);
+        return saturated;
+    }
+    case ValueRead::NotNumber:
+    case ValueRead::NotInteger:
+        break;
+    }
+    return std::nullopt;
 }
 
 int Convert(int argc, char** argv) {
@@ -27,7 +43,22 @@ int Convert(int argc, char** argv) {
         Refuse("Usage: Orrin source_file.flat destination_file.zelk #rows #inputs #outputs");
         return 1;
     }
-    const int64_t rows = Count(argv[3]), inputs = Count(argv[4]), outputs = Count(argv[5]);
+    // A number of rows with no number at all is 0 rows, refused below as it
+    // always was; any other count that is not whole ("1e3", "2.5", "3x") is
+    // refused rather than cut to its leading digits.
+    const char* const names[] = {"rows", "inputs", "outputs"};
+    int64_t counts[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const char* text = argv[3 + i];
+        const std::optional<int64_t> count = WholeCount(text);
+        double leading = 0;
+        if (!count && (i > 0 || ScanDouble(text, leading))) {
+            Refuse(std::string("Number of ") + names[i] + " must be a whole number: " + text);
+            return 1;
+        }
+        counts[i] = count.value_or(0);
+    }
+    const int64_t rows = counts[0], inputs = counts[1], outputs = counts[2];
     if (rows < 1) {
         Refuse("Number of rows must be > 0");
         return 1;
