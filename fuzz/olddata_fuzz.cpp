@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("in.old", data, size);
     std::unique_ptr<Data> set;
     std::unique_ptr<TNBDataFileInfo> info;
-    uint64_t ignored = 0;
+    TOldFileNotes notes;
     try {
-        TNBDataFiler::LoadData(path, set, info, &ignored);
+        TNBDataFiler::LoadData(path, set, info, &notes);
     } catch (const TException&) {
         return 0;
     }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.List("OutputMF", outputs, outputMF);
     std::istringstream in{std::string(fuzz::AsText(data, size))};
     try {
-        params.Read(in);
+        params.Read(in, "in.par");
     } catch (const TException&) {
     }
     return 0;
