@@ -16,8 +16,8 @@ bool LeadingDouble(std::string_view word, double& value, bool* whole) {
 }
 
 bool WholeDouble(std::string_view word, double& value) {
-    size_t used = 0;
-    return ScanDouble(word, value, &used) && used == word.size() && std::isfinite(value);
+    bool whole = false;
+    return LeadingDouble(word, value, &whole) && whole;
 }
 
 bool LeadingInteger(std::string_view text, int64_t& value) {

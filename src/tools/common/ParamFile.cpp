@@ -25,6 +25,40 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || 
 
 using Traits = std::char_traits<char>;
 
+// A NUL byte is no text: refused where it stands, so that an endless input
+// (/dev/zero) ends at once and a value is never cut short at it.
+void CheckNotNul(int c, const std::string& fileName) {
+    if (c == 0) Refuse("NUL byte in file " + fileName);
+}
+
+// The next non-blank character, taken, or eof.
+int NextChar(std::istream& in, const std::string& fileName) {
+    std::streambuf* buf = in.rdbuf();
+    int c = buf->sgetc();
+    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
+    CheckNotNul(c, fileName);
+    if (c != Traits::eof()) buf->sbumpc();
+    return c;
+}
+
+// The next run of non-blank characters. Only the first keep characters are
+// stored; length receives the whole run's length, so a long word costs no
+// memory. False at the end of the input.
+bool NextWord(std::istream& in, const std::string& fileName, std::string& word, size_t keep, size_t& length) {
+    word.clear();
+    length = 0;
+    std::streambuf* buf = in.rdbuf();
+    int c = buf->sgetc();
+    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
+    while (c != Traits::eof() && !IsBlank(c)) {
+        CheckNotNul(c, fileName);
+        if (length < keep) word.push_back(static_cast<char>(c));
+        ++length;
+        c = buf->snextc();
+    }
+    return length > 0;
+}
+
 // The UTF-8 byte-order mark that some editors put before the first word.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -98,37 +132,6 @@ void TParamFile::List(std::string keyword, const int32_t& count, std::optional<s
     entries_.push_back(std::move(e));
 }
 
-// A NUL byte is no text: refused where it stands, so that an endless input
-// (/dev/zero) ends at once and a value is never cut short at it.
-void TParamFile::RefuseNul() const { Refuse("NUL byte in file " + fileName_); }
-
-int TParamFile::NextChar(std::istream& in) const {
-    std::streambuf* buf = in.rdbuf();
-    int c = buf->sgetc();
-    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
-    if (c == 0) RefuseNul();
-    if (c != Traits::eof()) buf->sbumpc();
-    return c;
-}
-
-// The next run of non-blank characters. Only the first keep characters are
-// stored; length receives the whole run's length, so a long word costs no
-// memory. False at the end of the input.
-bool TParamFile::NextWord(std::istream& in, std::string& word, size_t keep, size_t& length) const {
-    word.clear();
-    length = 0;
-    std::streambuf* buf = in.rdbuf();
-    int c = buf->sgetc();
-    while (c != Traits::eof() && IsBlank(c)) c = buf->snextc();
-    while (c != Traits::eof() && !IsBlank(c)) {
-        if (c == 0) RefuseNul();
-        if (length < keep) word.push_back(static_cast<char>(c));
-        ++length;
-        c = buf->snextc();
-    }
-    return length > 0;
-}
-
 const TParamFile::Entry* TParamFile::Find(std::string_view word) const {
     for (const Entry& e : entries_)
         if (EqualsNoCase(word, e.keyword)) return &e;
@@ -137,7 +140,7 @@ const TParamFile::Entry* TParamFile::Find(std::string_view word) const {
 
 void TParamFile::ReadValue(std::istream& in, const Entry& entry, std::string& pending) {
     // The separator: one non-blank character, whatever it is.
-    if (NextChar(in) == Traits::eof()) Refuse("entry " + entry.keyword + " has no value");
+    if (NextChar(in, fileName_) == Traits::eof()) Refuse("entry " + entry.keyword + " has no value");
     std::string word;
     size_t length = 0;
 
@@ -146,7 +149,7 @@ void TParamFile::ReadValue(std::istream& in, const Entry& entry, std::string& pe
         // No room is made in advance: the list grows only by what the file holds.
         list.emplace();
         // Words are kept one character beyond the limit, so a longer one stays too long.
-        for (int32_t i = 0; i < *entry.count && NextWord(in, word, kMaxWord + 1, length); ++i) {
+        for (int32_t i = 0; i < *entry.count && NextWord(in, fileName_, word, kMaxWord + 1, length); ++i) {
             if (!LooksLikeNumber(word)) {
                 pending = std::move(word);
                 return;
@@ -156,7 +159,7 @@ void TParamFile::ReadValue(std::istream& in, const Entry& entry, std::string& pe
         return;
     }
 
-    if (!NextWord(in, word, entry.maxLength, length)) Refuse("entry " + entry.keyword + " has no value");
+    if (!NextWord(in, fileName_, word, entry.maxLength, length)) Refuse("entry " + entry.keyword + " has no value");
     const bool isInteger = std::holds_alternative<int32_t*>(entry.target);
     if (isInteger || std::holds_alternative<float*>(entry.target)) {
         if (length > entry.maxLength) Refuse(ValueText(word, entry.keyword) + " is not a number");
@@ -187,7 +190,7 @@ void TParamFile::Read(std::istream& in, const std::string& fileName) {
             word = std::move(pending);
             pending.clear();
             length = word.size();
-        } else if (!NextWord(in, word, kMaxWord + 1, length)) {
+        } else if (!NextWord(in, fileName_, word, kMaxWord + 1, length)) {
             return;
         }
         if (first) {

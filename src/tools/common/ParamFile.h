@@ -65,10 +65,6 @@ private:
     // Reads the entry's separator and value; for a list, pending receives
     // the word that ended it early, if any.
     void ReadValue(std::istream& in, const Entry& entry, std::string& pending);
-    // The next non-blank character, taken, or eof; the next word (see NextWord).
-    int NextChar(std::istream& in) const;
-    bool NextWord(std::istream& in, std::string& word, size_t keep, size_t& length) const;
-    [[noreturn]] void RefuseNul() const;
 
     std::vector<Entry> entries_;
     std::string fileName_;  // of the file being read
