@@ -48,9 +48,11 @@ TEST_F(WordsAndBytes, WordsThatAreNoNumbersAreToldWithTheirRows) {
     const struct {
         std::string word;
         double value;
+        const char* shown;  // as the warning gives the value
     } words[] = {
-        {"nan", 0},   {"inf", 0},    {"-inf", 0},  {"0x10", 0},        {"1,5", 1},
-        {"abc", 0},   {"1.5e", 1.5}, {"-.5x", -0.5}, {"\xE2\x88\x92" "1", 0},  // U+2212, a minus sign that is no '-'
+        {"nan", 0, "0"},        {"inf", 0, "0"},  {"-inf", 0, "0"},       {"0x10", 0, "0"},
+        {"1,5", 1, "1"},        {"abc", 0, "0"},  {"1.5e", 1.5, "1.5"},   {"-.5x", -0.5, "-0.5"},
+        {"\xE2\x88\x92" "1", 0, "0"},  // U+2212, a minus sign that is no '-'
     };
     for (const char* program : {"Mirrel", "Nattle"}) {
         SCOPED_TRACE(program);
@@ -63,7 +65,7 @@ TEST_F(WordsAndBytes, WordsThatAreNoNumbersAreToldWithTheirRows) {
             text += "7 " + w.word + (labels ? " a\n" : "\n");
             rows.push_back({7, w.value});
             err += "Warning: \"" + w.word + "\" in row " + std::to_string(row) + " is not a number and was read as " +
-                   (w.value == 0 ? "0" : w.value == 1 ? "1" : w.value == 1.5 ? "1.5" : "-0.5") + "\n";
+                   w.shown + "\n";
         }
         RunResult r = Run(program, {Write("old.txt", text), Path("new.zelk")});
         ASSERT_EQ(r.status, 0) << r.err;
