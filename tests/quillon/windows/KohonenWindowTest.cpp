@@ -572,6 +572,106 @@ private slots:
         }
     }
 
+    // A training file refused after a map was made: the status line says so,
+    // not what the map said.
+    void refusedTrainingFileSetsTheStatus() {
+        const QString unlabelled = WriteDataFile(dir_, "nolabels.trn", 2, "1", {"0.1 0.2 0.3"});
+        const struct {
+            const char* name;
+            QString file;
+        } cases[] = {{"no labels", unlabelled}, {"no file", dir_.filePath("missing.trn")}};
+        for (const auto& c : cases) {
+            CreateAndLoadTraining();
+            W().BtnKohonenMap->click();
+            QCOMPARE(W().StatusText(), QString("Kohonen Mapping was Successful"));
+            ui_.openAnswers.push_back(c.file);
+            W().MnuLoadTrain->trigger();
+            QVERIFY2(!ui_.messages.isEmpty(), c.name);
+            QCOMPARE(W().StatusText(), ui_.messages.last());
+            QCOMPARE(W().LblTrainingFile->text(), QString("None"));
+            W().MnuCloseAll->trigger();
+        }
+    }
+
+    // Close All and Exit leave nothing offered that the engine no longer
+    // holds, and the window opens again on its Create page.
+    void closingLeavesNoFileOffered() {
+        const QString recall = WriteDataFile(dir_, "closing.rcl", 2, "0", {"0.1 0.1"});
+        for (QAction* close : {W().MnuCloseAll, W().MnuExit}) {
+            Show(W());
+            W().UnlockCreateControls();
+            CreateAndLoadTraining();
+            W().BtnTrain->click();
+            W().BtnKohonenMap->click();
+            ui_.openAnswers.push_back(recall);
+            W().BtnOpenRecallFile->click();
+            W().BtnSOMRecall->click();
+            ui_.saveAnswers.push_back(dir_.filePath("closing.out"));
+            W().BtnOpenOutput->click();
+            W().BtnSOMlabel->click();
+            ui_.saveAnswers.push_back(dir_.filePath("closing"));
+            W().BtnOpenLabel->click();
+            QVERIFY(W().BtnViewLabel->isEnabled());
+            W().NBsom->setCurrentIndex(3);
+
+            close->trigger();
+            const QList<QWidget*> buttons = {W().BtnOpenLabel, W().BtnViewLabel, W().BtnViewCreate,
+                                             W().BtnViewOutput, W().BtnViewRecallFile, W().BtnSOMlabel};
+            for (QWidget* button : buttons) QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+            const QList<QAction*> items = {W().MnuSaveOutput, W().MnuSaveAsOutput, W().MnuViewRecallFile,
+                                           W().MnuViewOutputFile, W().MnuSaveLabel,   W().MnuSaveAsLabel,
+                                           W().MnuViewLabel,      W().MnuViewNetwork, W().MnuSaveMap};
+            for (QAction* item : items) QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+            for (QLineEdit* edit : {W().EdtRecallFile, W().EdtRecallOutFile, W().EdtLabelFile})
+                QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
+            QCOMPARE(W().NBsom->currentIndex(), 0);
+        }
+    }
+
+    // A label file that could not be written is not named as the label file.
+    void failedLabelSaveNamesNoFile() {
+        CreateAndLoadTraining();
+        W().BtnTrain->click();
+        W().BtnKohonenMap->click();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "lf.rcl", 2, "0", {"0.1 0.1"}));
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("lf.out"));
+        W().BtnOpenOutput->click();
+        W().BtnSOMlabel->click();
+        QCOMPARE(ui_.messages.last(), QString("Labelling Successful"));
+        ui_.saveAnswers.push_back(dir_.filePath("no such dir/labels"));
+        W().BtnOpenLabel->click();
+        QCOMPARE(W().EdtLabelFile->text(), QString());
+        QVERIFY(!W().BtnViewLabel->isEnabled());
+        QCOMPARE(W().StatusText(), ui_.messages.last());
+    }
+
+    // The neighbourhood edits follow the map held: two for a 2-D map, also
+    // after a 3-D map was made or loaded earlier.
+    void neighbourhoodEditsFollowTheMap() {
+        W().RdoDimensionN->setChecked(true);
+        W().EdtSominputs->setText("2");
+        W().EdtDimNx->setText("3");
+        W().EdtDimNy->setText("3");
+        W().EdtDimNz->setText("3");
+        W().BtnCreate->click();
+        QVERIFY(!W().EdtNeigbour3->isHidden());
+        ui_.saveAnswers.push_back(dir_.filePath("cube"));
+        W().MnuSaveAs->trigger();
+
+        W().MnuCloseAll->trigger();
+        QVERIFY(W().EdtNeigbour3->isHidden());
+        ui_.openAnswers.push_back(dir_.filePath("cube.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Kohonen Network Loaded"));
+        QVERIFY(!W().EdtNeigbour3->isHidden());
+
+        W().MnuCloseAll->trigger();
+        Create("2", "4", "4");
+        QVERIFY(W().EdtNeigbour3->isHidden());
+    }
+
     void exitLeavesNoAliasAndHides() {
         CreateAndLoadTraining();
         W().MnuExit->trigger();
