@@ -58,6 +58,24 @@ private:
         return texts;
     }
 
+    // A recall file recalled, its output saved, labelled and the labels saved.
+    void RecallAndLabel(const QString& recall, const QString& output, const QString& labels) {
+        DRIVE(Press(Button("BtnOpenRecallFile")), File(recall));
+        DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
+        DRIVE(Press(Button("BtnOpenOutput")), File(output));
+        DRIVE(Press(Button("BtnSOMlabel")), Message("Labelling Successful"));
+        DRIVE(Press(Button("BtnOpenLabel")), File(labels));
+    }
+
+    void CreateTrainAndMap() {
+        DRIVE(Choose(Item("MnuCloseAll")));
+        Create("2", "4", "4");
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochs"), "5");
+        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
+        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -133,12 +151,7 @@ private slots:
     // one's name, Train and MAP away.
     void secondUseWithRefusals() {
         Open();
-        DRIVE(Choose(Item("MnuCloseAll")));
-        Create("2", "4", "4");
-        LoadTraining(trainFile_);
-        Type(Edit("EdtEpochs"), "5");
-        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
-        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
+        CreateTrainAndMap();
         DRIVE(Press(Button("BtnOpenRecallFile")), File(recallFile_));
         QVERIFY(Button("BtnSOMRecall")->isEnabled());
         DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
@@ -202,26 +215,6 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
-private:
-    // A recall file recalled, its output saved, labelled and the labels saved.
-    void RecallAndLabel(const QString& recall, const QString& output, const QString& labels) {
-        DRIVE(Press(Button("BtnOpenRecallFile")), File(recall));
-        DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
-        DRIVE(Press(Button("BtnOpenOutput")), File(output));
-        DRIVE(Press(Button("BtnSOMlabel")), Message("Labelling Successful"));
-        DRIVE(Press(Button("BtnOpenLabel")), File(labels));
-    }
-
-    void CreateTrainAndMap() {
-        DRIVE(Choose(Item("MnuCloseAll")));
-        Create("2", "4", "4");
-        LoadTraining(trainFile_);
-        Type(Edit("EdtEpochs"), "5");
-        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
-        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
-    }
-
-private slots:
     // A new recall file after a labelled recall: the old recall output and its
     // name go, Label waits for a fresh Recall, and the labels then saved are
     // those of the new file's rows.

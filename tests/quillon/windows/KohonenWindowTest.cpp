@@ -82,6 +82,18 @@ private:
         QCOMPARE(W().StatusText(), QString("Kohonen Training File Loaded"));
     }
 
+    // A trained map, recall data recalled and its output saved: Label is next.
+    void RecallAndSaveOutput(const QString& recall, const QString& output) {
+        CreateAndLoadTraining();
+        W().BtnTrain->click();
+        W().BtnKohonenMap->click();
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        ui_.saveAnswers.push_back(output);
+        W().BtnOpenOutput->click();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -546,14 +558,7 @@ private slots:
     void recallWorksAgainAfterExitOrCloseAll() {
         const QString recall = WriteDataFile(dir_, "again.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"});
         for (QAction* close : {W().MnuExit, W().MnuCloseAll}) {
-            CreateAndLoadTraining();
-            W().BtnTrain->click();
-            W().BtnKohonenMap->click();
-            ui_.openAnswers.push_back(recall);
-            W().BtnOpenRecallFile->click();
-            W().BtnSOMRecall->click();
-            ui_.saveAnswers.push_back(dir_.filePath("first.out"));
-            W().BtnOpenOutput->click();
+            RecallAndSaveOutput(recall, dir_.filePath("first.out"));
             QVERIFY(W().BtnSOMlabel->isEnabled());
 
             close->trigger();
@@ -600,14 +605,7 @@ private slots:
         for (QAction* close : {W().MnuCloseAll, W().MnuExit}) {
             Show(W());
             W().UnlockCreateControls();
-            CreateAndLoadTraining();
-            W().BtnTrain->click();
-            W().BtnKohonenMap->click();
-            ui_.openAnswers.push_back(recall);
-            W().BtnOpenRecallFile->click();
-            W().BtnSOMRecall->click();
-            ui_.saveAnswers.push_back(dir_.filePath("closing.out"));
-            W().BtnOpenOutput->click();
+            RecallAndSaveOutput(recall, dir_.filePath("closing.out"));
             W().BtnSOMlabel->click();
             ui_.saveAnswers.push_back(dir_.filePath("closing"));
             W().BtnOpenLabel->click();
@@ -630,14 +628,7 @@ private slots:
 
     // A label file that could not be written is not named as the label file.
     void failedLabelSaveNamesNoFile() {
-        CreateAndLoadTraining();
-        W().BtnTrain->click();
-        W().BtnKohonenMap->click();
-        ui_.openAnswers.push_back(WriteDataFile(dir_, "lf.rcl", 2, "0", {"0.1 0.1"}));
-        W().BtnOpenRecallFile->click();
-        W().BtnSOMRecall->click();
-        ui_.saveAnswers.push_back(dir_.filePath("lf.out"));
-        W().BtnOpenOutput->click();
+        RecallAndSaveOutput(WriteDataFile(dir_, "lf.rcl", 2, "0", {"0.1 0.1"}), dir_.filePath("lf.out"));
         W().BtnSOMlabel->click();
         QCOMPARE(ui_.messages.last(), QString("Labelling Successful"));
         ui_.saveAnswers.push_back(dir_.filePath("no such dir/labels"));
