@@ -610,6 +610,9 @@ private slots:
             ui_.saveAnswers.push_back(dir_.filePath("closing"));
             W().BtnOpenLabel->click();
             QVERIFY(W().BtnViewLabel->isEnabled());
+            ui_.saveAnswers.push_back(dir_.filePath("closing"));
+            W().MnuSaveAs->trigger();
+            QVERIFY(QFileInfo::exists(dir_.filePath("closing.wgt")));
             W().NBsom->setCurrentIndex(3);
 
             close->trigger();
@@ -623,6 +626,15 @@ private slots:
             for (QLineEdit* edit : {W().EdtRecallFile, W().EdtRecallOutFile, W().EdtLabelFile})
                 QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
             QCOMPARE(W().NBsom->currentIndex(), 0);
+
+            // No file is current: Save of the next network asks for a name.
+            Show(W());
+            W().UnlockCreateControls();
+            Create("2", "3", "3");
+            const int asked = ui_.saveFilters.size();
+            W().MnuSave->trigger();
+            QCOMPARE(ui_.saveFilters.size(), asked + 1);
+            W().MnuCloseAll->trigger();
         }
     }
 
