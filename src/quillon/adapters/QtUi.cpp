@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
+#include "quillon/adapters/FileNames.h"
 #include "quillon/adapters/ModalRunner.h"
 #include "quillon/help/HelpWindow.h"
 
@@ -45,12 +48,49 @@ std::optional<QString> QtUi::OpenFile(QWidget* owner, const QString& filter) {
     return name;
 }
 
+std::optional<QString> ChooseSaveName(const std::function<std::optional<QString>()>& dialog,
+                                      const std::function<bool(const QString& file)>& replace,
+                                      const QString& extension) {
+    for (;;) {
+        const std::optional<QString> name = dialog();
+        if (!name) return std::nullopt;
+        // The question is about the file the save writes, which is not always
+        // the name typed ("run1" saves "run1.wgt").
+        const QString file = extension.isEmpty() ? *name : WithExtension(*name, extension);
+        if (!QFileInfo::exists(file) || replace(file)) return name;
+    }
+}
+
+QString ReplaceQuestion(const QString& file) {
+    return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(file));
+}
+
+namespace {
+
+std::optional<QString> AskSaveName(QWidget* owner, const QString& filter, const QString& extension) {
+    const auto dialog = [owner, &filter]() -> std::optional<QString> {
+        // The dialog's own overwrite question would judge the name typed, not
+        // the file written: ChooseSaveName asks instead.
+        const QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), ToQtFilter(filter), nullptr,
+                                                          QFileDialog::DontConfirmOverwrite);
+        if (name.isEmpty()) return std::nullopt;
+        return name;
+    };
+    const auto replace = [owner](const QString& file) {
+        return QMessageBox::warning(owner, kAppTitle, ReplaceQuestion(file), QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    };
+    return ChooseSaveName(dialog, replace, extension);
+}
+
+} // namespace
+
 std::optional<QString> QtUi::SaveFile(QWidget* owner, const QString& filter) {
-    // No overwrite prompt of the dialog's own: the windows decide what a name means.
-    const QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), ToQtFilter(filter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
-    if (name.isEmpty()) return std::nullopt;
-    return name;
+    return AskSaveName(owner, filter, FirstExtension(filter));
+}
+
+std::optional<QString> QtUi::SaveFileAsChosen(QWidget* owner, const QString& filter) {
+    return AskSaveName(owner, filter, QString());
 }
 
 void QtUi::ShowModal(QWidget* form) { RunModal(form); }

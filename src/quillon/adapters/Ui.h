@@ -23,9 +23,16 @@ public:
 
     // File dialogs; filter in the form "Description (*.x)|*.x|All Files(*.*)|*.*".
     // Empty when cancelled. The save dialog adds no extension: callers complete
-    // the name with WithExtension (FileNames.h).
+    // the name with the first kind's extension, WithExtension(name,
+    // FirstExtension(filter)) (FileNames.h). Before that file is replaced the
+    // user is asked, and a no gives the dialog back.
     virtual std::optional<QString> OpenFile(QWidget* owner, const QString& filter) = 0;
     virtual std::optional<QString> SaveFile(QWidget* owner, const QString& filter) = 0;
+    // A save dialog for a caller that writes the name exactly as chosen: the
+    // question is about that file.
+    virtual std::optional<QString> SaveFileAsChosen(QWidget* owner, const QString& filter) {
+        return SaveFile(owner, filter);
+    }
 
     // Runs a form modally: returns when it has been closed.
     virtual void ShowModal(QWidget* form) = 0;

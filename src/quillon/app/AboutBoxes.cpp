@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quillon {
@@ -57,6 +58,10 @@ AboutBox::AboutBox(const QString& caption, const QString& name, QWidget* parent)
     picture->setPixmap(Emblem());
     credits_ = new QListWidget(this);
     credits_->addItems(kCredits);
+    // Every credit line shown whole: the list is as wide as its widest line.
+    credits_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    credits_->setMinimumWidth(credits_->sizeHintForColumn(0) + 2 * credits_->frameWidth() +
+                              credits_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, credits_));
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::close);

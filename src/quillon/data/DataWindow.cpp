@@ -362,10 +362,13 @@ void TFrmData::LocalLoadData() {
     DestroySourceAndStats();
     if (engine.LoadDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
         Message(QStringLiteral("Data file is not in Nimbrel3 format!!"));
-        // The set shown before is gone: the window shows and offers nothing of it.
+        // The set shown before is gone: the window shows and offers nothing of
+        // it, neither its bounds to edit nor its editors.
         ClearStatsControls();
         setWindowTitle(kCaption);
         for (QAction* item : {viewOutput1_, mnuSave_, mnuSaveAs_}) item->setEnabled(false);
+        for (EditorSlot& slot : slots_) slot.built = false;
+        LockStatsControls();
         LockNormControls();
         LockDeNormControls();
         LockShuffleControls();
@@ -411,7 +414,8 @@ void TFrmData::FetchStructureAndStats() {
 }
 
 void TFrmData::LocalSaveDATAas() {
-    const std::optional<QString> file = ctx_.ui.SaveFile(
+    // The set is written under the name as chosen, whatever kind was picked.
+    const std::optional<QString> file = ctx_.ui.SaveFileAsChosen(
         this, QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
     if (!file) return;
     // The kept name changes only when the save succeeded.
@@ -446,6 +450,10 @@ void TFrmData::MnuCloseClick() {
     LockNormControls();
     LockDeNormControls();
     LockShuffleControls();
+    // Nothing is left to save or view, and no file is current: a later set
+    // is saved under a name chosen for it.
+    for (QAction* item : {viewOutput1_, mnuSave_, mnuSaveAs_}) item->setEnabled(false);
+    savedFileName_.clear();
 }
 
 void TFrmData::MnuExitClick() {
@@ -524,11 +532,13 @@ void TFrmData::EditBounds(Slot slot) {
         Message(inputs ? QStringLiteral("Inputs not defined") : QStringLiteral("Outputs not defined"));
     } else {
         BuildEditor(slot);
+        // Built before it is read: an entry that does not convert leaves the
+        // user's other entries in the editor for the next opening.
+        s.built = true;
         ctx_.ui.ShowModal(s.editor.get());
         s.minima.clear();
         s.maxima.clear();
         ReadEditor(slot);
-        s.built = true;
     }
     editorOpened_ = true;
 }
@@ -610,10 +620,14 @@ void TFrmData::NormaliseOrDenormalise(bool normalise) {
         EditorSlot& s = slots_[slot];
         if (Filled(defaults_[minEdit]) && Filled(defaults_[minEdit + 1]) && !s.built) {
             BuildEditor(slot);
+            s.built = true;
             s.minima.clear();
             s.maxima.clear();
             ReadEditor(slot);
-            s.built = true;
+        } else if (s.built && s.editor && s.editor->HasEdits()) {
+            // An entry left unconvertible stops the operation here again
+            // rather than sending the bounds read before it.
+            ReadEditor(slot);
         }
     }
 

@@ -1,8 +1,12 @@
 #include "quillon/help/HelpWindow.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 namespace quillon {
 
@@ -75,10 +79,22 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     topics_ = new QListWidget(this);
     topics_->setMaximumWidth(200);
     text_ = new QTextBrowser(this);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(topics_);
-    layout->addWidget(text_, 1);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("BtnHelpClose"));
+    auto* pages = new QHBoxLayout;
+    pages->addWidget(topics_);
+    pages->addWidget(text_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(pages, 1);
+    layout->addLayout(buttons);
     connect(topics_, &QListWidget::currentRowChanged, this, [this](int row) { ShowTopic(row); });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the help as it closes the program's dialogs.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(700, 460);
 }
 

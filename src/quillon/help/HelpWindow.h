@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QPushButton;
 class QTextBrowser;
 
 namespace quillon {
@@ -25,6 +26,7 @@ public:
     void ShowContents(const QString& helpFile);
     QString CurrentTitle() const;
     QString CurrentText() const;
+    QPushButton* CloseButton() const { return close_; }
 
 private:
     void ShowTopic(int index);
@@ -32,6 +34,7 @@ private:
     QString helpFile_;
     QListWidget* topics_;
     QTextBrowser* text_;
+    QPushButton* close_;
 };
 
 } // namespace quillon

@@ -47,15 +47,16 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     }
     DestroyIfExists(kNetwork);
     DestroyIfExists(kTrainer);
+    ForgetNetworkResults();
     bool valid = inputs >= 1;
     for (int size : sizes) valid = valid && size > 0;
     // Counts that cannot make a map are not sent: the engine would have to refuse them.
     bool created = false;
     if (valid) {
         if (Engine().CreateKohonenNetwork(kNetwork, inputs, dimensions, sizes) < 0) {
-            ShowEngineError();
+            ReportEngineError();
         } else if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
-            ShowEngineError();
+            ReportEngineError();
         } else {
             created = true;
         }
@@ -63,6 +64,8 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     if (!created) {
         // The old network and trainer went first: nothing is left to train, map or save.
         DestroyIfExists(kNetwork);
+        DestroyIfExists(kTrainData);
+        ForgetTrainingFile();
         networkExists_ = false;
         LockTrainControls();
         LockMapControls();
@@ -83,16 +86,19 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     recallOutputSaved_ = false;
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadOutput}, true);
     SetEnabled({BtnOpenRecallFile, BtnViewCreate, BtnViewNetwork}, true);
-    if (three && sizes[2] > 0) EdtNeigbour3->show();
-    if (trainDataLoaded_) BtnKohonenMap->setEnabled(true);
+    // One neighbourhood edit per map dimension, also after a map of other dimensions.
+    EdtNeigbour3->setVisible(three && sizes[2] > 0);
+    KeepFittingTrainingFile();
 }
 
 void Tsomfrm::LocalLoadSOM() {
-    networkExists_ = false;
+    // A cancelled dialog leaves the network held as it was.
     const auto file = networkDialog_.Open(Desktop(), this, kOpenNetworkFilter);
     if (!file) return;
+    networkExists_ = false;
     DestroyIfExists(kNetwork);
     DestroyIfExists(kTrainer);
+    ForgetNetworkResults();
     UnlockCreateControls();
     LockTrainControls();
     LockMapControls();
@@ -102,14 +108,19 @@ void Tsomfrm::LocalLoadSOM() {
     SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain}, false);
     SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
     if (Engine().LoadKohonenNetwork(kNetwork, ToStd(*file)) < 0) {
-        ShowEngineError();
+        ReportEngineError();
+        // No network: nothing is left to train.
+        DestroyIfExists(kTrainData);
+        ForgetTrainingFile();
         return;
     }
     // The trainer doubles as the test of the network's kind; a network of
     // another kind is not kept, so nothing can save it from this window.
     if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
+        Status(QStringLiteral("Error! - Not a Kohonen Network Structure"));
         Message(QStringLiteral("Error! - Not a Kohonen Network Structure"));
         DestroyIfExists(kTrainData);
+        ForgetTrainingFile();
         DestroyIfExists(kNetwork);
         return;
     }
@@ -134,17 +145,17 @@ void Tsomfrm::LocalLoadSOM() {
         UnlockTrainControls();
         Status(QStringLiteral("Kohonen Network Loaded"));
         networkExists_ = true;
-        recallOutputSaved_ = false;
-        if (trainDataLoaded_) BtnKohonenMap->setEnabled(true);
+        EdtNeigbour3->setVisible(structure.dimensions == 3);
         SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork}, true);
         SetEnabled({BtnOpenRecallFile, BtnViewNetwork, BtnViewCreate}, true);
+        KeepFittingTrainingFile();
     }
 }
 
 void Tsomfrm::LocalSaveSOM() {
     const QString name = WithExtension(networkFileName_, QStringLiteral(".wgt"));
     if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
-        ShowEngineError();
+        ReportEngineError();
     } else {
         networkFileName_ = name;
         setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
@@ -159,7 +170,7 @@ void Tsomfrm::LocalSaveSOMas() {
     // The current file changes only when the save succeeded.
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
     if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
-        ShowEngineError();
+        ReportEngineError();
         return;
     }
     networkFileName_ = name;
@@ -182,16 +193,15 @@ void Tsomfrm::LocalSOMLoadTrainData() {
     trainDataLoaded_ = false;
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData, refused);
-    if (refused) ForgetTrainingFile();
+    if (refused) {
+        Status(EngineError(Engine()));
+        ForgetTrainingFile();
+    }
     if (!file) return;
-    KohonenStructure network;
-    DataStructure data;
-    const bool accepted = Engine().QueryKohonenStructure(kNetwork, network) == SUCCESS &&
-                          Engine().QueryDataStructure(kTrainData, data) == SUCCESS &&
-                          data.inputs == network.inputs && data.labels;
-    if (!accepted) {
+    if (!TrainingFileFits()) {
         DestroyIfExists(kTrainData);
         ForgetTrainingFile();
+        Status(QStringLiteral("Error! - Not a Kohonen training file"));
         Message(QStringLiteral("Error! - Not a Kohonen training file"));
         return;
     }
@@ -199,11 +209,30 @@ void Tsomfrm::LocalSOMLoadTrainData() {
     Status(QStringLiteral("Kohonen Training File Loaded"));
     BtnViewTrain->setEnabled(true);
     trainDataLoaded_ = true;
-    if (networkExists_) {
-        SetEnabled({BtnKohonenMap, BtnTrain, BtnViewTrain}, true);
-        MnuTrain->setEnabled(true);
-        UnlockMapControls();
+    if (networkExists_) EnableTraining();
+}
+
+bool Tsomfrm::TrainingFileFits() {
+    KohonenStructure network;
+    DataStructure data;
+    return Engine().QueryKohonenStructure(kNetwork, network) == SUCCESS &&
+           Engine().QueryDataStructure(kTrainData, data) == SUCCESS && data.inputs == network.inputs && data.labels;
+}
+
+void Tsomfrm::EnableTraining() {
+    SetEnabled({BtnKohonenMap, BtnTrain, BtnViewTrain}, true);
+    MnuTrain->setEnabled(true);
+    UnlockMapControls();
+}
+
+void Tsomfrm::KeepFittingTrainingFile() {
+    if (!trainDataLoaded_) return;
+    if (!TrainingFileFits()) {
+        DestroyIfExists(kTrainData);
+        ForgetTrainingFile();
+        return;
     }
+    EnableTraining();
 }
 
 void Tsomfrm::ForgetTrainingFile() {
@@ -281,6 +310,7 @@ void Tsomfrm::LocalSOMmap() {
         }
         const long long units = static_cast<long long>(structure.mapdim[0]) * structure.mapdim[1];
         if (structure.mapdim[0] < 1 || structure.mapdim[1] < 1 || units > kMaxGridUnits) {
+            Status(QStringLiteral("The map is too large to show (at most %1 units)").arg(kMaxGridUnits));
             Message(QStringLiteral("The map is too large to show (at most %1 units)").arg(kMaxGridUnits));
             return;
         }
@@ -293,7 +323,7 @@ void Tsomfrm::LocalSOMmap() {
     DataStructure map;
     if (Engine().MapNetwork(kNetwork, kTrainData, kMap) < 0 || Engine().QueryDataStructure(kMap, map) != SUCCESS ||
         Engine().ResetDataSet(kMap) < 0) {
-        ShowEngineError();
+        ReportEngineError();
         return;
     }
     int result = SUCCESS;
@@ -337,7 +367,7 @@ void Tsomfrm::LocalSOMmap() {
         }
     }
     if (result < 0) {
-        ShowEngineError();
+        ReportEngineError();
         return;
     }
     Status(QStringLiteral("Kohonen Mapping was Successful"));
@@ -352,7 +382,7 @@ void Tsomfrm::LocalSOMLoadMapFile() {
         DestroyIfExists(kMap);
         mapFileName_ = *file;
         if (Engine().LoadDataSet(kMap, ToStd(*file)) < 0) {
-            ShowEngineError();
+            ReportEngineError();
         } else {
             LblOutputFile->setText(*file);
             MnuViewMap->setEnabled(true);
@@ -369,7 +399,7 @@ void Tsomfrm::SaveMap(bool saveAs) {
     if (!file) return;
     const QString name = WithExtension(*file, QStringLiteral(".map"));
     if (Engine().SaveDataSet(kMap, ToStd(name)) < 0) {
-        ShowEngineError();
+        ReportEngineError();
         return;
     }
     mapFileName_ = name;
@@ -385,23 +415,22 @@ void Tsomfrm::LocalSOMLoadRecallData() {
     const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData, refused);
     if (refused) {
         // The recall data shown before is gone with its alias.
-        recallDone_ = false;
+        Status(EngineError(Engine()));
         EdtRecallFile->clear();
-        SetEnabled({BtnViewRecallFile, BtnSOMRecall, BtnSOMlabel}, false);
+        SetEnabled({BtnViewRecallFile, BtnSOMRecall}, false);
         MnuViewRecallFile->setEnabled(false);
+    }
+    // The recall output and a label of it were made from the data replaced.
+    if (refused || file) {
+        ForgetRecallOutput();
+        recallDone_ = false;
     }
     if (!file) return;
     EdtRecallFile->setText(*file);
     Status(QStringLiteral("Kohonen Recall File Loaded"));
     BtnViewRecallFile->setEnabled(true);
     MnuViewRecallFile->setEnabled(true);
-    recallDone_ = true;
-    if (recallOutputSaved_) {
-        BtnSOMRecall->setEnabled(false);
-        BtnSOMlabel->setEnabled(true);
-    } else {
-        BtnSOMRecall->setEnabled(true);
-    }
+    BtnSOMRecall->setEnabled(true);
 }
 
 void Tsomfrm::Recall() {
@@ -412,12 +441,14 @@ void Tsomfrm::Recall() {
     }
     DestroyIfExists(kCoords);
     if (Engine().RecallNetwork(kNetwork, kRecallData, kCoords) != SUCCESS) {
-        ShowEngineError();
+        ReportEngineError();
     } else {
         Status(QStringLiteral("Recall Successful"));
         Message(QStringLiteral("Recall Successful"));
         SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuLoadMap, MnuMap}, true);
         SetEnabled({BtnKohonenMap, BtnSOMRecall, BtnOpenOutput}, true);
+        // Labelling waited for this recall.
+        if (mapGenerated_) MnuLabel->setEnabled(true);
     }
     recallDone_ = true;
     SetEnabled({BtnKohonenMap, BtnOpenOutput}, true);
@@ -431,7 +462,7 @@ void Tsomfrm::LocalSOMLoadRecallOutput() {
     const QString name = WithExtension(*file, QStringLiteral(".out"));
     lastRecallOutput_ = name;
     if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
-        ShowEngineError();
+        ReportEngineError();
         return;
     }
     BtnViewOutput->setEnabled(true);
@@ -454,7 +485,7 @@ void Tsomfrm::SaveRecallOutput(bool saveAs) {
     const QString name = WithExtension(*file, QStringLiteral(".out"));
     lastRecallOutput_ = name;
     if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
-        ShowEngineError();
+        ReportEngineError();
     } else {
         recallOutputFileName_ = name;
         EdtRecallOutFile->setText(recallOutputFileName_);
@@ -482,12 +513,13 @@ void Tsomfrm::LocalSOMLabel() {
 void Tsomfrm::SaveLabelResult(bool showName) {
     if (!labelDialog_.Save(Desktop(), this, kLabelFilter)) return;
     labelDialog_.Complete(QStringLiteral(".lbl"));
-    labelFileName_ = labelDialog_.Last();
-    if (showName) EdtLabelFile->setText(labelFileName_);
-    if (Engine().SaveDataSet(kOutput, ToStd(labelFileName_)) < 0) {
-        ShowEngineError();
+    // A label file that was not written is not named as the label file.
+    if (Engine().SaveDataSet(kOutput, ToStd(labelDialog_.Last())) < 0) {
+        ReportEngineError();
         return;
     }
+    labelFileName_ = labelDialog_.Last();
+    if (showName) EdtLabelFile->setText(labelFileName_);
     MnuViewLabel->setEnabled(true);
     if (showName) BtnViewLabel->setEnabled(true);
 }
@@ -498,6 +530,9 @@ void Tsomfrm::CloseAll(bool exiting) {
     stopTraining_ = true;
     for (const char* alias : {kNetwork, kTrainer, kTrainData, kLabel, kOutput, kMap, kCoords, kRecallData})
         DestroyIfExists(alias);
+    ShowNoResults();
+    // No current file: a Save of the next network asks for its name.
+    networkFileName_.clear();
     ClearCreateControls();
     ClearTrainControls();
     ClearMapControls();
@@ -510,12 +545,57 @@ void Tsomfrm::CloseAll(bool exiting) {
     Status(QStringLiteral("Kohonen Network and Files All Closed"));
     mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = recallOutputSaved_ = false;
     SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork, MnuLoadRecall, MnuLoadOutput}, false);
-    SetEnabled({BtnViewNetwork, BtnViewTrain, BtnTrain, BtnOpenOutput, BtnOpenRecallFile}, false);
-    if (exiting) {
-        SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuViewRecallFile, MnuViewOutputFile}, false);
-        hide();
-    }
+    SetEnabled({BtnViewNetwork, BtnViewCreate, BtnViewTrain, BtnTrain, BtnOpenOutput, BtnOpenRecallFile}, false);
+    EdtNeigbour3->hide();
+    // Reopened, the window starts where a new network is made.
+    NBsom->setCurrentIndex(0);
+    if (exiting) hide();
     EmptyCells();
+}
+
+// ---- what belongs to no network now
+
+void Tsomfrm::ForgetNetworkResults() {
+    for (const char* alias : {kOutput, kMap, kCoords, kRecallData}) DestroyIfExists(alias);
+    ShowNoResults();
+}
+
+void Tsomfrm::ShowNoResults() {
+    mapGenerated_ = recallDone_ = false;
+    EmptyCells();
+    mapFileName_.clear();
+    labelFileName_.clear();
+    LblOutputFile->setText(QStringLiteral("None"));
+    LblEpochscomplete->setText(QStringLiteral("none"));
+    PrgSOMcycles->setValue(0);
+    EdtRecallFile->clear();
+    EdtLabelFile->clear();
+    ShowNoRecallOutput();
+    LockLabelControls();
+    SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
+    SetEnabled({MnuSaveMap, MnuSaveAsMap, MnuViewMap, MnuLoadRecall, MnuViewRecallFile, MnuSaveLabel,
+                MnuSaveAsLabel, MnuViewLabel},
+               false);
+}
+
+void Tsomfrm::ForgetRecallOutput() {
+    DestroyIfExists(kCoords);
+    ShowNoRecallOutput();
+}
+
+void Tsomfrm::ShowNoRecallOutput() {
+    recallOutputSaved_ = false;
+    recallOutputFileName_.clear();
+    lastRecallOutput_.clear();
+    EdtRecallOutFile->clear();
+    SetEnabled({BtnOpenOutput, BtnViewOutput, BtnSOMlabel}, false);
+    SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuViewOutputFile, MnuLoadOutput, MnuLabel}, false);
+}
+
+void Tsomfrm::ReportEngineError() {
+    const QString text = EngineError(Engine());
+    Status(text);
+    Message(text);
 }
 
 } // namespace quillon

@@ -158,6 +158,22 @@ private:
     void LocalSOMLoadTrainData();
     // The training data set is gone: nothing may train or map on it or show its name.
     void ForgetTrainingFile();
+    // The loaded training data set has the network's inputs and carries labels.
+    bool TrainingFileFits();
+    void EnableTraining();
+    // A training file loaded for an earlier network stays only when it fits
+    // the one now held, and then trains it; else it goes.
+    void KeepFittingTrainingFile();
+    // What an earlier network left (progress, feature map, recall and
+    // labelling) belongs to no network now: its objects go and nothing shows it.
+    void ForgetNetworkResults();
+    void ShowNoResults();
+    // The recall output was made from recall data that is gone or replaced:
+    // neither it nor its name is offered, and Label waits for a fresh Recall.
+    void ForgetRecallOutput();
+    void ShowNoRecallOutput();
+    // An engine failure: its text in the status line and in a message box.
+    void ReportEngineError();
     void LocalSOMTrain();
     void LocalSOMmap();
     void LocalSOMLoadMapFile();

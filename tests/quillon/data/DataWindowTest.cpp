@@ -52,6 +52,8 @@ private slots:
     void saveAsAndSave();
     void closeAllAndExit();
     void checkBoxRules();
+    void refusedFileOffersNoBounds();
+    void editorKeepsEntriesAfterAConversionError();
 
 private:
     void Load(const QString& file);
@@ -544,7 +546,10 @@ void DataWindowTest::closeAllAndExit() {
     QCOMPARE(window_->windowTitle(), QStringLiteral("Data Analysis Tools"));
     QVERIFY(!window_->BtnShuffle()->isEnabled());
     QVERIFY(!window_->ChkInputsNorm()->isEnabled());
-    QVERIFY(window_->MnuSave()->isEnabled()); // Save and Save As stay as they were
+    // Nothing is left to save or view, and no file is current.
+    for (QAction* item : {window_->MnuSave(), window_->MnuSaveAs(), window_->ViewOutput1()})
+        QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+    QCOMPARE(window_->SavedFileName(), QString());
 
     Load(WriteFile("exit.trn", kDataFile));
     window_->show();
@@ -590,6 +595,69 @@ void DataWindowTest::checkBoxRules() {
     QVERIFY(!window_->ChkInputsNorm()->isEnabled());
     window_->MnuShuffleClose()->trigger();
     QVERIFY(!window_->BtnShuffle()->isEnabled());
+}
+
+
+// A refused file after a good one: the bounds of the set gone can be neither
+// typed nor edited, and its editor is not shown again.
+void DataWindowTest::refusedFileOffersNoBounds() {
+    Load(WriteFile("bounds.trn", kDataFile));
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("10");
+    window_->BtnInputEdit()->click();
+    QCOMPARE(ui_->shownModal.size(), 1);
+
+    Load(WriteFile("bounds.txt", "not a data set\n"));
+    for (QLineEdit* edit : {window_->EdtDefaultInputMins(), window_->EdtDefaultInputMax(),
+                            window_->EdtDefaultOutputMins(), window_->EdtDefaultOutputMax(),
+                            window_->EdtDefaultDenormInputMins(), window_->EdtDefaultDenormInputMax(),
+                            window_->EdtDefaultDenormOutputMins(), window_->EdtDefaultDenormOutputMax()})
+        QVERIFY2(edit->isReadOnly(), qPrintable(edit->objectName()));
+    for (QPushButton* button : {window_->BtnInputEdit(), window_->BtnOutputEdit(), window_->BtnNormalisation()})
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    // Reached all the same, the editing finds no data.
+    window_->BtnInputEditClick();
+    QCOMPARE(ui_->shownModal.size(), 1);
+    QCOMPARE(ui_->messages.last(), QStringLiteral("Inputs not defined"));
+}
+
+// An entry that does not convert is reported; the editor opened again shows
+// every entry as the user left it, and a normalisation stops at that entry
+// instead of sending bounds it never read.
+void DataWindowTest::editorKeepsEntriesAfterAConversionError() {
+    Load(WriteFile("entries.trn", kDataFile));
+    window_->ChkOutputsNorm()->click(); // inputs only
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("10");
+    ui_->onModal = [](QWidget* form) {
+        auto* editor = qobject_cast<MinMaxEditor*>(form);
+        editor->MinEdits()[0]->setText("3");
+        editor->MaxEdits()[1]->setText("x");
+    };
+    window_->BtnInputEdit()->click();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("'x' is not a valid floating point value"));
+
+    QStringList seen;
+    ui_->onModal = [&seen](QWidget* form) {
+        auto* editor = qobject_cast<MinMaxEditor*>(form);
+        seen << editor->MinEdits()[0]->text() << editor->MaxEdits()[1]->text();
+    };
+    window_->BtnInputEdit()->click();
+    QCOMPARE(seen, (QStringList{"3", "x"}));
+
+    RealEngine::Instance().Clear();
+    const int messages = ui_->messages.size();
+    window_->BtnNormalisation()->setEnabled(true);
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages.size(), messages + 1);
+    QCOMPARE(ui_->messages.last(), QStringLiteral("'x' is not a valid floating point value"));
+    for (const std::string& command : RealEngine::Instance().commands)
+        QVERIFY2(command.rfind("normalise", 0) != 0, command.c_str());
+
+    ui_->onModal = [](QWidget* form) { qobject_cast<MinMaxEditor*>(form)->MaxEdits()[1]->setText("7"); };
+    window_->BtnInputEdit()->click();
+    QCOMPARE(window_->InputMinima(), (std::vector<double>{3, 0}));
+    QCOMPARE(window_->InputMaxima(), (std::vector<double>{10, 7}));
 }
 
 QTEST_MAIN(DataWindowTest)

@@ -182,6 +182,27 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
+    // Save As onto a file that exists asks first; a no gives the dialog back
+    // and leaves the file as it was, a yes replaces it.
+    void saveAsOverAFileAsks() {
+        Open();
+        Load(dataFile_);
+        DRIVE(Press(Button("BtnShuffle")), Message("shuffle successful"));
+        const QString target = dir_.filePath("keep.trn");
+        QVERIFY(QFile::copy(dataFile_, target));
+        const QString before = FileText(target);
+        const auto cancel = Form([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+        DRIVE(Choose(Item("MnuSaveAs")), File(target),
+              ModalDriver::Answer(ReplaceQuestion(target), QMessageBox::No), cancel);
+        QCOMPARE(FileText(target), before);
+        QCOMPARE(W()->windowTitle(), "Data Analysis Tools " + dataFile_);
+
+        DRIVE(Choose(Item("MnuSaveAs")), File(target), ModalDriver::Answer(ReplaceQuestion(target), QMessageBox::Yes));
+        QCOMPARE(W()->windowTitle(), "DATA " + target);
+        QCOMPARE(Rows(FileText(target)).size(), size_t(6));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
 };
 
 QUILLON_DISPLAY_MAIN(DataDisplayTest)

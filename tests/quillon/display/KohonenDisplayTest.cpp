@@ -58,6 +58,24 @@ private:
         return texts;
     }
 
+    // A recall file recalled, its output saved, labelled and the labels saved.
+    void RecallAndLabel(const QString& recall, const QString& output, const QString& labels) {
+        DRIVE(Press(Button("BtnOpenRecallFile")), File(recall));
+        DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
+        DRIVE(Press(Button("BtnOpenOutput")), File(output));
+        DRIVE(Press(Button("BtnSOMlabel")), Message("Labelling Successful"));
+        DRIVE(Press(Button("BtnOpenLabel")), File(labels));
+    }
+
+    void CreateTrainAndMap() {
+        DRIVE(Choose(Item("MnuCloseAll")));
+        Create("2", "4", "4");
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochs"), "5");
+        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
+        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -133,12 +151,7 @@ private slots:
     // one's name, Train and MAP away.
     void secondUseWithRefusals() {
         Open();
-        DRIVE(Choose(Item("MnuCloseAll")));
-        Create("2", "4", "4");
-        LoadTraining(trainFile_);
-        Type(Edit("EdtEpochs"), "5");
-        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
-        DRIVE(Press(Button("BtnKohonenMap")), Message("Kohonen Mapping was Successful"));
+        CreateTrainAndMap();
         DRIVE(Press(Button("BtnOpenRecallFile")), File(recallFile_));
         QVERIFY(Button("BtnSOMRecall")->isEnabled());
         DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
@@ -198,6 +211,73 @@ private slots:
         QCOMPARE(Text("EdtRecallOutFile"), byMenu + ".out");
         QVERIFY2(FileText(byMenu + ".out").contains("[Rows = 3]"), qPrintable(FileText(byMenu + ".out")));
         QVERIFY(!QFileInfo::exists(byMenu));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // A new recall file after a labelled recall: the old recall output and its
+    // name go, Label waits for a fresh Recall, and the labels then saved are
+    // those of the new file's rows.
+    void newRecallFileWaitsForAFreshRecall() {
+        Open();
+        CreateTrainAndMap();
+        RecallAndLabel(recallFile_, dir_.filePath("three.out"), dir_.filePath("three"));
+        QVERIFY(FileText(dir_.filePath("three.lbl")).contains("[Rows = 3]"));
+
+        const QString five =
+            WriteDataFile(dir_, "five.rcl", 2, "0", {"0.1 0.2", "0.9 0.9", "0.5 0.4", "0.2 0.8", "0.8 0.2"});
+        DRIVE(Press(Button("BtnOpenRecallFile")), File(five));
+        QCOMPARE(Text("EdtRecallFile"), five);
+        QCOMPARE(Text("EdtRecallOutFile"), QString());
+        QVERIFY(!Button("BtnSOMlabel")->isEnabled());
+        QVERIFY(!Item("MnuLabel")->isEnabled());
+        QVERIFY(!Button("BtnOpenOutput")->isEnabled());
+        QVERIFY(!Exists("TheKohonenCoords"));
+
+        const QString output = dir_.filePath("five.out");
+        RecallAndLabel(five, output, dir_.filePath("five"));
+        QVERIFY2(FileText(output).contains("[Rows = 5]"), qPrintable(FileText(output)));
+        const QString labelled = FileText(dir_.filePath("five.lbl"));
+        QVERIFY2(labelled.contains("[Rows = 5]"), qPrintable(labelled));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // Loading a network shows only what belongs to it: no map, progress,
+    // recall or label of the network before; the training file stays while it
+    // fits and trains it. A refused load leaves no training file named.
+    void loadShowsOnlyTheNetworkHeld() {
+        Open();
+        CreateTrainAndMap();
+        const QString map = dir_.filePath("held");
+        DRIVE(Choose(Item("MnuSaveAsMap")), File(map));
+        QCOMPARE(Text("LblOutputFile"), map + ".map");
+        RecallAndLabel(recallFile_, dir_.filePath("held.out"), dir_.filePath("held"));
+        const QString network = dir_.filePath("held");
+        DRIVE(Choose(Item("MnuSaveAs")), File(network));
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(network + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("Kohonen Network Loaded"));
+        QVERIFY2(GridTexts().isEmpty(), qPrintable(GridTexts().join(',')));
+        QCOMPARE(Text("LblOutputFile"), QString("None"));
+        QCOMPARE(Text("LblEpochscomplete"), QString("none"));
+        for (const char* name : {"EdtRecallFile", "EdtRecallOutFile", "EdtLabelFile"})
+            QVERIFY2(Text(name).isEmpty(), name);
+        for (const char* name : {"BtnSOMRecall", "BtnSOMlabel", "BtnOpenOutput", "BtnOpenLabel", "BtnViewLabel"})
+            QVERIFY2(!Button(name)->isEnabled(), name);
+        QCOMPARE(Text("LblTrainingFile"), trainFile_);
+        QVERIFY(Button("BtnTrain")->isEnabled());
+        Type(Edit("EdtEpochs"), "2");
+        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
+        QCOMPARE(Text("LblEpochscomplete"), QString("2"));
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(recallFile_), AnyMessage());
+        QCOMPARE(StatusOf(W()), driver_.Texts().value(0));
+        QCOMPARE(Text("LblTrainingFile"), QString("None"));
+        QVERIFY(!Button("BtnTrain")->isEnabled());
+        QCOMPARE(Text("LblEpochscomplete"), QString("none"));
+        QVERIFY(!Exists("TheKohonenTrainData"));
 
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());

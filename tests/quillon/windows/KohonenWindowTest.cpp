@@ -82,6 +82,18 @@ private:
         QCOMPARE(W().StatusText(), QString("Kohonen Training File Loaded"));
     }
 
+    // A trained map, recall data recalled and its output saved: Label is next.
+    void RecallAndSaveOutput(const QString& recall, const QString& output) {
+        CreateAndLoadTraining();
+        W().BtnTrain->click();
+        W().BtnKohonenMap->click();
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        ui_.saveAnswers.push_back(output);
+        W().BtnOpenOutput->click();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -546,14 +558,7 @@ private slots:
     void recallWorksAgainAfterExitOrCloseAll() {
         const QString recall = WriteDataFile(dir_, "again.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"});
         for (QAction* close : {W().MnuExit, W().MnuCloseAll}) {
-            CreateAndLoadTraining();
-            W().BtnTrain->click();
-            W().BtnKohonenMap->click();
-            ui_.openAnswers.push_back(recall);
-            W().BtnOpenRecallFile->click();
-            W().BtnSOMRecall->click();
-            ui_.saveAnswers.push_back(dir_.filePath("first.out"));
-            W().BtnOpenOutput->click();
+            RecallAndSaveOutput(recall, dir_.filePath("first.out"));
             QVERIFY(W().BtnSOMlabel->isEnabled());
 
             close->trigger();
@@ -570,6 +575,104 @@ private slots:
             QCOMPARE(ui_.messages.last(), QString("Recall Successful"));
             W().MnuCloseAll->trigger();
         }
+    }
+
+    // A training file refused after a map was made: the status line says so,
+    // not what the map said.
+    void refusedTrainingFileSetsTheStatus() {
+        const QString unlabelled = WriteDataFile(dir_, "nolabels.trn", 2, "1", {"0.1 0.2 0.3"});
+        const struct {
+            const char* name;
+            QString file;
+        } cases[] = {{"no labels", unlabelled}, {"no file", dir_.filePath("missing.trn")}};
+        for (const auto& c : cases) {
+            CreateAndLoadTraining();
+            W().BtnKohonenMap->click();
+            QCOMPARE(W().StatusText(), QString("Kohonen Mapping was Successful"));
+            ui_.openAnswers.push_back(c.file);
+            W().MnuLoadTrain->trigger();
+            QVERIFY2(!ui_.messages.isEmpty(), c.name);
+            QCOMPARE(W().StatusText(), ui_.messages.last());
+            QCOMPARE(W().LblTrainingFile->text(), QString("None"));
+            W().MnuCloseAll->trigger();
+        }
+    }
+
+    // Close All and Exit leave nothing offered that the engine no longer
+    // holds, and the window opens again on its Create page.
+    void closingLeavesNoFileOffered() {
+        const QString recall = WriteDataFile(dir_, "closing.rcl", 2, "0", {"0.1 0.1"});
+        for (QAction* close : {W().MnuCloseAll, W().MnuExit}) {
+            Show(W());
+            W().UnlockCreateControls();
+            RecallAndSaveOutput(recall, dir_.filePath("closing.out"));
+            W().BtnSOMlabel->click();
+            ui_.saveAnswers.push_back(dir_.filePath("closing"));
+            W().BtnOpenLabel->click();
+            QVERIFY(W().BtnViewLabel->isEnabled());
+            ui_.saveAnswers.push_back(dir_.filePath("closing"));
+            W().MnuSaveAs->trigger();
+            QVERIFY(QFileInfo::exists(dir_.filePath("closing.wgt")));
+            W().NBsom->setCurrentIndex(3);
+
+            close->trigger();
+            const QList<QWidget*> buttons = {W().BtnOpenLabel, W().BtnViewLabel, W().BtnViewCreate,
+                                             W().BtnViewOutput, W().BtnViewRecallFile, W().BtnSOMlabel};
+            for (QWidget* button : buttons) QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+            const QList<QAction*> items = {W().MnuSaveOutput, W().MnuSaveAsOutput, W().MnuViewRecallFile,
+                                           W().MnuViewOutputFile, W().MnuSaveLabel,   W().MnuSaveAsLabel,
+                                           W().MnuViewLabel,      W().MnuViewNetwork, W().MnuSaveMap};
+            for (QAction* item : items) QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+            for (QLineEdit* edit : {W().EdtRecallFile, W().EdtRecallOutFile, W().EdtLabelFile})
+                QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
+            QCOMPARE(W().NBsom->currentIndex(), 0);
+
+            // No file is current: Save of the next network asks for a name.
+            Show(W());
+            W().UnlockCreateControls();
+            Create("2", "3", "3");
+            const int asked = ui_.saveFilters.size();
+            W().MnuSave->trigger();
+            QCOMPARE(ui_.saveFilters.size(), asked + 1);
+            W().MnuCloseAll->trigger();
+        }
+    }
+
+    // A label file that could not be written is not named as the label file.
+    void failedLabelSaveNamesNoFile() {
+        RecallAndSaveOutput(WriteDataFile(dir_, "lf.rcl", 2, "0", {"0.1 0.1"}), dir_.filePath("lf.out"));
+        W().BtnSOMlabel->click();
+        QCOMPARE(ui_.messages.last(), QString("Labelling Successful"));
+        ui_.saveAnswers.push_back(dir_.filePath("no such dir/labels"));
+        W().BtnOpenLabel->click();
+        QCOMPARE(W().EdtLabelFile->text(), QString());
+        QVERIFY(!W().BtnViewLabel->isEnabled());
+        QCOMPARE(W().StatusText(), ui_.messages.last());
+    }
+
+    // The neighbourhood edits follow the map held: two for a 2-D map, also
+    // after a 3-D map was made or loaded earlier.
+    void neighbourhoodEditsFollowTheMap() {
+        W().RdoDimensionN->setChecked(true);
+        W().EdtSominputs->setText("2");
+        W().EdtDimNx->setText("3");
+        W().EdtDimNy->setText("3");
+        W().EdtDimNz->setText("3");
+        W().BtnCreate->click();
+        QVERIFY(!W().EdtNeigbour3->isHidden());
+        ui_.saveAnswers.push_back(dir_.filePath("cube"));
+        W().MnuSaveAs->trigger();
+
+        W().MnuCloseAll->trigger();
+        QVERIFY(W().EdtNeigbour3->isHidden());
+        ui_.openAnswers.push_back(dir_.filePath("cube.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Kohonen Network Loaded"));
+        QVERIFY(!W().EdtNeigbour3->isHidden());
+
+        W().MnuCloseAll->trigger();
+        Create("2", "4", "4");
+        QVERIFY(W().EdtNeigbour3->isHidden());
     }
 
     void exitLeavesNoAliasAndHides() {
