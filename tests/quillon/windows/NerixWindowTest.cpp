@@ -924,14 +924,9 @@ private slots:
         QVERIFY(W().MnuBackPropagation->isEnabled());
         QVERIFY(W().MnuRecall->isEnabled());
         Show();
-        const std::pair<QPushButton*, QAction*> pairs[] = {{W().BtnTrain, W().MnuBackPropagation},
-                                                           {W().BtnGATrain, W().MnuGeneticAlgorithm},
-                                                           {W().BtnViewTrainingFile, W().MnuViewTraining},
-                                                           {W().BtnRecall, W().MnuRecall}};
-        for (const auto& [button, item] : pairs) {
-            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
-        }
+        QCOMPARE(FirstEnabled({W().BtnTrain, W().BtnGATrain, W().BtnViewTrainingFile, W().BtnRecall},
+                              {W().MnuBackPropagation, W().MnuGeneticAlgorithm, W().MnuViewTraining, W().MnuRecall}),
+                 QString());
         // A training file loaded again offers training from both.
         LoadTraining();
         QVERIFY(W().BtnTrain->isEnabled());

@@ -1,12 +1,14 @@
 #pragma once
 // Shared by the network-window tests: data files written on the fly, the
 // commands a step sent, and the engine's view of an alias.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,16 @@ inline bool PlotBlank(const ErrorPlot& plot) {
         for (int y = 1; y < plot.PlotHeight() - 1; ++y)
             if (plot.PixelAt(x, y) != ErrorPlot::Background()) return false;
     return true;
+}
+
+// The name of the first of these controls and menu items still enabled;
+// empty when all are disabled.
+inline QString FirstEnabled(std::initializer_list<QWidget*> controls, std::initializer_list<QAction*> items) {
+    for (QWidget* control : controls)
+        if (control->isEnabled()) return control->objectName();
+    for (QAction* item : items)
+        if (item->isEnabled()) return item->objectName();
+    return QString();
 }
 
 inline bool Exists(const std::string& alias) {
