@@ -9,6 +9,13 @@
 
 namespace quillon {
 
+void ClearEpochView(const EpochLoopView& view) {
+    view.errorLabel->clear();
+    view.epochsLabel->setText(QStringLiteral("0"));
+    view.gauge->setValue(0);
+    view.plot->Clear();
+}
+
 EpochOutcome RunEpochs(NB3Lib& engine, Ui& ui, const EpochRequest& request, const EpochLoopView& view,
                        const bool& stop, bool& trainedSinceGA, const std::function<void()>& onFailure) {
     const int epochs = request.epochs;

@@ -39,6 +39,10 @@ struct EpochOutcome {
     int lastResult = 0;
 };
 
+// The results of an earlier training gone from the view: error label empty,
+// epochs "0", gauge at 0, plot cleared. Another network holds none of them.
+void ClearEpochView(const EpochLoopView& view);
+
 // Reads the back-propagation page's four numbers into the request; false when
 // one is missing or not a number.
 bool ReadEpochSettings(QLineEdit* epochs, QLineEdit* learningRate, QLineEdit* momentum, QLineEdit* terminating,

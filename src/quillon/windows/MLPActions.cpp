@@ -60,6 +60,7 @@ void Tfwrdfrm::Create() {
         ForgetNetwork();
         return;
     }
+    ClearResults();
     UnlockBPTrainControls();
     UnlockGATrainControls();
     UnlockRecallControls();
@@ -77,6 +78,8 @@ void Tfwrdfrm::LoadNetwork() {
     if (!file) return;
     LocalCloseNetwork();
     setWindowTitle(QStringLiteral("MLP"));
+    // The old network's training results go with it, whether or not the file loads.
+    ClearResults();
     if (Engine().LoadMLPNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
         ForgetNetwork();
@@ -125,8 +128,14 @@ void Tfwrdfrm::LoadNetwork() {
     Status(QStringLiteral("MLP Network Loaded"));
 }
 
+void Tfwrdfrm::ClearResults() {
+    ClearEpochView({LblEpochsCompleted, LblRMSError, PrgEpoch, ImgError});
+    LblTrainingRMS->setText(QStringLiteral("None"));
+}
+
 void Tfwrdfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
+    ClearResults();
     LockBPTrainControls();
     LockGATrainControls();
     LockRecallControls();
@@ -143,6 +152,7 @@ void Tfwrdfrm::Save() {
     const QString name = WithExtension(networkFileName_, QStringLiteral(".wgt"));
     if (Engine().SaveMLPNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
+        Status(QStringLiteral("MLP Network NOT Saved"));
     } else {
         networkFileName_ = name;
         Status(QStringLiteral("MLP Network Saved"));
@@ -157,6 +167,7 @@ void Tfwrdfrm::SaveAs() {
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
     if (Engine().SaveMLPNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
+        Status(QStringLiteral("MLP Network NOT Saved"));
     } else {
         networkFileName_ = name;
         setWindowTitle(QStringLiteral("MLP ") + networkFileName_);
@@ -170,7 +181,11 @@ void Tfwrdfrm::SaveAs() {
 void Tfwrdfrm::LoadTrainingData() {
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
-    if (refused) trainingFile_.Forget();
+    const QString notForMLP = QStringLiteral("Error - Training File is not for MLP!!");
+    if (refused) {
+        trainingFile_.Forget();
+        Status(notForMLP);
+    }
     if (!file) return;
     MLPStructure network;
     const bool accepted = Engine().QueryMLPStructure(kNetwork, network) == SUCCESS &&
@@ -178,7 +193,8 @@ void Tfwrdfrm::LoadTrainingData() {
     if (!accepted) {
         DestroyIfExists(kTrainingData);
         trainingFile_.Forget();
-        Message(QStringLiteral("Error - Training File is not for MLP!!"));
+        Status(notForMLP);
+        Message(notForMLP);
         return;
     }
     UnlockBPTrainControls();
@@ -286,6 +302,7 @@ void Tfwrdfrm::LoadRecallData() {
         // The file shown before is gone from the engine with its alias.
         recallPage_->ForgetRecallFile();
         SetEnabled({MnuRecall, MnuViewRecall}, false);
+        Status(QStringLiteral("MLP Recall File NOT Opened"));
         return;
     }
     EdtRecallFilename->setText(*file);
@@ -335,6 +352,9 @@ void Tfwrdfrm::ViewOutput() {
 void Tfwrdfrm::CloseNetworkAndReset() {
     // A training still running stops after its current epoch.
     stopTraining_ = true;
+    // With its network closed the window has no current file: Save of the
+    // next network asks for one rather than overwrite the closed one's.
+    networkFileName_.clear();
     for (const char* alias : {kNetwork, kBPTrainer, kGATrainer, kRecallData}) DestroyIfExists(alias);
     ImgError->Clear();
     ClearCreateControls();
@@ -366,6 +386,7 @@ void Tfwrdfrm::Exit() {
 
 void Tfwrdfrm::CloseWindow() {
     stopTraining_ = true;
+    networkFileName_.clear();
     setWindowTitle(QStringLiteral("MLP     "));
     BPtrainFile2->setText(QStringLiteral("None"));
     for (QLineEdit* edit : {BPinputs, BPoutputs, layer1node, layerNnum, EdtRecallFilename, EdtOutputFilename})

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "quillon/windows/IntegerEdit.h"
+
 namespace quillon {
 
 const QString Tfwrdfrm::kNetworkFilter =
@@ -321,6 +323,8 @@ void Tfwrdfrm::UnlockCreateControls() {
 void Tfwrdfrm::LockBPTrainControls() {
     SetReadOnly({EdtLearningRate, EdtMomentum, EdtEpochs, EdtTerminating, EdtDecay}, true);
     SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, false);
+    // The Train menu offers what the page's buttons offer.
+    SetEnabled({MnuBackPropagation, MnuViewTraining}, false);
 }
 
 void Tfwrdfrm::UnlockBPTrainControls() {
@@ -328,11 +332,17 @@ void Tfwrdfrm::UnlockBPTrainControls() {
     SetEnabled({ChkLWF, RdoBatch, RdoPattern}, true);
 }
 
-void Tfwrdfrm::LockGATrainControls() { gaPage_->Lock(); }
+void Tfwrdfrm::LockGATrainControls() {
+    gaPage_->Lock();
+    MnuGeneticAlgorithm->setEnabled(false);
+}
 
 void Tfwrdfrm::UnlockGATrainControls() { gaPage_->Unlock(); }
 
-void Tfwrdfrm::LockRecallControls() { recallPage_->Lock(); }
+void Tfwrdfrm::LockRecallControls() {
+    recallPage_->Lock();
+    MnuRecall->setEnabled(false);
+}
 
 void Tfwrdfrm::UnlockRecallControls() {
     // The file edits show dialog choices only; the buttons wait for the files.
@@ -381,6 +391,9 @@ void Tfwrdfrm::LocalCloseNetwork() {
 // ---- edit checks
 
 void Tfwrdfrm::ConnectChecks() {
+    KeepWithinInteger({BPinputs, BPoutputs, layer1node, layerNnum, EdtEpochs, EdtMLPpopGA, EdtMLPgenerations,
+                       EdtMLPnpointGA});
+    for (QLineEdit* edit : layerNnode) KeepWithinInteger({edit});
     Changed(BPinputs,
             [this] { CheckIntegerEdit(BPinputs, QStringLiteral("Error! Number of inputs must be a positive integer")); });
     Changed(BPoutputs, [this] {
@@ -432,7 +445,11 @@ void Tfwrdfrm::ConnectChecks() {
 }
 
 void Tfwrdfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
-    if (IsIntegerText(edit->text())) return;
+    if (IsIntegerText(edit->text())) {
+        // Typed right at last: this edit's complaint no longer holds.
+        if (StatusText() == status) Status(QString());
+        return;
+    }
     edit->clear();
     Status(status);
 }

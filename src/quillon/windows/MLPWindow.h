@@ -153,6 +153,8 @@ private:
     // A load was refused after the old network was closed: no network is left
     // to save, train or recall.
     void ForgetNetwork();
+    // Another network holds none of the training results shown.
+    void ClearResults();
     void Save();
     void SaveAs();
     // What Close All and Exit share: the network's aliases gone, every page cleared and locked.

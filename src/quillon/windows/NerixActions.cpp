@@ -90,6 +90,7 @@ void Tnerixfrm::Create() {
         return;
     }
     createdOnce_ = true;
+    ClearResults();
     LockCreateControls();
     SetEnabled({MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
     BtnLoadRules->setEnabled(true);
@@ -112,6 +113,8 @@ void Tnerixfrm::LoadNetwork() {
     if (!file) return;
     DestroyIfExists(kNetwork);
     setWindowTitle(QStringLiteral("Nerix"));
+    // The old network's training results go with it, whether or not the file loads.
+    ClearResults();
     if (Engine().LoadNerixNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
         ForgetNetwork();
@@ -126,11 +129,7 @@ void Tnerixfrm::LoadNetwork() {
     }
     networkFileName_ = *file;
     setWindowTitle(QStringLiteral("Nerix ") + *file);
-    EdtInputs->setText(QString::number(structure.inputs));
-    EdtOutputs->setText(QString::number(structure.outputs));
-    EdtRules->setText(QString::number(structure.rules));
-    EdtMembers->setText(structure.condition.empty() ? QString() : QString::number(structure.condition.front()));
-    EdtActions->setText(structure.action.empty() ? QString() : QString::number(structure.action.front()));
+    ShowStructure(structure);
 
     UnlockBPTrainControls();
     UnlockGATrainControls();
@@ -148,8 +147,40 @@ void Tnerixfrm::LoadNetwork() {
     SetEnabled({BtnOpenRecall, BtnLoadRules}, true);
 }
 
+void Tnerixfrm::ShowStructure(const NerixStructure& structure) {
+    EdtInputs->setText(QString::number(structure.inputs));
+    EdtOutputs->setText(QString::number(structure.outputs));
+    EdtRules->setText(QString::number(structure.rules));
+    EdtMembers->setText(structure.condition.empty() ? QString() : QString::number(structure.condition.front()));
+    EdtActions->setText(structure.action.empty() ? QString() : QString::number(structure.action.front()));
+}
+
+void Tnerixfrm::ClearResults() {
+    ClearEpochView({LblNumberEpochsNerix, LblRMSErrorNerix, PrgRMSErrorNerix, ImgRMSErrorNerix});
+    LblTrainingError->setText(QStringLiteral("None"));
+}
+
+void Tnerixfrm::DropDataThatNoLongerFits(const NerixStructure& structure) {
+    if (trainingFile_.Shown() && !DataFits(Engine(), kTrainingData, structure.inputs, structure.outputs)) {
+        DestroyIfExists(kTrainingData);
+        trainingFile_.Forget();
+    }
+    // Recall reads the input columns only.
+    DataStructure recall;
+    if (!EdtRecallNerix->text().isEmpty() &&
+        (Engine().QueryDataStructure(kRecallData, recall) != SUCCESS || recall.inputs != structure.inputs)) {
+        DestroyIfExists(kRecallData);
+        recallPage_->ForgetRecallFile();
+        SetEnabled({MnuViewRecall, MnuRecall}, false);
+        recallFileChosen_ = false;
+    }
+}
+
 void Tnerixfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
+    // No file names a network the window does not hold, and no results are left of it.
+    setWindowTitle(QStringLiteral("Nerix"));
+    ClearResults();
     LockBPTrainControls();
     LockGATrainControls();
     LockRecallControls();
@@ -238,7 +269,11 @@ void Tnerixfrm::EditOutputMFs() {
 void Tnerixfrm::LoadTrainingData() {
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
-    if (refused) trainingFile_.Forget();
+    const QString notForNerix = QStringLiteral("Error - Training File is not for Nerix!!");
+    if (refused) {
+        trainingFile_.Forget();
+        Status(notForNerix);
+    }
     if (!file) return;
     NerixStructure network;
     const bool accepted = Engine().QueryNerixStructure(kNetwork, network) == SUCCESS &&
@@ -246,7 +281,8 @@ void Tnerixfrm::LoadTrainingData() {
     if (!accepted) {
         DestroyIfExists(kTrainingData);
         trainingFile_.Forget();
-        Message(QStringLiteral("Error - Training File is not for Nerix!!"));
+        Status(notForNerix);
+        Message(notForNerix);
         return;
     }
     UnlockBPTrainControls();
@@ -270,8 +306,12 @@ void Tnerixfrm::Recall() {
     // Success is told only once the output is in its file.
     const RecallOutcome outcome = RecallIntoFile(Engine(), kNetwork, kRecallData, kOutput, EdtOutputNerix->text(),
                                                  [this] { ShowEngineError(); });
-    if (outcome == RecallOutcome::NotRecalled) return;
+    if (outcome == RecallOutcome::NotRecalled) {
+        Status(QStringLiteral("Nerix Recall NOT Successful"));
+        return;
+    }
     if (outcome == RecallOutcome::NotSaved) {
+        Status(QStringLiteral("Save NOT Successful"));
         Message(QStringLiteral("Save NOT Successful"));
         return;
     }
@@ -288,6 +328,7 @@ void Tnerixfrm::LoadRecallData() {
         // The file shown before is gone from the engine with its alias.
         recallPage_->ForgetRecallFile();
         SetEnabled({MnuViewRecall, MnuRecall}, false);
+        Status(QStringLiteral("Nerix Recall File NOT Loaded"));
         return;
     }
     EdtRecallNerix->setText(*file);
@@ -342,6 +383,9 @@ void Tnerixfrm::ViewOutput() {
 
 void Tnerixfrm::ResetState() {
     setWindowTitle(QStringLiteral("Nerix"));
+    // With its network closed the window has no current file: Save of the
+    // next network asks for one rather than overwrite the closed one's.
+    networkFileName_.clear();
     BtnViewNetwork->setEnabled(false);
     inputMFsEdited_ = outputMFsEdited_ = false;
     inputsValid_ = outputsValid_ = createdOnce_ = false;

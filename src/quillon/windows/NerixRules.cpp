@@ -78,6 +78,11 @@ void Tnerixfrm::LoadRules() {
     DestroyIfExists(kRules);
     if (Engine().LoadFuzzyRules(kRules, ToStd(*file)) < 0) {
         ShowEngineError();
+        // The rules held before went with their alias: nothing is left to
+        // insert, view or save.
+        SetEnabled({BtnInsertRules, ViewInRulesBtn, BtnSaveRules}, false);
+        MnuSaveAsRule->setEnabled(false);
+        rulesLoaded_ = false;
         return;
     }
     SetEnabled({BtnInsertRules, ViewInRulesBtn}, true);
@@ -85,12 +90,34 @@ void Tnerixfrm::LoadRules() {
 }
 
 void Tnerixfrm::InsertRules() {
-    DestroyIfExists(kNetwork);
-    if (Engine().InsertRules(kRules, kNetwork) != SUCCESS) {
+    const QString failed = QStringLiteral("Rule Insertion NOT Successful");
+    // The new network is built aside and takes the window's alias only once
+    // it exists, so rules the engine refuses leave the network as it was.
+    DestroyIfExists(kInserted);
+    if (Engine().InsertRules(kRules, kInserted) != SUCCESS) {
         ShowEngineError();
-        Message(QStringLiteral("Rule Insertion NOT Successful"));
+        Status(failed);
+        Message(failed);
         return;
     }
+    DestroyIfExists(kNetwork);
+    const bool placed = Engine().CopyObject(kInserted, kNetwork) == SUCCESS;
+    if (!placed) ShowEngineError();
+    DestroyIfExists(kInserted);
+    NerixStructure structure;
+    if (!placed || Engine().QueryNerixStructure(kNetwork, structure) != SUCCESS) {
+        Status(failed);
+        Message(failed);
+        ForgetNetwork();
+        return;
+    }
+    // A trainer made for the old network would bring its shape back; the
+    // results shown are the old network's.
+    DestroyIfExists(kGATrainer);
+    gaMemory_ = GATrainerMemory();
+    ClearResults();
+    ShowStructure(structure);
+    DropDataThatNoLongerFits(structure);
     MnuSaveAsRule->setEnabled(true);
     BtnSaveRules->setEnabled(true);
     Status(QStringLiteral("Nerix Rules Inserted"));

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "quillon/windows/IntegerEdit.h"
+
 namespace quillon {
 
 const QString Tnerixfrm::kNetworkFilter =
@@ -355,6 +357,8 @@ void Tnerixfrm::UnlockCreateControls() {
 void Tnerixfrm::LockBPTrainControls() {
     SetReadOnly({EdtLearningRateNerix, EdtMomentumNerix, EdtEpochsNerix, EdtTerminatingNerix}, true);
     SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, false);
+    // The Train menu offers what the page's buttons offer.
+    SetEnabled({MnuBackPropagation, MnuViewTraining}, false);
 }
 
 void Tnerixfrm::UnlockBPTrainControls() {
@@ -362,7 +366,10 @@ void Tnerixfrm::UnlockBPTrainControls() {
     SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, true);
 }
 
-void Tnerixfrm::LockGATrainControls() { gaPage_->Lock(); }
+void Tnerixfrm::LockGATrainControls() {
+    gaPage_->Lock();
+    MnuGeneticAlgorithm->setEnabled(false);
+}
 
 void Tnerixfrm::UnlockGATrainControls() {
     gaPage_->Unlock();
@@ -371,6 +378,7 @@ void Tnerixfrm::UnlockGATrainControls() {
 
 void Tnerixfrm::LockRecallControls() {
     recallPage_->Lock();
+    MnuRecall->setEnabled(false);
     SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
 }
 
@@ -423,6 +431,7 @@ void Tnerixfrm::ClearRulesControls() {
 // ---- edit checks
 
 void Tnerixfrm::ConnectChecks() {
+    KeepWithinInteger({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtEpochsNerix, EdtNerixPopSize});
     Changed(EdtInputs, [this] {
         DropEditedCounts(EdtInputs, inputMFsEdited_, inputsValid_, conditionCounts_);
         if (createdOnce_) {

@@ -38,6 +38,8 @@ public:
     static constexpr const char* kLabels = "NerixLabelData";
     static constexpr const char* kRules = "NerixRulesData";
     static constexpr const char* kOutput = "OutputDataSet";
+    // Rule insertion builds its network here first; it exists only during an insertion.
+    static constexpr const char* kInserted = "TheNerixInserted";
 
     explicit Tnerixfrm(Context& context, QWidget* parent = nullptr);
 
@@ -186,6 +188,13 @@ private:
     // A load was refused after the old network was destroyed: no network is
     // left to save, train or recall, and Create is offered again.
     void ForgetNetwork();
+    // The Create edits show the network's shape.
+    void ShowStructure(const NerixStructure& structure);
+    // Another network holds none of the training results shown.
+    void ClearResults();
+    // The network changed shape: a training or recall file that no longer
+    // fits it is dropped, with what would use it.
+    void DropDataThatNoLongerFits(const NerixStructure& structure);
     void Save();
     void SaveAs();
     void CloseAll();

@@ -47,6 +47,27 @@ private:
         QCOMPARE(StatusOf(W()), QString("MLP Network Created"));
     }
 
+    Tfwrdfrm* Window() { return desktop_->App().MLPWindow(); }
+
+    bool PlotBlank() { return test::PlotBlank(*Window()->ImgError); }
+
+    void Train(const QString& epochs) {
+        Type(Edit("EdtEpochs"), epochs);
+        DRIVE(Press(Button("BtnTrain")), Message("MLP BackPropagation Training Completed"));
+        QCOMPARE(Text("LblEpochsCompleted"), epochs);
+        QVERIFY(!Text("LblRMSError").isEmpty());
+        QVERIFY(!PlotBlank());
+    }
+
+    // Nothing of an earlier training is shown.
+    void NoResultsShown() {
+        QCOMPARE(Text("LblRMSError"), QString());
+        QCOMPARE(Text("LblEpochsCompleted"), QString("0"));
+        QCOMPARE(Text("LblTrainingRMS"), QString("None"));
+        QCOMPARE(Window()->PrgEpoch->value(), 0);
+        QVERIFY(PlotBlank());
+    }
+
     void LoadTraining(const QString& file) {
         DRIVE(Choose(Item("MnuLoadTraining")), File(file));
         QCOMPARE(StatusOf(W()), QString("MLP Training File Loaded"));
@@ -224,6 +245,57 @@ private slots:
         QVERIFY(!Item("MnuBackPropagation")->isEnabled());
         QVERIFY(!Button("BtnGATrain")->isEnabled());
         QVERIFY(!Item("MnuGeneticAlgorithm")->isEnabled());
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // A loaded network shows none of the results of the network before it,
+    // and neither does a refused file that left no network at all.
+    void loadShowsNoResultsOfTheNetworkBefore() {
+        Open();
+        CreateOneLayer("2", "3", "1");
+        const QString network = dir_.filePath("untrained");
+        DRIVE(Choose(Item("MnuSaveAs")), File(network));
+        LoadTraining(trainFile_);
+        Train("4");
+        Type(Edit("EdtMLPpopGA"), "6");
+        Type(Edit("EdtMLPminGA"), "-1");
+        Type(Edit("EdtMLPmaxGA"), "1");
+        Type(Edit("EdtMLPgenerations"), "2");
+        DRIVE(Press(Button("BtnGATrain")), Message("MLP GA Training Completed "));
+        QVERIFY(Text("LblTrainingRMS") != QString("None"));
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(network + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("MLP Network Loaded"));
+        NoResultsShown();
+        if (QTest::currentTestFailed()) return;
+
+        Train("3");
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(trainFile_), AnyMessage());
+        QVERIFY(!Exists("TheMLP"));
+        NoResultsShown();
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // After Close All no file is current: Save of a new network asks for a
+    // name and leaves the closed network's file as it was.
+    void saveAfterCloseAllAsksForAName() {
+        Open();
+        CreateOneLayer("2", "3", "1");
+        const QString first = dir_.filePath("closed");
+        DRIVE(Choose(Item("MnuSaveAs")), File(first));
+        const QString closed = FileText(first + ".wgt");
+        DRIVE(Choose(Item("MnuCloseAll")));
+
+        CreateOneLayer("4", "5", "2");
+        const QString second = dir_.filePath("named");
+        DRIVE(Choose(Item("MnuSave")), File(second));
+        QVERIFY(QFileInfo::exists(second + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("MLP Network Saved"));
+        QCOMPARE(FileText(first + ".wgt"), closed);
+        QCOMPARE(W()->windowTitle(), "MLP " + second + ".wgt");
 
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());

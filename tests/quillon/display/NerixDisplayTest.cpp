@@ -3,6 +3,7 @@
 // recalled into a file, closed and loaded again, every file chosen in Qt's
 // own dialogs and every message box closed as a user closes it.
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -43,6 +44,15 @@ private:
         Type(Edit("EdtActions"), actions);
         Type(Edit("EdtRules"), rules);
     }
+
+    Tnerixfrm* Window() { return desktop_->App().NerixWindow(); }
+
+    void Create(const QString& inputs, const QString& outputs, const QString& members, const QString& rules) {
+        FillCounts(inputs, outputs, members, "2", rules);
+        DRIVE(Press(Button("BtnCreate")), Message("Nerix Network Created Successfully, Remember to Save it"));
+    }
+
+    bool PlotBlank() { return test::PlotBlank(*Window()->ImgRMSErrorNerix); }
 
     void LoadTraining(const QString& file) {
         DRIVE(Choose(Item("MnuLoadTraining")), File(file));
@@ -238,6 +248,143 @@ private slots:
         DRIVE(Press(Button("BtnRecall")), AnyMessage(), Message("Save NOT Successful"));
         QVERIFY2(!driver_.Texts().contains("Nerix Recall Successful"), qPrintable(driver_.Texts().join('|')));
         QVERIFY(StatusOf(W()) != QString("Nerix Recall Successful"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+    // After a good insertion, a rule file the engine refuses offers nothing
+    // to insert or view, and rules that build no network leave the window's
+    // own: it saves and trains as before.
+    void refusedRulesLeaveTheNetwork() {
+        Open();
+        Create("2", "1", "3", "4");
+        const QString good = WriteRuleFile(dir_, "good.rul", "inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
+        DRIVE(Press(Button("BtnLoadRules")), File(good));
+        DRIVE(Press(Button("BtnInsertRules")), Message("Rule Insertion Successful"));
+        const QString network = dir_.filePath("inserted");
+        DRIVE(Choose(Item("MnuSaveAs")), File(network));
+        const QString inserted = FileText(network + ".wgt");
+        QVERIFY(!inserted.isEmpty());
+
+        const QString bare = dir_.filePath("bare.rul");
+        {
+            QFile file(bare);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[FuzzyRules]\n[RuleType = RENet]\n[RuleList]\n[~RuleList]\n[~FuzzyRules]\n");
+        }
+        for (const QString& refused : {trainFile_, bare}) {
+            DRIVE(Press(Button("BtnLoadRules")), File(refused), AnyMessage());
+            QVERIFY2(!Button("BtnInsertRules")->isEnabled(), qPrintable(refused));
+            QVERIFY2(!Button("ViewInRulesBtn")->isEnabled(), qPrintable(refused));
+            QVERIFY(Exists("TheNerix"));
+        }
+
+        // Rules that load but build no network: the insertion fails, the network stays.
+        engine_.Send("create Nerix alias Idle inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
+        engine_.Send("labelnerix network Idle labels IdleLabels");
+        engine_.Send("renerix network Idle labels IdleLabels rules NoRules ThresholdIn 100 ThresholdOut 100");
+        const QString none = dir_.filePath("none.rul");
+        engine_.Send("save FuzzyRules alias NoRules filename (" + none.toStdString() + ")");
+        for (const char* alias : {"Idle", "IdleLabels", "NoRules"}) engine_.Send(std::string("destroy ") + alias);
+        DRIVE(Press(Button("BtnLoadRules")), File(none));
+        DRIVE(Press(Button("BtnInsertRules")), AnyMessage(), Message("Rule Insertion NOT Successful"));
+        QVERIFY(Exists("TheNerix"));
+        QCOMPARE(W()->windowTitle(), "Nerix " + network + ".wgt");
+        QVERIFY(QFile::remove(network + ".wgt"));
+        DRIVE(Choose(Item("MnuSave")));
+        QCOMPARE(FileText(network + ".wgt"), inserted);
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochsNerix"), "2");
+        DRIVE(Press(Button("BtnTrain")), Message("Nerix Training Successful"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // Rules that build a network of another shape: the Create page shows it,
+    // the training file it cannot train on is dropped, the recall file it can
+    // still recall stays.
+    void insertionShowsTheNewShape() {
+        Open();
+        Create("2", "2", "3", "4");
+        const QString twoOutputs =
+            WriteDataFile(dir_, "two outputs.trn", 2, "2", {"0.1 0.2 0.3 0.4", "0.5 0.6 0.7 0.8", "0.2 0.9 0.1 0.5"});
+        LoadTraining(twoOutputs);
+        DRIVE(Press(Button("BtnOpenRecall")), File(recallFile_));
+        const QString rules = WriteRuleFile(dir_, "narrow.rul", "inputs 2 condition {2, 2} rules 3 action {2} outputs 1");
+        DRIVE(Press(Button("BtnLoadRules")), File(rules));
+        DRIVE(Press(Button("BtnInsertRules")), Message("Rule Insertion Successful"));
+
+        NerixStructure shape;
+        QCOMPARE(engine_.Client().QueryNerixStructure("TheNerix", shape), 0);
+        QCOMPARE(shape.outputs, 1);
+        QCOMPARE(Text("EdtInputs"), QString("2"));
+        QCOMPARE(Text("EdtOutputs"), QString("1"));
+        QCOMPARE(Text("EdtRules"), QString::number(shape.rules));
+        QCOMPARE(Text("EdtMembers"), QString("2"));
+        QCOMPARE(Text("LblTrainName"), QString("None"));
+        for (const char* name : {"BtnTrain", "BtnGATrain", "BtnViewTrainingFile"})
+            QVERIFY2(!Button(name)->isEnabled(), name);
+        for (const char* name : {"MnuBackPropagation", "MnuGeneticAlgorithm"}) QVERIFY2(!Item(name)->isEnabled(), name);
+        QVERIFY(!Exists("NerixTrainingData"));
+        QCOMPARE(Text("EdtRecallNerix"), recallFile_);
+        QVERIFY(Screenshot(W(), "nerix-inserted"));
+
+        // A training file of the new shape trains the new network.
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochsNerix"), "2");
+        DRIVE(Press(Button("BtnTrain")), Message("Nerix Training Successful"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // A loaded network shows none of the results of the network before it.
+    void loadShowsNoResultsOfTheNetworkBefore() {
+        Open();
+        Create("2", "1", "3", "4");
+        const QString network = dir_.filePath("untrained");
+        DRIVE(Choose(Item("MnuSaveAs")), File(network));
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochsNerix"), "3");
+        DRIVE(Press(Button("BtnTrain")), Message("Nerix Training Successful"));
+        Type(Edit("EdtNerixPopSize"), "6");
+        Type(Edit("EdtNerixMinWeight"), "-1");
+        Type(Edit("EdtNerixMaxWeight"), "1");
+        Type(Edit("EdtNerixGenerations"), "2");
+        DRIVE(Press(Button("BtnGATrain")), Message("Nerix GA Training Completed"));
+        QVERIFY(!Text("LblRMSErrorNerix").isEmpty());
+        QVERIFY(Text("LblTrainingError") != QString("None"));
+        QVERIFY(!PlotBlank());
+
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(network + ".wgt"));
+        QCOMPARE(StatusOf(W()), QString("Nerix Network Loaded"));
+        QCOMPARE(Text("LblRMSErrorNerix"), QString());
+        QCOMPARE(Text("LblNumberEpochsNerix"), QString("0"));
+        QCOMPARE(Text("LblTrainingError"), QString("None"));
+        QCOMPARE(Window()->PrgRMSErrorNerix->value(), 0);
+        QVERIFY(PlotBlank());
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // After Close All no file is current: Save of a new network asks for a
+    // name and leaves the closed network's file as it was.
+    void saveAfterCloseAllAsksForAName() {
+        Open();
+        Create("2", "1", "3", "4");
+        const QString first = dir_.filePath("closed");
+        DRIVE(Choose(Item("MnuSaveAs")), File(first));
+        const QString closed = FileText(first + ".wgt");
+        DRIVE(Choose(Item("MnuCloseAll")));
+
+        Create("3", "1", "2", "5");
+        const QString second = dir_.filePath("named");
+        DRIVE(Choose(Item("MnuSave")), File(second));
+        QVERIFY(QFileInfo::exists(second + ".wgt"));
+        QCOMPARE(FileText(first + ".wgt"), closed);
+        QCOMPARE(W()->windowTitle(), "Nerix " + second + ".wgt");
+
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }

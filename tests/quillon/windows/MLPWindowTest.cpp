@@ -574,6 +574,75 @@ private slots:
         QVERIFY(!W().MnuLoadRecall->isEnabled());
         QVERIFY(!W().MnuSave->isEnabled());
     }
+
+    // Each action leaves its own outcome on the status line, never that of
+    // the action before it.
+    void statusLineTellsEachOutcome() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("told"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Network Saved"));
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/lost"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Network NOT Saved"));
+
+        const QString wrong = WriteDataFile(dir_, "status3.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        for (const QString& file : {wrong, dir_.filePath("missing.trn")}) {
+            LoadTraining();
+            ui_.openAnswers.push_back(file);
+            W().MnuLoadTraining->trigger();
+            QCOMPARE(W().StatusText(), QString("Error - Training File is not for MLP!!"));
+        }
+
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "status.rcl", 2, "0", {"0 1"}));
+        W().BtnOpenRecall->click();
+        QCOMPARE(W().StatusText(), QString("MLP Recall File Opened"));
+        ui_.openAnswers.push_back(dir_.filePath("missing.rcl"));
+        W().BtnOpenRecall->click();
+        QCOMPARE(W().StatusText(), QString("MLP Recall File NOT Opened"));
+
+        // A count typed right after a wrong one takes the complaint away.
+        const QString complaint("Error! Number of inputs must be a positive integer");
+        W().MnuCloseAll->trigger();
+        W().BPinputs->setText("x");
+        QCOMPARE(W().StatusText(), complaint);
+        W().BPinputs->setText("3");
+        QCOMPARE(W().StatusText(), QString());
+    }
+
+    // A digit past what an int holds is refused as it is typed: the edit
+    // keeps its number rather than lose it all.
+    void digitPastTheIntegerRangeIsRefused() {
+        W().UnlockBPTrainControls();
+        W().UnlockGATrainControls();
+        for (QLineEdit* edit : {W().BPinputs, W().BPoutputs, W().layer1node, W().EdtEpochs, W().EdtMLPpopGA}) {
+            edit->clear();
+            QTest::keyClicks(edit, "99999999999");
+            QVERIFY2(edit->text() == QString("999999999"), qPrintable(edit->objectName() + ": " + edit->text()));
+            QTest::keyClicks(edit, "x");
+            QCOMPARE(edit->text(), QString()); // the edit's own check still empties a word
+        }
+        QTest::keyClicks(W().BPinputs, "2147483647");
+        QCOMPARE(W().BPinputs->text(), QString("2147483647"));
+        QVERIFY(W().StatusText() != QString("Error! Number of inputs must be a positive integer"));
+    }
+
+    // Shown again by the launcher, the window's Train and Recall menu items
+    // are locked with the buttons they stand for.
+    void launcherLockLocksTheMenusToo() {
+        CreateDefault();
+        LoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "lock.rcl", 2, "0", {"0 1"}));
+        W().BtnOpenRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("lock"));
+        W().BtnOpenOutput->click();
+        QVERIFY(W().MnuBackPropagation->isEnabled());
+        QVERIFY(W().MnuRecall->isEnabled());
+        Show();
+        QCOMPARE(FirstEnabled({W().BtnTrain, W().BtnGATrain, W().BtnViewTrainingFile, W().BtnRecall},
+                              {W().MnuBackPropagation, W().MnuGeneticAlgorithm, W().MnuViewTraining, W().MnuRecall}),
+                 QString());
+    }
 };
 
 QTEST_MAIN(MLPWindowTest)

@@ -617,14 +617,19 @@ private slots:
         QVERIFY(QFileInfo::exists(dir_.filePath("a.wgt.bak")));
         QVERIFY(!QFileInfo::exists(dir_.filePath("a.wgt.bak.wgt")));
 
-        // After Close All, Save of a new network goes to the last file, without a dialog.
+        // After Close All there is no current file: Save of a new network asks
+        // for one and leaves the closed network's file alone.
         W().MnuCloseAll->trigger();
+        QCOMPARE(W().NetworkFileName(), QString());
         Fill("3", "1", "2", "2", "4");
         W().BtnCreate->click();
-        QFile::remove(dir_.filePath("a.wgt.bak"));
+        const QString closed = FileText(dir_.filePath("a.wgt.bak"));
+        ui_.saveAnswers.push_back(dir_.filePath("new"));
         W().MnuSave->trigger();
-        QVERIFY(ui_.saveFilters.size() == 2);
-        QVERIFY(QFileInfo::exists(dir_.filePath("a.wgt.bak")));
+        QCOMPARE(ui_.saveFilters.size(), 3);
+        QVERIFY(QFileInfo::exists(dir_.filePath("new.wgt")));
+        QCOMPARE(FileText(dir_.filePath("a.wgt.bak")), closed);
+        QCOMPARE(W().NetworkFileName(), dir_.filePath("new.wgt"));
     }
 
     // A failed Save As leaves the current file as it was: Save goes on writing it.
@@ -807,20 +812,139 @@ private slots:
         QVERIFY(W().BtnInsertRules->isEnabled());
         engine_.Clear();
         W().BtnInsertRules->click();
-        QVERIFY(Sent(engine_.commands, "rinerix rules NerixRulesData network TheNerix"));
+        // The new network is built aside and then takes the window's alias.
+        QVERIFY(Sent(engine_.commands, "rinerix rules NerixRulesData network TheNerixInserted"));
         QVERIFY(Sent(engine_.commands, "destroy TheNerix"));
+        QVERIFY(Sent(engine_.commands, "copy source TheNerixInserted destination TheNerix"));
         QCOMPARE(ui_.messages.last(), QString("Rule Insertion Successful"));
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Inserted"));
         QVERIFY(Exists("TheNerix"));
+        QVERIFY(!Exists("TheNerixInserted"));
         W().ViewInRulesBtn->click();
         QCOMPARE(ui_.viewed.last(), dir_.filePath("rules.rul"));
 
-        // A failed insertion leaves no network.
+        // A failed insertion leaves the network as it was.
+        ui_.saveAnswers.push_back(dir_.filePath("before"));
+        W().MnuSaveAs->trigger();
         engine_.Send("destroy NerixRulesData");
         ui_.messages.clear();
         W().BtnInsertRules->click();
         QCOMPARE(ui_.messages.size(), 2);
         QCOMPARE(ui_.messages[1], QString("Rule Insertion NOT Successful"));
-        QVERIFY(!Exists("TheNerix"));
+        QCOMPARE(W().StatusText(), QString("Rule Insertion NOT Successful"));
+        QVERIFY(Exists("TheNerix"));
+        QVERIFY(!Exists("TheNerixInserted"));
+        ui_.saveAnswers.push_back(dir_.filePath("after"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(FileText(dir_.filePath("after.wgt")), FileText(dir_.filePath("before.wgt")));
+    }
+
+    // An insertion that makes a network of another shape shows that shape,
+    // drops the recall file it can no longer recall, and the GA trainer made
+    // for the old network.
+    void insertionOfAnotherShapeDropsWhatNoLongerFits() {
+        CreateDefault();
+        const QString recall = WriteDataFile(dir_, "two.rcl", 2, "0", {"0.1 0.2"});
+        ui_.openAnswers.push_back(recall);
+        W().BtnOpenRecall->click();
+        QVERIFY(W().MnuRecall->isEnabled());
+        engine_.Send("create GATrainer alias TheNerixGATrainer network TheNerix minweight -1 maxweight 1 population 4");
+        QVERIFY(Exists("TheNerixGATrainer"));
+        const QString rules =
+            WriteRuleFile(dir_, "wide.rul", "inputs 3 condition {2, 2, 2} rules 3 action {2, 2} outputs 2");
+        QVERIFY(!rules.isEmpty());
+        ui_.openAnswers.push_back(rules);
+        W().BtnLoadRules->click();
+        W().BtnInsertRules->click();
+        QCOMPARE(ui_.messages.last(), QString("Rule Insertion Successful"));
+        QCOMPARE(W().EdtInputs->text(), QString("3"));
+        QCOMPARE(W().EdtOutputs->text(), QString("2"));
+        QCOMPARE(W().EdtMembers->text(), QString("2"));
+        QCOMPARE(W().EdtRecallNerix->text(), QString());
+        QVERIFY(!Exists("NerixRecallData"));
+        QVERIFY(!W().MnuRecall->isEnabled());
+        QVERIFY(!W().BtnRecall->isEnabled());
+        QVERIFY(!Exists("TheNerixGATrainer"));
+    }
+
+    // A refused rule file takes the rules before it with it: nothing is left
+    // to insert, view or save.
+    void refusedRuleFileLeavesNothingToInsert() {
+        CreateDefault();
+        const QString rules = WriteRuleFile(dir_, "good.rul", "inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
+        ui_.openAnswers.push_back(rules);
+        W().BtnLoadRules->click();
+        QVERIFY(W().BtnInsertRules->isEnabled());
+        ui_.openAnswers.push_back(trainFile_);
+        ui_.messages.clear();
+        W().BtnLoadRules->click();
+        QCOMPARE(ui_.messages.size(), 1);
+        QVERIFY(!Exists("NerixRulesData"));
+        for (QPushButton* button : {W().BtnInsertRules, W().ViewInRulesBtn, W().BtnSaveRules})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+        QVERIFY(!W().MnuSaveAsRule->isEnabled());
+        W().ViewInRulesBtn->click();
+        QVERIFY(ui_.viewed.isEmpty());
+        QVERIFY(Exists("TheNerix"));
+    }
+
+    // Each action leaves its own outcome on the status line, never that of
+    // the action before it.
+    void statusLineTellsEachOutcome() {
+        CreateDefault();
+        const QString wrong = WriteDataFile(dir_, "status3.trn", 3, "1", {"0.1 0.2 0.3 0.4"});
+        for (const QString& file : {wrong, dir_.filePath("missing.trn")}) {
+            LoadTraining();
+            QCOMPARE(W().StatusText(), QString("Nerix Training Data Loaded"));
+            ui_.openAnswers.push_back(file);
+            W().MnuLoadTraining->trigger();
+            QCOMPARE(W().StatusText(), QString("Error - Training File is not for Nerix!!"));
+        }
+
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "status.rcl", 2, "0", {"0.1 0.2"}));
+        W().BtnOpenRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("status"));
+        W().BtnOpenOutput->click();
+        W().BtnRecall->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Recall Successful"));
+        ui_.openAnswers.push_back(dir_.filePath("missing.rcl"));
+        W().MnuLoadRecall->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Recall File NOT Loaded"));
+    }
+
+    // Shown again by the launcher while it holds a network, the window's Train
+    // and Recall menu items are locked with the buttons they stand for.
+    void reopenedWindowLocksTheMenusToo() {
+        CreateDefault();
+        LoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "lock.rcl", 2, "0", {"0.1 0.2"}));
+        W().BtnOpenRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("lock"));
+        W().BtnOpenOutput->click();
+        QVERIFY(W().MnuBackPropagation->isEnabled());
+        QVERIFY(W().MnuRecall->isEnabled());
+        Show();
+        QCOMPARE(FirstEnabled({W().BtnTrain, W().BtnGATrain, W().BtnViewTrainingFile, W().BtnRecall},
+                              {W().MnuBackPropagation, W().MnuGeneticAlgorithm, W().MnuViewTraining, W().MnuRecall}),
+                 QString());
+        // A training file loaded again offers training from both.
+        LoadTraining();
+        QVERIFY(W().BtnTrain->isEnabled());
+        QVERIFY(W().MnuBackPropagation->isEnabled());
+    }
+
+    // A digit past what an int holds is refused as it is typed: the edit
+    // keeps its number rather than lose it all.
+    void digitPastTheIntegerRangeIsRefused() {
+        W().UnlockBPTrainControls();
+        W().UnlockGATrainControls();
+        for (QLineEdit* edit : {W().EdtInputs, W().EdtOutputs, W().EdtEpochsNerix, W().EdtNerixPopSize}) {
+            edit->clear();
+            QTest::keyClicks(edit, "99999999999");
+            QVERIFY2(edit->text() == QString("999999999"), qPrintable(edit->objectName() + ": " + edit->text()));
+            QTest::keyClicks(edit, "x");
+            QCOMPARE(edit->text(), QString()); // the edit's own check still empties a word
+        }
     }
 
     void loadLabelFileEnablesExtraction() {

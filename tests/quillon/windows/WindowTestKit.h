@@ -1,15 +1,18 @@
 #pragma once
 // Shared by the network-window tests: data files written on the fly, the
 // commands a step sent, and the engine's view of an alias.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "quillon/windows/ErrorPlot.h"
 #include "support/RealEngine.h"
 
 namespace quillon::test {
@@ -26,6 +29,37 @@ inline QString WriteDataFile(const QTemporaryDir& dir, const QString& name, int 
     for (const QString& row : rows) out << row << "\n";
     out << "[~Data]\n[~DataSet]\n";
     return path;
+}
+
+// A rule file extracted from a fresh Nerix network of this shape ("inputs 2
+// condition {3, 3} ..."); thresholds of 0 keep every link, so it holds rules.
+inline QString WriteRuleFile(const QTemporaryDir& dir, const QString& name, const std::string& shape) {
+    RealEngine& engine = RealEngine::Instance();
+    const QString path = dir.filePath(name);
+    engine.Send("create Nerix alias RuleSource " + shape);
+    engine.Send("labelnerix network RuleSource labels RuleLabels");
+    engine.Send("renerix network RuleSource labels RuleLabels rules RuleSet ThresholdIn 0 ThresholdOut 0");
+    const bool saved = engine.Send("save FuzzyRules alias RuleSet filename (" + path.toStdString() + ")") >= 0;
+    for (const char* alias : {"RuleSource", "RuleLabels", "RuleSet"}) engine.Send(std::string("destroy ") + alias);
+    return saved ? path : QString();
+}
+
+// The plot holds no line: only its background within the red border.
+inline bool PlotBlank(const ErrorPlot& plot) {
+    for (int x = 1; x < plot.PlotWidth() - 1; ++x)
+        for (int y = 1; y < plot.PlotHeight() - 1; ++y)
+            if (plot.PixelAt(x, y) != ErrorPlot::Background()) return false;
+    return true;
+}
+
+// The name of the first of these controls and menu items still enabled;
+// empty when all are disabled.
+inline QString FirstEnabled(std::initializer_list<QWidget*> controls, std::initializer_list<QAction*> items) {
+    for (QWidget* control : controls)
+        if (control->isEnabled()) return control->objectName();
+    for (QAction* item : items)
+        if (item->isEnabled()) return item->objectName();
+    return QString();
 }
 
 inline bool Exists(const std::string& alias) {
