@@ -44,6 +44,8 @@ TEST_F(NattleTest, RowsStartRightAfterTheNumberOfInputs) {
         {"no title", "INPUTS: 1\n5 five\n", {{5}}, {"five"}},
         {"bad value gives 0", "INPUTS: 2\nx 1 a\n2 2y b\n", {{0, 1}, {2, 2}}, {"a", "b"}},
         {"numbers as labels", "INPUTS: 1\n1 2\n3 4\n", {{1}, {3}}, {"2", "4"}},
+        {"labels with parentheses and an open brace", "INPUTS: 1\n1 (e)\n2 a(1)\n3 b{x\n", {{1}, {2}, {3}},
+         {"(e)", "a(1)", "b{x"}},
         {"incomplete last row", "INPUTS: 2\n1 2 a\n3\n", {{1, 2}}, {"a"},
          "Warning: the last 1 word does not make a full row and was not converted\n"},
     };
@@ -82,7 +84,7 @@ TEST_F(NattleTest, RefusesWithMessageAndStatusOne) {
         {"label with a comma", "INPUTS: 1\n1 a\n2 b,c\n", "Label \"b,c\" in row 2 cannot be held by a data-set file\n"},
         {"label with =", "INPUTS: 1\n1 a=2\n", "Label \"a=2\" in row 1 cannot be held by a data-set file\n"},
         {"label with braces", "INPUTS: 1\n1 a\n2 c{d}\n", "Label \"c{d}\" in row 2 cannot be held by a data-set file\n"},
-        {"label with parentheses", "INPUTS: 1\n1 (e)\n", "Label \"(e)\" in row 1 cannot be held by a data-set file\n"},
+        {"label with a closing brace", "INPUTS: 1\n1 x}\n", "Label \"x}\" in row 1 cannot be held by a data-set file\n"},
         {"label with bracket", "INPUTS: 1\n1 a\n2 b\n3 [c]\n",
          "Label \"[c]\" in row 3 cannot be held by a data-set file\n"},
         {"value out of range", "INPUTS: 1\n-1e400 a\n", "Number out of range in row 1: -1e400\n"},
