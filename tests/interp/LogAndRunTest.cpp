@@ -111,7 +111,7 @@ TEST_F(LogAndRun, NulByteInAScriptIsFoundBeforeItsFirstCommandRuns) {
     const std::string script = dir.File("s.txt");
     WriteFile(script, "create Data alias a inputs 1 outputs 1 rows 2 labels off\n\n# comment\nquery a\0b\n"s);
     EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
-    EXPECT_EQ(Error(), "NUL byte in line 4 of file " + script);
+    EXPECT_EQ(Error(), "line 4 of file " + script + " Error: NUL byte in command line");
     EXPECT_FALSE(interp.Seek("a"));
 }
 
@@ -125,7 +125,7 @@ TEST_F(LogAndRun, EndlessNulInputEndsEveryFileCommand) {
                           Case{"load MLP alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
                           Case{"load FuzzyRules alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
                           Case{"load NerixLabels alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
-                          Case{"run filename (/dev/zero)", "NUL byte in line 1 of file /dev/zero"}}) {
+                          Case{"run filename (/dev/zero)", "line 1 of file /dev/zero Error: NUL byte in command line"}}) {
         EXPECT_EQ(interp.ExecuteCommand(c.line), -1) << c.line;
         EXPECT_EQ(Error(), c.error) << c.line;
         EXPECT_FALSE(interp.Seek("x"));
