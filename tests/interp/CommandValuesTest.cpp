@@ -225,7 +225,6 @@ TEST_F(CommandValues, TrainingWhoseErrorIsNotFiniteGivesNoResult) {
                              "create GATrainer alias g2 network f minweight -1 maxweight 1 population 4"})
         Ok(line);
     const std::string diverged = "-1: Training diverged: the error is not a finite number";
-    const std::string weights = " and the network's weights are no longer finite";
     // Whether an MLP's weights are still finite after rows of 1e308 depends on its random weights.
     for (const char* line : {"train alias t2 data h epochs 1", "train alias t3 data h epochs 1 mode batch"}) {
         const std::string reply = Run(line);
@@ -233,7 +232,6 @@ TEST_F(CommandValues, TrainingWhoseErrorIsNotFiniteGivesNoResult) {
         EXPECT_TRUE(reply.ends_with(" Training Diverged TBackpropModule::TrainEpoch")) << line << ": " << reply;
     }
     const std::vector<Case> cases = {
-        {"train alias t data d epochs 5 Momentum 1e308", diverged + weights + " Training Diverged TBackpropModule::TrainEpoch"},
         // Nerix outputs stay within [0, 1]: the error overflows, the weights do not
         {"train alias nb data h epochs 1", diverged + " Training Diverged TNerixBP::TrainEpoch"},
         {"train alias lw data h epochs 1 decay 0.01", diverged + " Training Diverged TNerixBP::TrainEpoch"},

@@ -115,6 +115,16 @@ TEST_F(LogAndRun, NulByteInAScriptIsFoundBeforeItsFirstCommandRuns) {
     EXPECT_FALSE(interp.Seek("a"));
 }
 
+TEST_F(LogAndRun, ByteOrderMarkAtTheStartOfAScriptIsSkipped) {
+    const std::string script = dir.File("bom.txt");
+    WriteFile(script, "\xEF\xBB\xBF" "create Data alias a inputs 1 outputs 1 rows 2 labels off\r\n"
+                      "\xEF\xBB\xBF" "query aliasexists a\n");
+    // Only the start of the file: elsewhere the bytes stay part of the line.
+    EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
+    EXPECT_EQ(Error(), "line 2 of file " + script + " Error: Unknown command");
+    EXPECT_TRUE(interp.Seek("a"));
+}
+
 // Endless input of NUL bytes: each command ends at once with an error.
 TEST_F(LogAndRun, EndlessNulInputEndsEveryFileCommand) {
     struct Case {

@@ -163,6 +163,13 @@ TEST(InterpTokeniser, ParenthesisedValues) {
         {"run filename(x)", "filename", TOKEN_TAG_NOT_FOUND, ""},
         // The "(" must follow the tag: a later parenthesis is not its value.
         {"log start filename x (y)", "filename", TOKEN_BAD_FILENAME, ""},
+        // A name holding a ")" of its own would be cut there: more text right
+        // after the ")" is refused; a blank of any kind may follow it.
+        {"save Data alias d filename (a(b).dat)", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename (a)x", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename (a))", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename (a)\t", "filename", TOKEN_OK, "a"},
+        {"run filename (a(b) x", "filename", TOKEN_OK, "a(b"},
     };
     for (const TokenCase& c : cases) {
         std::string value;
