@@ -200,6 +200,8 @@ TEST_F(CommandValues, TrainingThatWouldNotTrainSoundlyIsRefused) {
         {"train alias lw data d epochs 1 LearningRate -1e-9", "-1: LearningRate must not be negative"},
         {"train alias t data d epochs 1 Momentum -0.5", "-1: Momentum must not be negative"},
         {"train alias lw data d epochs 1 Momentum -1", "-1: Momentum must not be negative"},
+        {"train alias kt data d epochs 1 LearningRate -0.1 neighbourhood {1, 1}",
+         "-1: LearningRate must not be negative"},
         {"train alias t data d epochs 1 mode bogus", "-1: mode must be batch or pattern"},
         {"train alias lw data d epochs 1 mode  ", "-1: mode must be batch or pattern"},
         {"train alias g data d generations 0", "-1: generations must be at least 1"},

@@ -229,5 +229,20 @@ TEST(ParamFile, WordLengthLimits) {
     }
 }
 
+// The shared whole-value conversion: a whole number written with a point is
+// that integer; a fraction or an exponent stays refused.
+TEST(ParamFile, WholeValuesWrittenWithAPointAreIntegers) {
+    Params p;
+    p.Read("Inputs = 2.0 InputMF = 3. 4.00 Rules = 5.0");
+    EXPECT_EQ(p.inputs, 2);
+    ASSERT_TRUE(p.mf.has_value());
+    EXPECT_EQ(*p.mf, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(p.rules, 5);
+    for (const char* text : {"Inputs = 2.5", "Inputs = 1e3", "Inputs = 2 InputMF = 3 4.01"}) {
+        Params q;
+        EXPECT_THROW(q.Read(text), TException) << text;
+    }
+}
+
 } // namespace
 } // namespace nimbrel

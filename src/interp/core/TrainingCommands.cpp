@@ -146,6 +146,8 @@ int TInterpreter::Train(std::string_view line) {
         if (epochs < 0) return Fail("epochs must not be negative");
         double rate = 0.0;
         if (GetRealValue(line, "LearningRate", rate) != TOKEN_OK) return Fail("tag LearningRate not found");
+        // A negative rate moves the units away from the rows they win.
+        if (rate < 0.0) return Fail("LearningRate must not be negative");
         std::vector<double> radii;
         if (GetRealList(line, "neighbourhood", radii) != TOKEN_OK) return Fail("tag Neighbourhood not found");
         // At least one radius per map dimension: the trainer refuses too few
