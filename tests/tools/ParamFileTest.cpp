@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "nbcore/base/TException.h"
 #include "tools/common/ParamFile.h"
@@ -232,12 +233,10 @@ TEST(ParamFile, WordLengthLimits) {
 // The shared whole-value conversion: a whole number written with a point is
 // that integer; a fraction or an exponent stays refused.
 TEST(ParamFile, WholeValuesWrittenWithAPointAreIntegers) {
-    Params p;
-    p.Read("Inputs = 2.0 InputMF = 3. 4.00 Rules = 5.0");
-    EXPECT_EQ(p.inputs, 2);
-    ASSERT_TRUE(p.mf.has_value());
-    EXPECT_EQ(*p.mf, (std::vector<int32_t>{3, 4}));
-    EXPECT_EQ(p.rules, 5);
+    Params plain, pointed;
+    plain.Read("Inputs = 2 InputMF = 3 4 Rules = 5");
+    pointed.Read("Inputs = 2.0 InputMF = 3. 4.00 Rules = 5.0");
+    EXPECT_EQ(std::tie(pointed.inputs, pointed.mf, pointed.rules), std::tie(plain.inputs, plain.mf, plain.rules));
     for (const char* text : {"Inputs = 2.5", "Inputs = 1e3", "Inputs = 2 InputMF = 3 4.01"}) {
         Params q;
         EXPECT_THROW(q.Read(text), TException) << text;

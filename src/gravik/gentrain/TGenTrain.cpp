@@ -175,10 +175,10 @@ double TGenTrain::Run(std::span<Data* const> sets, double terminatingError, int3
     }
     eval.Repair(record[0]);
     eval.DecodeIntoNetwork(*MbrPtrNetBest, record[0]);
-    // No individual of the last evaluation had a usable error: the reporter's
-    // stand-in value is no error reached.
-    if (lowest < 0) CheckTrainingError(std::numeric_limits<double>::quiet_NaN(), nullptr, where);
-    return CheckTrainingError(MbrPtrRptReporter->LowestError(), nullptr, where);
+    // When no individual of the last evaluation had a usable error, the
+    // reporter's stand-in value is no error reached.
+    const double error = lowest >= 0 ? MbrPtrRptReporter->LowestError() : std::numeric_limits<double>::quiet_NaN();
+    return CheckTrainingError(error, nullptr, where);
 }
 
 std::unique_ptr<TBasicNetwork> TGenTrain::GetTrained() const {

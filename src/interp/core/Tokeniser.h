@@ -54,13 +54,14 @@ int GetIntegerValue(std::string_view line, std::string_view tag, int& value);
 int GetRealValue(std::string_view line, std::string_view tag, double& value);
 // The text between "(" and the next ")"; the "(" must be the first non-blank
 // after the tag, and a blank or the end of the line must follow the ")"
-// (TOKEN_BAD_FILENAME otherwise). The text is returned as it stands (callers trim it).
+// (TOKEN_BAD_FILENAME otherwise). The text is returned as it stands (callers
+// trim it).
 int GetParenthesisedValue(std::string_view line, std::string_view tag, std::string& value);
 
 // Brace lists: "{" must be the first non-blank after the tag and a "}" must
 // follow, itself followed by a blank or the end of the line (an element
-// cannot hold a "}"). "{}" (or only blanks inside) is the empty list; an empty element,
-// last ones included, is an empty text (0 as a number). Number lists read
+// cannot hold a "}"). "{}" (or only blanks inside) is the empty list; an
+// empty element, last ones included, is an empty text (0 as a number). Number lists read
 // each element as the single values are read; a "{" inside a number or flag
 // list means its "}" is missing (TOKEN_BAD_LIST).
 int GetValueList(std::string_view line, std::string_view tag, std::vector<std::string>& elements);
