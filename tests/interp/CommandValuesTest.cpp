@@ -144,6 +144,10 @@ TEST_F(CommandValues, ValuesFollowedByATabOrControlByteAreTaken) {
     Ok("append alias e inputs {1\t, 2\r} outputs {\t3} labels {\ta\t, b} labelweights {0.5\t, 1}");
     Ok("resetdata alias e");
     EXPECT_EQ(Run("query getnextrow e"), "1: inputs {1, 2} outputs {3} labels {a, b} labelweights {0.5, 1}");
+    // Words too: a name or a mode followed by a tab is that name or mode.
+    Ok("create Data alias e3\t inputs 2 outputs 1 rows 3 labels off");
+    EXPECT_EQ(Run("query aliasexists e3"), "1: true");
+    EXPECT_EQ(Run("train alias t\t data d\t epochs 1\t mode batch\t").substr(0, 3), "1: ");
     ExpectRefused({{"create Data alias e2 inputs 2\t3 outputs 1 rows 3 labels off",
                     "-1: value 2\t3 of tag inputs is not a number"}});
 }

@@ -32,6 +32,10 @@ TEST(InterpTokeniser, ValueTokenTable) {
         {"xalias y", "alias", TOKEN_TAG_NOT_FOUND, ""},
         {"a alias\tb", "alias", TOKEN_TAG_NOT_FOUND, ""}, // a tab is no blank
         {"a alias b\tc", "alias", TOKEN_OK, "b\tc"},
+        // control bytes at the ends of a value are blanks
+        {"a alias b\t", "alias", TOKEN_OK, "b"},
+        {"a alias \x01" "b\r x", "alias", TOKEN_OK, "b"},
+        {"a alias \t", "alias", TOKEN_OK, ""},
         {"a alias b", " alias ", TOKEN_OK, "b"},           // the tag is trimmed
         {"a alias b", "", TOKEN_TAG_NOT_FOUND, ""},
         {"", "alias", TOKEN_TAG_NOT_FOUND, ""},

@@ -136,7 +136,9 @@ int GetValueToken(std::string_view line, std::string_view tag, std::string& valu
     size_t end = std::min(line.find(' ', pos), line.size());
     if (end - pos > MAX_VALUE_WORD)
         throw TCommandError("value of tag " + TrimSpaces(tag) + " is longer than 80 characters");
-    value.assign(line.substr(pos, end - pos));
+    // Tabs and other control bytes at its ends are blanks, no part of the
+    // value ("mode batch<TAB>" at the end of a script line is batch).
+    value.assign(TrimValueBlanks(line.substr(pos, end - pos)));
     return TOKEN_OK;
 }
 

@@ -3,8 +3,8 @@
 // tag/value pairs in any order; every lookup searches the whole line for the
 // tag as a blank-delimited word (case-sensitive), so no line is split once.
 // Only the blank (code 32) separates words; tabs are ordinary characters,
-// but the values read as numbers or flags ignore every byte below '!'
-// around them (a value followed by a tab is that value).
+// but a value ignores every byte below '!' at its ends (a value followed by
+// a tab is that value).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +40,8 @@ std::string GetCommandWord(std::string_view line);
 // The n-th blank-separated word of the line, 0 being the command word; empty when absent.
 std::string GetWord(std::string_view line, int n);
 
-// The word after the tag; a tag at the end of the line yields an empty word.
+// The word after the tag, without control bytes at its ends; a tag at the
+// end of the line yields an empty word.
 int GetValueToken(std::string_view line, std::string_view tag, std::string& value);
 // The word after the tag as a name (an alias): false when the tag is absent
 // or has no word after it, for an empty word names nothing.
