@@ -328,6 +328,20 @@ TEST(GenTrainMLP, NonFiniteErrorsDoNotEndTheRunButGiveNoResult) {
     EXPECT_LT(RunOnce(*t, *good, 2), 1.0);
 }
 
+// Errors above the stand-in value are finite all the same: the run reports
+// the lowest of them, the error of the best network, not the stand-in.
+TEST(GenTrainMLP, FiniteErrorsAboveTheStandInAreResults) {
+    auto data = std::make_unique<Data>(4, 3, 1, false);
+    const double in[3] = {0.1, 0.2, 0.3};
+    const double target = 1e12;
+    for (int r = 0; r < 4; ++r) data->AddRow(in, &target, nullptr);
+    auto net = MakeMLP();
+    auto t = MLPTrainer(*net, 5);
+    const double error = RunOnce(*t, *data, 2);
+    EXPECT_GT(error, GENTRAIN_NO_ERROR);
+    EXPECT_EQ(error, MLPError(*t->BestNetwork(), *data));
+}
+
 TEST(GenTrainMLP, RunRefusesBadArgumentsAndChangesNothing) {
     auto data = MakeData(20, 3);
     auto empty = std::make_unique<Data>(5, 3, 1, false);
