@@ -46,6 +46,8 @@ TEST_F(NattleTest, RowsStartRightAfterTheNumberOfInputs) {
          "Warning: \"x\" in row 1 is not a number and was read as 0\n"
          "Warning: \"2y\" in row 2 is not a number and was read as 2\n"},
         {"numbers as labels", "INPUTS: 1\n1 2\n3 4\n", {{1}, {3}}, {"2", "4"}},
+        {"labels with parentheses and an open brace", "INPUTS: 1\n1 (e)\n2 a(1)\n3 b{x\n", {{1}, {2}, {3}},
+         {"(e)", "a(1)", "b{x"}},
         {"incomplete last row", "INPUTS: 2\n1 2 a\n3\n", {{1, 2}}, {"a"},
          "Warning: the last 1 word does not make a full row and was not converted\n"},
     };
@@ -84,7 +86,7 @@ TEST_F(NattleTest, RefusesWithMessageAndStatusOne) {
         {"label with a comma", "INPUTS: 1\n1 a\n2 b,c\n", "Label \"b,c\" in row 2 cannot be held by a data-set file\n"},
         {"label with =", "INPUTS: 1\n1 a=2\n", "Label \"a=2\" in row 1 cannot be held by a data-set file\n"},
         {"label with braces", "INPUTS: 1\n1 a\n2 c{d}\n", "Label \"c{d}\" in row 2 cannot be held by a data-set file\n"},
-        {"label with parentheses", "INPUTS: 1\n1 (e)\n", "Label \"(e)\" in row 1 cannot be held by a data-set file\n"},
+        {"label with a closing brace", "INPUTS: 1\n1 x}\n", "Label \"x}\" in row 1 cannot be held by a data-set file\n"},
         {"label with bracket", "INPUTS: 1\n1 a\n2 b\n3 [c]\n",
          "Label \"[c]\" in row 3 cannot be held by a data-set file\n"},
         {"value out of range", "INPUTS: 1\n-1e400 a\n", "Number out of range in row 1: -1e400\n"},

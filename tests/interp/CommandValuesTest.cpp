@@ -1,5 +1,6 @@
 // Values, names and sizes that commands must refuse rather than take as 0,
 // an empty alias or memory the machine does not have.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ TEST_F(CommandValues, WordsThatAreNoNumberAreRefusedNamingTagAndWord) {
     });
 }
 
-TEST_F(CommandValues, ListsRefuseBadElementsAMissingBraceAndExtraValues) {
+TEST_F(CommandValues, ListsRefuseBadElementsAMissingBraceAndExtraData) {
     ExpectRefused({
         {"append alias d inputs {inf, nan} outputs {1}", "-1: value inf of tag inputs is not a number"},
         {"append alias d inputs {0x10, 1} outputs {1}", "-1: value 0x10 of tag inputs is not a number"},
@@ -83,15 +84,97 @@ TEST_F(CommandValues, ListsRefuseBadElementsAMissingBraceAndExtraValues) {
         {"append alias d inputs {1, 2 outputs {1}", "-1: bad array format"},
         {"append alias d inputs {1, 2, 3} outputs {1}", "-1: too many values in inputs (2 needed)"},
         {"append alias d inputs {1, 2} outputs {1, 0}", "-1: too many values in outputs (1 needed)"},
-        {"append alias d inputs {1, 2} outputs {1} labels {a} labelweights {1, 2}",
-         "-1: too many values in labelweights (1 needed)"},
-        {"normalise source d destination n method linear inputcmaxs {1, 1, 1} inputcmins {0, 0}",
-         "-1: too many values in inputcmaxs (2 needed)"},
-        {"denormalise source d destination n method linear outputcmaxs {1} outputcmins {0, 0}",
-         "-1: too many values in outputcmins (1 needed)"},
-        {"train alias kt data d epochs 1 LearningRate 0.1 neighbourhood {1, 1, 1}",
-         "-1: too many values in neighbourhood (2 needed)"},
+        {"append alias d inputs {1, 2} outputs {1} labels {a, b} labelweights {1}",
+         "-1: too few values in labelweights (2 needed)"},
+        {"normalise source d destination n method linear inputcmaxs {1} inputcmins {0, 0}",
+         "-1: Fewer bounds than input columns Bad Parameter TDataManip::NormaliseInputsColumns"},
+        {"train alias kt data d epochs 1 LearningRate 0.1 neighbourhood {1}",
+         "-1: Too few neighbourhood radii: 2 needed Bad Parameter TKohonenModule::Train"},
+        // a list's "}" must end a word: text glued to it is refused, not dropped
+        {"append alias d inputs {1, 2}x outputs {1}", "-1: bad array format"},
     });
+}
+
+// Lists of parameters need at least one value per place; the values beyond
+// are unused (a 1-D map may be sent two radii). Only the data lists of
+// "append" refuse extra values, which would be data dropped.
+TEST_F(CommandValues, ParameterListsLongerThanNeededAreAccepted) {
+    Ok("create Kohonen alias k1 inputs 2 dimensions 1 mapdim {3}");
+    Ok("create KohonenTrainer alias kt1 network k1");
+    Ok("normalise source d destination n3 method linear inputcmaxs {1, 1} inputcmins {0, 0}");
+    for (const char* line : {
+             "train alias kt data d epochs 1 LearningRate 0.1 neighbourhood {1, 1, 1}",
+             "train alias kt1 data d epochs 1 LearningRate 0.1 neighbourhood {2, 2}",
+             "normalise source d destination n1 method linear inputcmaxs {1, 1, 1} inputcmins {0, 0, 5}",
+             "denormalise source d destination n2 method linear outputcmaxs {2} outputcmins {0, 0}",
+             "append alias d inputs {1, 2} outputs {1} labels {a} labelweights {0.5, 2}",
+         })
+        EXPECT_EQ(Run(line), "0") << line;
+    // The unused values change nothing.
+    Ok("resetdata alias n1");
+    Ok("resetdata alias n3");
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(Run("query getnextrow n1"), Run("query getnextrow n3"));
+    Ok("resetdata alias d");
+    Run("query getnextrow d");
+    Run("query getnextrow d");
+    EXPECT_EQ(Run("query getnextrow d"), "1: inputs {1, 2} outputs {1} labels {a} labelweights {0.5}");
+}
+
+// A number whose value is whole is that integer; a fraction or an exponent is not.
+TEST_F(CommandValues, WholeValuesWrittenWithAPointAreIntegers) {
+    Ok("create Data alias e inputs 2.0 outputs 1. rows 3.000 labels off");
+    EXPECT_EQ(Structure("e"), "1: inputs 2 outputs 1 rows 3 datarows 0 labels off");
+    Ok("create Nerix alias f2 inputs 2 condition {3, 3.0} rules 2. outputs 1 action {2.00}");
+    EXPECT_EQ(Structure("f2"), "1: inputs 2 condition {3, 3} rules 2 action {2} outputs 1");
+    Ok("create GATrainer alias g2 network m minweight -1 maxweight 1 population 4.");
+    EXPECT_EQ(Run("train alias t data d epochs 1.0").substr(0, 3), "1: ");
+    ExpectRefused({
+        {"create Data alias e2 inputs 2.5 outputs 1 rows 3 labels off", "-1: value 2.5 of tag inputs is not an integer"},
+        {"create Data alias e2 inputs 2 outputs 1 rows 1e3 labels off", "-1: value 1e3 of tag rows is not an integer"},
+        {"create Nerix alias f3 inputs 2 condition {3, 3.5} rules 2 outputs 1 action {2}",
+         "-1: value 3.5 of tag condition is not an integer"},
+    });
+}
+
+// Every byte below "!" is a blank around a value: a script line that ends in
+// a tab gives the value before it.
+TEST_F(CommandValues, ValuesFollowedByATabOrControlByteAreTaken) {
+    Ok("create Data alias e inputs 2 outputs 1 rows 3\t labels on\t");
+    EXPECT_EQ(Structure("e"), "1: inputs 2 outputs 1 rows 3 datarows 0 labels on");
+    Ok("append alias e inputs {1\t, 2\r} outputs {\t3} labels {\ta\t, b} labelweights {0.5\t, 1}");
+    Ok("resetdata alias e");
+    EXPECT_EQ(Run("query getnextrow e"), "1: inputs {1, 2} outputs {3} labels {a, b} labelweights {0.5, 1}");
+    // Words too: a name or a mode followed by a tab is that name or mode.
+    Ok("create Data alias e3\t inputs 2 outputs 1 rows 3 labels off");
+    EXPECT_EQ(Run("query aliasexists e3"), "1: true");
+    EXPECT_EQ(Run("train alias t\t data d\t epochs 1\t mode batch\t").substr(0, 3), "1: ");
+    ExpectRefused({{"create Data alias e2 inputs 2\t3 outputs 1 rows 3 labels off",
+                    "-1: value 2\t3 of tag inputs is not a number"}});
+}
+
+// Bytes from 0x80 up belong to the word: a label of UTF-8 letters is one
+// label everywhere, and a minus sign U+2212 makes a word that is no number.
+TEST_F(CommandValues, BytesFrom0x80AreWordCharacters) {
+    const std::string minus = "\xe2\x88\x92";
+    ExpectRefused({
+        {"create Data alias e inputs " + minus + "1 outputs 1 rows 3 labels off",
+         "-1: value " + minus + "1 of tag inputs is not a number"},
+        {"append alias d inputs {" + minus + "1, 2} outputs {1}", "-1: value " + minus + "1 of tag inputs is not a number"},
+        {"train alias t data d epochs 1 LearningRate " + minus + "0.5",
+         "-1: value " + minus + "0.5 of tag LearningRate is not a number"},
+    });
+    Ok("create Data alias u inputs 2 outputs 0 rows 3 labels on");
+    Ok("append alias u inputs {1, 2} labels {gr\xc3\xbcn, a(1), b{x, (e)} labelweights {1, 2, 3, 4}");
+    Ok("resetdata alias u");
+    const std::string row = "1: inputs {1, 2} labels {gr\xc3\xbcn, a(1), b{x, (e)} labelweights {1, 2, 3, 4}";
+    EXPECT_EQ(Run("query getnextrow u"), row);
+    // The data-set file carries them whole too.
+    const std::string file = ::testing::TempDir() + "nimbrel_utf8_labels.dat";
+    Ok("save Data alias u filename (" + file + ")");
+    Ok("load Data alias d2 filename (" + file + ")");
+    std::remove(file.c_str());
+    Ok("resetdata alias d2");
+    EXPECT_EQ(Run("query getnextrow d2"), row);
 }
 
 TEST_F(CommandValues, NumbersStillReadAsBefore) {
@@ -117,6 +200,12 @@ TEST_F(CommandValues, TrainingThatWouldNotTrainSoundlyIsRefused) {
         {"train alias t data d epochs 0 mode bogus", "-1: mode must be batch or pattern"},
         {"train alias t data d epochs 1 decay -0.01", "-1: decay must not be negative"},
         {"train alias lw data d epochs 1 decay -0.01", "-1: decay must not be negative"},
+        {"train alias t data d epochs 1 LearningRate -0.1", "-1: LearningRate must not be negative"},
+        {"train alias lw data d epochs 1 LearningRate -1e-9", "-1: LearningRate must not be negative"},
+        {"train alias t data d epochs 1 Momentum -0.5", "-1: Momentum must not be negative"},
+        {"train alias lw data d epochs 1 Momentum -1", "-1: Momentum must not be negative"},
+        {"train alias kt data d epochs 1 LearningRate -0.1 neighbourhood {1, 1}",
+         "-1: LearningRate must not be negative"},
         {"train alias t data d epochs 1 mode bogus", "-1: mode must be batch or pattern"},
         {"train alias lw data d epochs 1 mode  ", "-1: mode must be batch or pattern"},
         {"train alias g data d generations 0", "-1: generations must be at least 1"},
@@ -127,6 +216,35 @@ TEST_F(CommandValues, TrainingThatWouldNotTrainSoundlyIsRefused) {
         EXPECT_EQ(reply.substr(0, 3), "1: ") << line;
         EXPECT_EQ(reply.find("nan"), std::string::npos) << line;
     }
+}
+
+// A training whose error is not a finite number gives no result: never
+// "Result: nan", "inf" or the genetic trainer's stand-in error.
+TEST_F(CommandValues, TrainingWhoseErrorIsNotFiniteGivesNoResult) {
+    Ok("create Data alias h inputs 2 outputs 1 rows 5 labels off");
+    Ok("append alias h inputs {1e308, -1e308} outputs {1e308}");
+    Ok("append alias h inputs {-1e308, 1e308} outputs {-1e308}");
+    for (const char* line : {"create MLP alias m2 inputs 2 layers 3 hidden {2} outputs 1 bias on",
+                             "create MLP alias m3 inputs 2 layers 3 hidden {2} outputs 1 bias on",
+                             "create BPTrainer alias t2 network m2", "create BPTrainer alias t3 network m3",
+                             "create BPTrainer alias nb network f",
+                             "create GATrainer alias g2 network f minweight -1 maxweight 1 population 4"})
+        Ok(line);
+    const std::string diverged = "-1: Training diverged: the error is not a finite number";
+    // Whether an MLP's weights are still finite after rows of 1e308 depends on its random weights.
+    for (const char* line : {"train alias t2 data h epochs 1", "train alias t3 data h epochs 1 mode batch"}) {
+        const std::string reply = Run(line);
+        EXPECT_EQ(reply.rfind(diverged, 0), 0u) << line << ": " << reply;
+        EXPECT_TRUE(reply.ends_with(" Training Diverged TBackpropModule::TrainEpoch")) << line << ": " << reply;
+    }
+    const std::vector<Case> cases = {
+        // Nerix outputs stay within [0, 1]: the error overflows, the weights do not
+        {"train alias nb data h epochs 1", diverged + " Training Diverged TNerixBP::TrainEpoch"},
+        {"train alias lw data h epochs 1 decay 0.01", diverged + " Training Diverged TNerixBP::TrainEpoch"},
+        {"train alias g data h generations 2", diverged + " Training Diverged TGenTrain::Run"},
+        {"train alias g2 data h generations 2", diverged + " Training Diverged TGenTrain::Run"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.reply) << c.line;
 }
 
 // Zero epochs train nothing and answer a plain OK: no figure that could read

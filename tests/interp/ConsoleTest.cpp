@@ -42,6 +42,13 @@ TEST_F(InterpConsole, RepliesToCommands) {
     EXPECT_EQ(t.status, 0);
 }
 
+// A byte-order mark that an editor put before the first line is no part of its command.
+TEST_F(InterpConsole, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    Transcript t = Run("\xEF\xBB\xBFquery aliasexists d\n\xEF\xBB\xBFpurge\n");
+    EXPECT_EQ(t.output, "NB3>>Result: false\nNB3>>Error: Unknown command\nNB3>>");
+    EXPECT_EQ(Run("\xEF\xBB\xBF\nquit\n").output, "NB3>>NB3>>");
+}
+
 TEST_F(InterpConsole, QuitAndExitInAnyCaseEndTheLoop) {
     for (const char* word : {"QUIT", "Exit", "   quit   ", "exit"}) {
         Transcript t = Run(std::string("purge\n") + word + "\nfrobnicate\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -35,6 +36,37 @@ TEST_F(InterpCore, TextsLiveUntilTheSameKindIsSetAgain) {
     EXPECT_EQ(interp.ExecuteCommand("destroy x"), -1);
     EXPECT_EQ(Result(), "false");
     EXPECT_EQ(Error(), "x does not exist");
+}
+
+// A file name followed at once by more text ("(a(b).dat)") held a ")" of its
+// own: every command with a file name refuses it as a bad file name, and
+// nothing is written under the cut name.
+TEST_F(InterpCore, FileNameGluedToMoreTextIsABadFileName) {
+    ScratchDir dir;
+    const std::string name = dir.File("a(b).dat");
+    ASSERT_EQ(interp.ExecuteCommand("create Data alias d inputs 1 outputs 1 rows 2 labels off"), 0);
+    ASSERT_EQ(interp.ExecuteCommand("create MLP alias m inputs 1 layers 2 hidden {} outputs 1 bias on"), 0);
+    ASSERT_EQ(interp.ExecuteCommand("create Nerix alias f inputs 1 condition {2} rules 2 outputs 1 action {2}"), 0);
+    ASSERT_EQ(interp.ExecuteCommand("labelnerix network f labels l"), 0);
+    ASSERT_EQ(interp.ExecuteCommand("renerix network f labels l rules r"), 0);
+    struct Case { std::string line, error; } cases[] = {
+        {"save Data alias d filename (" + name + ")", "cannot find tag filename or bad format"},
+        {"save MLP alias m filename (" + name + ")", "filename tag not found"},
+        {"save NerixLabels alias l filename (" + name + ")", "cannot find tag filename or bad format"},
+        {"save FuzzyRules alias r filename (" + name + ")", "cannot find tag filename or bad format"},
+        {"load Data alias x filename (" + name + ")", "tag filename not found"},
+        {"load MLP alias x filename (" + name + ")", "unable to find filename tag"},
+        {"load NerixLabels alias x filename (" + name + ")", "tag filename not found"},
+        {"load FuzzyRules alias x filename (" + name + ")", "tag filename not found"},
+        {"log start filename (" + name + ")", "filename not spcified or bad format"},
+        {"run filename (" + name + ")", "tag filename not found"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(interp.ExecuteCommand(c.line), -1) << c.line;
+        EXPECT_EQ(Error(), c.error) << c.line;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    EXPECT_FALSE(interp.Seek("x"));
 }
 
 TEST_F(InterpCore, UnknownCommands) {

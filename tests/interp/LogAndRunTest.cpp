@@ -111,8 +111,18 @@ TEST_F(LogAndRun, NulByteInAScriptIsFoundBeforeItsFirstCommandRuns) {
     const std::string script = dir.File("s.txt");
     WriteFile(script, "create Data alias a inputs 1 outputs 1 rows 2 labels off\n\n# comment\nquery a\0b\n"s);
     EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
-    EXPECT_EQ(Error(), "NUL byte in line 4 of file " + script);
+    EXPECT_EQ(Error(), "line 4 of file " + script + " Error: NUL byte in command line");
     EXPECT_FALSE(interp.Seek("a"));
+}
+
+TEST_F(LogAndRun, ByteOrderMarkAtTheStartOfAScriptIsSkipped) {
+    const std::string script = dir.File("bom.txt");
+    WriteFile(script, "\xEF\xBB\xBF" "create Data alias a inputs 1 outputs 1 rows 2 labels off\r\n"
+                      "\xEF\xBB\xBF" "query aliasexists a\n");
+    // Only the start of the file: elsewhere the bytes stay part of the line.
+    EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
+    EXPECT_EQ(Error(), "line 2 of file " + script + " Error: Unknown command");
+    EXPECT_TRUE(interp.Seek("a"));
 }
 
 // Endless input of NUL bytes: each command ends at once with an error.
@@ -125,7 +135,7 @@ TEST_F(LogAndRun, EndlessNulInputEndsEveryFileCommand) {
                           Case{"load MLP alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
                           Case{"load FuzzyRules alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
                           Case{"load NerixLabels alias x filename (/dev/zero)", "NUL byte in file /dev/zero"},
-                          Case{"run filename (/dev/zero)", "NUL byte in line 1 of file /dev/zero"}}) {
+                          Case{"run filename (/dev/zero)", "line 1 of file /dev/zero Error: NUL byte in command line"}}) {
         EXPECT_EQ(interp.ExecuteCommand(c.line), -1) << c.line;
         EXPECT_EQ(Error(), c.error) << c.line;
         EXPECT_FALSE(interp.Seek("x"));

@@ -32,6 +32,10 @@ TEST(InterpTokeniser, ValueTokenTable) {
         {"xalias y", "alias", TOKEN_TAG_NOT_FOUND, ""},
         {"a alias\tb", "alias", TOKEN_TAG_NOT_FOUND, ""}, // a tab is no blank
         {"a alias b\tc", "alias", TOKEN_OK, "b\tc"},
+        // control bytes at the ends of a value are blanks
+        {"a alias b\t", "alias", TOKEN_OK, "b"},
+        {"a alias \x01" "b\r x", "alias", TOKEN_OK, "b"},
+        {"a alias \t", "alias", TOKEN_OK, ""},
         {"a alias b", " alias ", TOKEN_OK, "b"},           // the tag is trimmed
         {"a alias b", "", TOKEN_TAG_NOT_FOUND, ""},
         {"", "alias", TOKEN_TAG_NOT_FOUND, ""},
@@ -63,8 +67,10 @@ TEST(InterpTokeniser, ValueWordLimitIs80Characters) {
 
 TEST(InterpTokeniser, IntegerAndRealConversion) {
     struct IntCase { const char* word; int value; };
-    for (IntCase c : {IntCase{"12", 12}, {"-7", -7}, {"+5", 5}, {"\t3", 3},
-                      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"0012", 12}}) {
+    for (IntCase c : {IntCase{"12", 12}, {"-7", -7}, {"+5", 5}, {"\t3", 3}, {"3\t", 3}, {"3\r\x01", 3},
+                      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"0012", 12},
+                      // a whole value written with a point is that integer
+                      {"2.0", 2}, {"4.", 4}, {"-6.00", -6}, {"2147483647.0", 2147483647}}) {
         int v = 99;
         EXPECT_EQ(GetIntegerValue(std::string("n ") + c.word, "n", v), TOKEN_OK) << c.word;
         EXPECT_EQ(v, c.value) << c.word;
@@ -74,7 +80,7 @@ TEST(InterpTokeniser, IntegerAndRealConversion) {
 
     struct RealCase { const char* word; double value; };
     for (RealCase c : {RealCase{"1.5", 1.5}, {"-2e3", -2000.0}, {".5", 0.5}, {"5.", 5.0}, {"+1E2", 100.0},
-                       {"1e-400", 0.0}}) {
+                       {"1e-400", 0.0}, {"1.5\t", 1.5}}) {
         double r = 99;
         EXPECT_EQ(GetRealValue(std::string("r ") + c.word, "r", r), TOKEN_OK) << c.word;
         EXPECT_DOUBLE_EQ(r, c.value) << c.word;
@@ -89,6 +95,12 @@ TEST(InterpTokeniser, IntegerAndRealConversion) {
         {true, "", "tag n has no value"},
         {true, "1.9", "value 1.9 of tag n is not an integer"},
         {true, "3e5", "value 3e5 of tag n is not an integer"},
+        {true, "1e3", "value 1e3 of tag n is not an integer"},
+        {true, "2.5", "value 2.5 of tag n is not an integer"},
+        {true, "2.0e0", "value 2.0e0 of tag n is not an integer"},
+        {true, "2147483648.0", "value 2147483648.0 of tag n is out of range"},
+        // a minus sign U+2212 is no sign: the word is no number
+        {true, "\xe2\x88\x92" "1", "value \xe2\x88\x92" "1 of tag n is not a number"},
         {true, "0x10", "value 0x10 of tag n is not a number"},
         {true, "2147483648", "value 2147483648 of tag n is out of range"},
         {true, "-2147483649", "value -2147483649 of tag n is out of range"},
@@ -102,7 +114,8 @@ TEST(InterpTokeniser, IntegerAndRealConversion) {
         {false, "0x10", "value 0x10 of tag n is not a number"},
         {false, "1e", "value 1e of tag n is not a number"},
         {false, "-", "value - of tag n is not a number"},
-        {false, "1.5\t", "value 1.5\t of tag n is not a number"},
+        {false, "1.5\t2", "value 1.5\t2 of tag n is not a number"},
+        {false, "\t", "tag n has no value"},
         {false, "1e999", "value 1e999 of tag n is out of range"},
     };
     for (const Refusal& c : refusals) {
@@ -128,7 +141,8 @@ TEST(InterpTokeniser, Booleans) {
     for (BoolCase c : {BoolCase{"on", TOKEN_OK, true}, {"TRUE", TOKEN_OK, true}, {"  True  ", TOKEN_OK, true},
                        {"off", TOKEN_OK, false}, {"False", TOKEN_OK, false}, {"OFF", TOKEN_OK, false},
                        {"yes", TOKEN_BAD_BOOLEAN, false}, {"", TOKEN_BAD_BOOLEAN, false},
-                       {"\ton", TOKEN_BAD_BOOLEAN, false}}) {
+                       // every byte below '!' around the word is a blank
+                       {"\ton", TOKEN_OK, true}, {"off\t\r", TOKEN_OK, false}, {"o\tn", TOKEN_BAD_BOOLEAN, false}}) {
         bool b = !c.value;
         EXPECT_EQ(ParseBoolean(c.text, b), c.rc) << c.text;
         if (c.rc == TOKEN_OK) {
@@ -153,6 +167,13 @@ TEST(InterpTokeniser, ParenthesisedValues) {
         {"run filename(x)", "filename", TOKEN_TAG_NOT_FOUND, ""},
         // The "(" must follow the tag: a later parenthesis is not its value.
         {"log start filename x (y)", "filename", TOKEN_BAD_FILENAME, ""},
+        // A name holding a ")" of its own would be cut there: more text right
+        // after the ")" is refused; a blank of any kind may follow it.
+        {"save Data alias d filename (a(b).dat)", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename (a)x", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename (a))", "filename", TOKEN_BAD_FILENAME, ""},
+        {"run filename (a)\t", "filename", TOKEN_OK, "a"},
+        {"run filename (a(b) x", "filename", TOKEN_OK, "a(b"},
     };
     for (const TokenCase& c : cases) {
         std::string value;

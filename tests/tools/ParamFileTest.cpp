@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "nbcore/base/TException.h"
 #include "tools/common/ParamFile.h"
@@ -311,6 +312,19 @@ TEST(ParamFile, BytesFrom0x80BelongToTheirWord) {
         {"Rules = 3" + nbsp, "value 3" + nbsp + " of entry Rules is not a number"},
     };
     for (const Case& c : cases) EXPECT_EQ(Refusal(c.text), c.detail) << c.text;
+}
+
+// The shared whole-value conversion: a whole number written with a point is
+// that integer; a fraction or an exponent stays refused.
+TEST(ParamFile, WholeValuesWrittenWithAPointAreIntegers) {
+    Params plain, pointed;
+    plain.Read("Inputs = 2 InputMF = 3 4 Rules = 5");
+    pointed.Read("Inputs = 2.0 InputMF = 3. 4.00 Rules = 5.0");
+    EXPECT_EQ(std::tie(pointed.inputs, pointed.mf, pointed.rules), std::tie(plain.inputs, plain.mf, plain.rules));
+    for (const char* text : {"Inputs = 2.5", "Inputs = 1e3", "Inputs = 2 InputMF = 3 4.01"}) {
+        Params q;
+        EXPECT_THROW(q.Read(text), TException) << text;
+    }
 }
 
 } // namespace

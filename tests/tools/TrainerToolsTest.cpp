@@ -2,6 +2,7 @@
 // same job done in this process with the library.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <utility>
@@ -328,6 +329,34 @@ TEST_F(TrainerToolTest, GallixTrainsByLearningWithForgetting) {
     EXPECT_EQ(r.out, "");
     WriteNetwork(Path("resaved.wgt"), *Network());
     EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("resaved.wgt")));
+}
+
+// A training whose error stops being a finite number has no result: the
+// tool says so, ends with status 1 and writes no network.
+TEST_F(TrainerToolTest, DivergedTrainingEndsWithStatusOneAndNoNetwork) {
+    WriteSet(Path("huge.dat"), *MakeSet(2, 1, {{1e308, -1e308, 1e308}, {-1e308, 1e308, -1e308}}));
+    struct Case { const char* tool; const char* parameters; const char* err; } cases[] = {
+        // the penalty term of a negative forgetting rate has no square root
+        {"Gallix", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 3 ForgettingRate = -1",
+         "Training diverged: the error is not a finite number\nTraining Diverged\nTNerixBP::TrainEpoch\n"},
+        {"Gallix", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 5 Momentum = 1e30 LearningRate = 1e30",
+         "Training diverged: the error is not a finite number and the network's weights are no longer finite\n"
+         "Training Diverged\nTNerixBP::TrainEpoch\n"},
+        {"Gallix", "WeightFile = n.wgt TrainingFile = huge.dat Epochs = 2",
+         "Training diverged: the error is not a finite number\nTraining Diverged\nTNerixBP::TrainEpoch\n"},
+        {"Dovel", "WeightFile = n.wgt TrainingFile = huge.dat Epochs = 2",
+         "The error at the starting point is not a finite number\nBad Parameter\nMinimise\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + ": " + c.parameters);
+        Write("p.txt", c.parameters);
+        RunResult r = Run(c.tool, {"p.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out.find("nan"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(Path("trained.wgt")));
+    }
 }
 
 TEST_F(TrainerToolTest, RefusalsOfBothTools) {

@@ -10,6 +10,7 @@
 #include "nbcore/base/Random.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/neuralnets/BasicNetwork.h"
+#include "nbcore/training/TrainingError.h"
 
 namespace nimbrel {
 
@@ -174,7 +175,10 @@ double TGenTrain::Run(std::span<Data* const> sets, double terminatingError, int3
     }
     eval.Repair(record[0]);
     eval.DecodeIntoNetwork(*MbrPtrNetBest, record[0]);
-    return MbrPtrRptReporter->LowestError();
+    // When no individual of the last evaluation had a usable error, the
+    // reporter's stand-in value is no error reached.
+    const double error = lowest >= 0 ? MbrPtrRptReporter->LowestError() : std::numeric_limits<double>::quiet_NaN();
+    return CheckTrainingError(error, nullptr, where);
 }
 
 std::unique_ptr<TBasicNetwork> TGenTrain::GetTrained() const {

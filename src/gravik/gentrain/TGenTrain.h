@@ -37,6 +37,8 @@ public:
     void InitPopulation(int32_t size);
     // Runs the generations on the sets and returns the lowest RMS error of the
     // last evaluated generation; the best network becomes that individual.
+    // When no individual of that generation had a finite error there is no
+    // result: TException "Training diverged" (the generations ran).
     // A later run continues from the generation this one ended with. Refuses
     // (TException, nothing changed) generations below 1, a negative or
     // non-finite terminating error, elitism outside 0..population size, an

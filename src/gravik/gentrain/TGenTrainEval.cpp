@@ -58,7 +58,9 @@ std::vector<float> TGenTrainEval::Evaluate(int32_t, int32_t individualCount, Ind
         } else {
             double error = 0.0;
             f = static_cast<float>(EvaluateIndividual(record, error));
-            if (error < lowest) {
+            // The first finite error counts even above the stand-in value,
+            // which no individual has.
+            if (error < lowest || (lowestIndex < 0 && std::isfinite(error))) {
                 lowest = error;
                 lowestFitness = f;
                 lowestIndex = k;

@@ -18,11 +18,14 @@ int ConsoleLoop() {
     // The last shell escape or command that did not fail, for "!!".
     std::string remembered;
     std::string input;
+    bool first = true;
     while (true) {
         std::cout << "NB3>>" << std::flush;
         // Whole lines of any length; the end of input ends the console as "quit".
         if (!std::getline(std::cin, input)) break;
         if (!input.empty() && input.back() == '\r') input.pop_back();
+        if (first) nimbrel::SkipByteOrderMark(input);
+        first = false;
         std::string line = nimbrel::TrimSpaces(input);
         if (nimbrel::EqualsNoCase(line, "quit") || nimbrel::EqualsNoCase(line, "exit")) break;
         if (line.empty()) continue;

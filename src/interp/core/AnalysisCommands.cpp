@@ -2,10 +2,8 @@
 // "normalise" and "denormalise".
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "interp/core/CommandError.h"
 #include "interp/core/TInterpreter.h"
 #include "nbcore/base/Random.h"
 #include "nbcore/data/TDataManip.h"
@@ -188,20 +186,9 @@ static int ScaleCommand(TInterpreter& in, std::string_view line, bool normalise)
                                 MissingPartner(b.hasInMaxs, b.hasInMins, "inputcmaxs", "inputcmins"),
                                 MissingPartner(b.hasOutMaxs, b.hasOutMins, "outputcmaxs", "outputcmins")})
         if (missing) return in.Fail(std::string("tag ") + missing + " not found");
-    // One bound per column. The operations refuse too few themselves; extra
-    // ones they would drop without a word.
+    // At least one bound per column: the operations refuse too few
+    // themselves, and bounds beyond the set's columns are unused.
     const Data& data = *node->Get<Data>();
-    const auto inputs = static_cast<size_t>(data.InputCount());
-    const auto outputs = static_cast<size_t>(data.OutputCount());
-    const std::tuple<const char*, const std::vector<double>*, size_t> lists[] = {
-        {"inputcmaxs", &b.inMaxs, b.hasInMaxs ? inputs : 0},
-        {"inputcmins", &b.inMins, b.hasInMins ? inputs : 0},
-        {"outputcmaxs", &b.outMaxs, b.hasOutMaxs ? outputs : 0},
-        {"outputcmins", &b.outMins, b.hasOutMins ? outputs : 0}};
-    bool shortList = false;
-    for (const auto& [tag, values, columns] : lists) shortList = shortList || values->size() < columns;
-    for (const auto& [tag, values, columns] : lists)
-        if (!shortList && values->size() > columns) return in.Fail(TooManyValues(tag, columns));
     in.CheckRoomForData(CopyOfRowsBytes(data));
 
     std::shared_ptr<Data> result = Scale(*node->Get<Data>(), b, normalise);

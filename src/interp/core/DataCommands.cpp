@@ -17,10 +17,12 @@ namespace {
 
 std::shared_ptr<Data> DataOf(const TRegistryNode& node) { return node.Get<Data>(); }
 
-// A list must hold one value per place: fewer leave places with nothing to
-// copy from, more would be dropped without a word. Empty when it fits.
-std::string CountMismatch(const char* tag, bool given, size_t count, size_t needed) {
-    if (!given || count == needed) return std::string();
+// A data list must hold one value per place: fewer leave places with nothing
+// to copy from, more would be data dropped without a word. A list of
+// parameters (the weights of the labels) needs only one per place: extra
+// ones are unused. Empty when it fits.
+std::string CountMismatch(const char* tag, bool given, size_t count, size_t needed, bool extraUnused = false) {
+    if (!given || count == needed || (extraUnused && count > needed)) return std::string();
     return count < needed ? TooFewValues(tag, needed) : TooManyValues(tag, needed);
 }
 
@@ -92,13 +94,14 @@ int TInterpreter::Append(std::string_view line) {
     for (const std::string& refusal :
          {CountMismatch("inputs", hasInputs, inputs.size(), static_cast<size_t>(data.InputCount())),
           CountMismatch("outputs", hasOutputs, outputs.size(), static_cast<size_t>(data.OutputCount())),
-          CountMismatch("labelweights", hasWeights, weights.size(), names.size())})
+          CountMismatch("labelweights", hasWeights, weights.size(), names.size(), true)})
         if (!refusal.empty()) return Fail(refusal);
 
     TLabelList labels;
     if (hasLabels) {
         // AppendLabel refuses names the data-set file could not hold as one word.
-        for (size_t i = 0; i < names.size(); ++i) labels.AppendLabel(TrimSpaces(names[i]), hasWeights ? weights[i] : 1.0);
+        for (size_t i = 0; i < names.size(); ++i)
+            labels.AppendLabel(TrimValueBlanks(names[i]), hasWeights ? weights[i] : 1.0);
     }
     data.AddRow(hasInputs ? inputs.data() : nullptr, hasOutputs ? outputs.data() : nullptr,
                 hasLabels ? &labels : nullptr);

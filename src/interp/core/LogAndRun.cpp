@@ -96,9 +96,11 @@ int TInterpreter::Run(std::string_view line) {
     if (!name.empty() && !std::filesystem::is_directory(name, ec)) file.open(name, std::ios::binary);
     if (!file.is_open()) return Fail("cannot open file " + name);
     std::string script;
+    // Refused whole, before any line runs, in the form of a failing line.
     if (long nulLine = ReadScript(file, script))
-        return Fail("NUL byte in line " + FormatInteger(nulLine) + " of file " + name);
+        return Fail("line " + FormatInteger(nulLine) + " of file " + name + " Error: NUL byte in command line");
     file.close();
+    SkipByteOrderMark(script);
     std::istringstream in{std::move(script)};
 
     struct DepthGuard {

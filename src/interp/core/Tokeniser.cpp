@@ -38,13 +38,13 @@ size_t SkipBlanks(std::string_view line, size_t pos) {
 }
 
 [[noreturn]] void RefuseValue(std::string_view text, std::string_view tag, const char* why) {
-    throw TCommandError("value " + TrimSpaces(text) + " of tag " + std::string(tag) + why);
+    throw TCommandError("value " + std::string(TrimValueBlanks(text)) + " of tag " + std::string(tag) + why);
 }
 
 // A value word or list element as a 32-bit integer. A blank one is 0 here;
 // the single-value readers refuse it before this.
 int ToInteger(std::string_view text, std::string_view tag) {
-    if (TrimSpaces(text).empty()) return 0;
+    if (TrimValueBlanks(text).empty()) return 0;
     long v = 0;
     switch (ReadIntegerValue(text, v)) {
     case ValueRead::Ok: break;
@@ -57,7 +57,7 @@ int ToInteger(std::string_view text, std::string_view tag) {
 }
 
 double ToReal(std::string_view text, std::string_view tag) {
-    if (TrimSpaces(text).empty()) return 0.0;
+    if (TrimValueBlanks(text).empty()) return 0.0;
     double v = 0;
     switch (ReadRealValue(text, v)) {
     case ValueRead::Ok: break;
@@ -71,7 +71,7 @@ double ToReal(std::string_view text, std::string_view tag) {
 // The word after the tag, which must hold something to be read as a number.
 int GetNumberWord(std::string_view line, std::string_view tag, std::string& word) {
     int rc = GetValueToken(line, tag, word);
-    if (rc == TOKEN_OK && TrimSpaces(word).empty())
+    if (rc == TOKEN_OK && TrimValueBlanks(word).empty())
         throw TCommandError("tag " + TrimSpaces(tag) + " has no value");
     return rc;
 }
@@ -136,7 +136,9 @@ int GetValueToken(std::string_view line, std::string_view tag, std::string& valu
     size_t end = std::min(line.find(' ', pos), line.size());
     if (end - pos > MAX_VALUE_WORD)
         throw TCommandError("value of tag " + TrimSpaces(tag) + " is longer than 80 characters");
-    value.assign(line.substr(pos, end - pos));
+    // Tabs and other control bytes at its ends are blanks, no part of the
+    // value ("mode batch<TAB>" at the end of a script line is batch).
+    value.assign(TrimValueBlanks(line.substr(pos, end - pos)));
     return TOKEN_OK;
 }
 
@@ -174,6 +176,9 @@ int GetParenthesisedValue(std::string_view line, std::string_view tag, std::stri
     if (pos >= line.size() || line[pos] != '(') return TOKEN_BAD_FILENAME;
     size_t close = line.find(')', pos + 1);
     if (close == std::string_view::npos) return TOKEN_BAD_FILENAME;
+    // More text right after the ")" means the name held a ")" of its own
+    // ("(a(b).dat)"): what is between the parentheses is not what was meant.
+    if (close + 1 < line.size() && !IsValueBlank(line[close + 1])) return TOKEN_BAD_FILENAME;
     value.assign(line.substr(pos + 1, close - pos - 1));
     return TOKEN_OK;
 }
@@ -182,6 +187,9 @@ int ParseValueList(std::string_view text, std::vector<std::string>& elements) {
     if (text.empty() || text[0] != '{') return TOKEN_BAD_LIST;
     size_t close = text.find('}');
     if (close == std::string_view::npos) return TOKEN_BAD_LIST;
+    // More text right after the "}" means an element held a "}" of its own
+    // ("{a, b{x}}"): the list would end inside it.
+    if (close + 1 < text.size() && !IsValueBlank(text[close + 1])) return TOKEN_BAD_LIST;
     std::string_view body = text.substr(1, close - 1);
     std::vector<std::string> out;
     if (body.find_first_not_of(' ') != std::string_view::npos) {
@@ -250,7 +258,7 @@ int GetRealList(std::string_view line, std::string_view tag, std::vector<double>
 }
 
 int ParseBoolean(std::string_view text, bool& value) {
-    std::string word = TrimSpaces(text);
+    const std::string_view word = TrimValueBlanks(text);
     if (EqualsNoCase(word, "on") || EqualsNoCase(word, "true")) {
         value = true;
         return TOKEN_OK;

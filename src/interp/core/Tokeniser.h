@@ -2,7 +2,9 @@
 // Word-level parsing of command lines. A line is the command word followed by
 // tag/value pairs in any order; every lookup searches the whole line for the
 // tag as a blank-delimited word (case-sensitive), so no line is split once.
-// Only the blank (code 32) separates words; tabs are ordinary characters.
+// Only the blank (code 32) separates words; tabs are ordinary characters,
+// but a value ignores every byte below '!' at its ends (a value followed by
+// a tab is that value).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +40,8 @@ std::string GetCommandWord(std::string_view line);
 // The n-th blank-separated word of the line, 0 being the command word; empty when absent.
 std::string GetWord(std::string_view line, int n);
 
-// The word after the tag; a tag at the end of the line yields an empty word.
+// The word after the tag, without control bytes at its ends; a tag at the
+// end of the line yields an empty word.
 int GetValueToken(std::string_view line, std::string_view tag, std::string& value);
 // The word after the tag as a name (an alias): false when the tag is absent
 // or has no word after it, for an empty word names nothing.
@@ -46,16 +49,20 @@ bool GetNameToken(std::string_view line, std::string_view tag, std::string& name
 int GetBooleanValue(std::string_view line, std::string_view tag, bool& value);
 // The word read as a number: the whole word must be one (see ReadRealValue);
 // otherwise, and for an empty word, a TCommandError names the tag and the
-// word. An integer beyond 32 bits, or with a point or an exponent, is refused.
+// word. An integer beyond 32 bits, with an exponent, or with a point followed
+// by anything but zeros, is refused ("2.0" is 2).
 int GetIntegerValue(std::string_view line, std::string_view tag, int& value);
 int GetRealValue(std::string_view line, std::string_view tag, double& value);
 // The text between "(" and the next ")"; the "(" must be the first non-blank
-// after the tag. The text is returned as it stands (callers trim it).
+// after the tag, and a blank or the end of the line must follow the ")"
+// (TOKEN_BAD_FILENAME otherwise). The text is returned as it stands (callers
+// trim it).
 int GetParenthesisedValue(std::string_view line, std::string_view tag, std::string& value);
 
 // Brace lists: "{" must be the first non-blank after the tag and a "}" must
-// follow. "{}" (or only blanks inside) is the empty list; an empty element,
-// last ones included, is an empty text (0 as a number). Number lists read
+// follow, itself followed by a blank or the end of the line (an element
+// cannot hold a "}"). "{}" (or only blanks inside) is the empty list; an
+// empty element, last ones included, is an empty text (0 as a number). Number lists read
 // each element as the single values are read; a "{" inside a number or flag
 // list means its "}" is missing (TOKEN_BAD_LIST).
 int GetValueList(std::string_view line, std::string_view tag, std::vector<std::string>& elements);
@@ -65,7 +72,7 @@ int GetRealList(std::string_view line, std::string_view tag, std::vector<double>
 // text starts at "{". TOKEN_OK or TOKEN_BAD_LIST.
 int ParseValueList(std::string_view text, std::vector<std::string>& elements);
 
-// "on"/"true" and "off"/"false", any case, blanks around ignored.
+// "on"/"true" and "off"/"false", any case; blanks around (bytes below '!') ignored.
 int ParseBoolean(std::string_view text, bool& value);
 
 // Replies: "{", elements joined by ", ", "}"; reals with 12 significant digits.

@@ -49,6 +49,9 @@ double OptionalReal(std::string_view line, const char* tag, double fallback) {
 TKQstructure GradientParams(std::string_view line, int32_t kind) {
     const double rate = OptionalReal(line, "LearningRate", 0.8);
     const double momentum = OptionalReal(line, "Momentum", 0.5);
+    // A negative step climbs the error instead of descending it.
+    if (rate < 0.0) throw TCommandError("LearningRate must not be negative");
+    if (momentum < 0.0) throw TCommandError("Momentum must not be negative");
     OptionalReal(line, "terminating", 0.0);  // read, and not used: the caller stops on it
     TKQstructure params("Params");
     params.SetDouble("LearningRate", rate);
@@ -143,11 +146,12 @@ int TInterpreter::Train(std::string_view line) {
         if (epochs < 0) return Fail("epochs must not be negative");
         double rate = 0.0;
         if (GetRealValue(line, "LearningRate", rate) != TOKEN_OK) return Fail("tag LearningRate not found");
+        // A negative rate moves the units away from the rows they win.
+        if (rate < 0.0) return Fail("LearningRate must not be negative");
         std::vector<double> radii;
         if (GetRealList(line, "neighbourhood", radii) != TOKEN_OK) return Fail("tag Neighbourhood not found");
-        // One radius per map dimension; the trainer refuses too few itself.
-        const auto dimensions = static_cast<size_t>(trainer.Get<TKohonenModule>()->GetNumDimensions());
-        if (radii.size() > dimensions) return Fail(TooManyValues("neighbourhood", dimensions));
+        // At least one radius per map dimension: the trainer refuses too few
+        // itself, and radii beyond the map's dimensions are unused.
         if (epochs > 0) trainer.Get<TKohonenModule>()->Train(data.get(), rate, &radii, epochs, 1.0, 1.0);
         return SUCCESS;
     }

@@ -5,6 +5,7 @@
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TException.h"
+#include "nbcore/base/Text.h"
 
 namespace nimbrel {
 
@@ -133,32 +134,42 @@ double str2doubleThrow(const std::string& text) {
     return value;
 }
 
-namespace {
-
-bool OnlyBlanks(std::string_view rest) { return rest.find_first_not_of(' ') == std::string_view::npos; }
-
-} // namespace
-
 ValueRead ReadRealValue(std::string_view text, double& value) {
+    text = TrimValueBlanks(text);
     double v = 0;
     size_t used = 0;
-    if (!ScanDouble(text, v, &used) || !OnlyBlanks(text.substr(used))) return ValueRead::NotNumber;
+    if (!ScanDouble(text, v, &used) || used != text.size()) return ValueRead::NotNumber;
     if (!std::isfinite(v)) return ValueRead::OutOfRange;
     value = v;
     return ValueRead::Ok;
 }
 
 ValueRead ReadIntegerValue(std::string_view text, long& value) {
+    text = TrimValueBlanks(text);
+    // A whole number written with a point ("2.0", "4.", "-.0") is that
+    // integer: only zeros may follow the point, and no exponent is taken.
+    std::string_view digits = text;
+    bool whole = text.find_first_of("eE") == std::string_view::npos;
+    if (const size_t point = text.find('.'); whole && point != std::string_view::npos) {
+        const std::string_view fraction = text.substr(point + 1);
+        whole = fraction.find_first_not_of('0') == std::string_view::npos;
+        if (whole) digits = text.substr(0, point);
+        // No digit before the point: the zeros after it are the number.
+        if (whole && !fraction.empty() && (digits.empty() || digits == "+" || digits == "-")) {
+            value = 0;
+            return ValueRead::Ok;
+        }
+    }
     long v = 0;
     size_t used = 0;
-    if (ScanLong(text, v, &used) && OnlyBlanks(text.substr(used))) {
+    if (ScanLong(digits, v, &used) && used == digits.size()) {
         value = v;
         return ValueRead::Ok;
     }
     // A number all the same: a fraction or an exponent, or digits beyond a long.
     double real = 0;
     if (ReadRealValue(text, real) == ValueRead::NotNumber) return ValueRead::NotNumber;
-    return text.find_first_of(".eE") == std::string_view::npos ? ValueRead::OutOfRange : ValueRead::NotInteger;
+    return whole ? ValueRead::OutOfRange : ValueRead::NotInteger;
 }
 
 } // namespace nimbrel

@@ -52,9 +52,10 @@ long str2longThrow(const std::string& text);
 double str2doubleThrow(const std::string& text);
 
 // How a value that a command or a parameter file gives reads as a number.
-// Unlike the readers above, the whole text must be the number: white space
-// may stand before it and blanks after it, nothing else. Decimal forms only
-// (no inf, nan or hex); an integer takes no point and no exponent.
+// Unlike the readers above, the whole text must be the number: blanks (every
+// byte below '!') may stand around it, nothing else. Decimal forms only (no
+// inf, nan or hex). An integer takes no exponent, and a point only when
+// nothing but zeros follows it ("2.0" is 2; "2.5" and "1e3" are no integers).
 enum class ValueRead { Ok, NotNumber, NotInteger, OutOfRange };
 ValueRead ReadRealValue(std::string_view text, double& value);
 ValueRead ReadIntegerValue(std::string_view text, long& value);

@@ -9,4 +9,10 @@ std::string TrimSpaces(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
+std::string_view TrimValueBlanks(std::string_view s) {
+    while (!s.empty() && IsValueBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsValueBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 } // namespace nimbrel

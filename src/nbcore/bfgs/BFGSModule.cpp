@@ -13,6 +13,7 @@
 #include "nbcore/neuralnets/ErrorObj.h"
 #include "nbcore/neuralnets/NetData.h"
 #include "nbcore/training/TNerixBP.h"
+#include "nbcore/training/TrainingError.h"
 
 namespace nimbrel {
 
@@ -132,7 +133,7 @@ double TBFGSModule::Train(Data& data, TKQstructure& parameters, int& iterations)
     net.GetWeights(x.data(), 0);
     double finalValue = 0.0;
     Minimise(x.data(), kTolerance, iterations, finalValue, function, progress_);
-    return finalValue;
+    return CheckTrainingError(finalValue, &net, "TBFGSModule::Train");
 }
 
 double TBFGSModule::TrainEpoch(Data&, TKQstructure&) {

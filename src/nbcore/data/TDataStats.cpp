@@ -1,10 +1,29 @@
 #include "nbcore/data/TDataStats.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "nbcore/base/TException.h"
 
 namespace nimbrel {
 
 namespace {
+
+// The average of a column whose plain sum left the double range (values near
+// the largest double): each value is scaled down by a power of two, which is
+// exact, so that the sum of n of them cannot overflow; the mean of those is
+// scaled back. Ordinary columns never come here and keep the plain sum / n.
+double ScaledAverage(const Data& data, bool outputs, size_t column) {
+    const int32_t n = data.RowsHeld();
+    const int shift = std::ilogb(static_cast<double>(n)) + 2;  // 2^shift > 2n
+    double sum = 0.0;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t slot = data.SlotOfAge(k);
+        const double* x = outputs ? data.OutputsOf(slot) : data.InputsOf(slot);
+        sum += std::ldexp(x[column], -shift);
+    }
+    return std::ldexp(sum / n, shift);
+}
 
 // Running extremes and sum of one kind of column, oldest row first; ties keep
 // the earliest row.
@@ -43,7 +62,12 @@ void Scan(const Data& data, int32_t count, bool outputs, std::vector<double>& ma
             }
         }
     }
-    for (size_t j = 0; j < c; ++j) averages[j] = sums[j] / n;
+    for (size_t j = 0; j < c; ++j) {
+        // Rounding may carry the scaled mean a last bit past the extremes,
+        // which bound every mean.
+        averages[j] = std::isfinite(sums[j]) ? sums[j] / n
+                                             : std::clamp(ScaledAverage(data, outputs, j), minima[j], maxima[j]);
+    }
 }
 
 } // namespace

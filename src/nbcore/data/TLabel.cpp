@@ -13,14 +13,15 @@ namespace nimbrel {
 
 namespace {
 
-// The bytes a label name may hold. The file reader treats everything outside
-// '!'..'~' and the comma as a blank; "[ ] / * = < >" are its specials; braces
-// and parentheses would end a name inside a reply's "{a, b}" list.
+// The bytes a label name may hold. The file reader treats control bytes and
+// the comma as blanks and "[ ] / * = < >" as its specials; a reply lists
+// names as "{a, b}", read up to the first "}" and split at commas. Every
+// other byte, "( ) {" and bytes from 0x80 up included, belongs to the name.
 struct NameBytes {
     bool ok[256] = {};
     constexpr NameBytes() {
-        for (int c = '!'; c <= '~'; ++c) ok[c] = true;
-        for (unsigned char c : std::string_view(",[]{}()/*=<>")) ok[c] = false;
+        for (int c = '!'; c < 256; ++c) ok[c] = c != 0x7f;
+        for (unsigned char c : std::string_view(",}[]/*=<>")) ok[c] = false;
     }
 };
 constexpr NameBytes kNameBytes;

@@ -17,8 +17,9 @@ constexpr size_t LABEL_NAME_MAX = 1023;
 
 // True when the name can be written to a data-set file as one word and read
 // back unchanged, and a reply listing it as "{a, b}" can be read back too:
-// non-empty, at most LABEL_NAME_MAX bytes, printable ASCII only, and none of
-// the separators and specials ", [ ] { } ( ) / * = < >".
+// non-empty, at most LABEL_NAME_MAX bytes, no control byte (below '!', DEL)
+// and none of ", } [ ] / * = < >". "( ) {" and bytes from 0x80 up (UTF-8
+// letters) are name bytes.
 bool IsValidLabelName(std::string_view name);
 
 // Throws TException("Invalid label name", "Bad Parameter", where) unless the

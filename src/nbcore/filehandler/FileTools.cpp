@@ -8,6 +8,7 @@
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TException.h"
+#include "nbcore/base/Text.h"
 
 namespace nimbrel {
 
@@ -18,14 +19,16 @@ constexpr int kEof = Traits::eof();
 
 enum : unsigned char { kWordChar = 0, kBlank = 1, kSpecial = 2, kNul = 3 };
 
-// Bytes below '!' and above '~' (as signed chars: control characters, DEL and
-// every byte from 0x80) are blanks, as is the comma. NUL has a class of its
-// own: a text file holds none, and taking it for a blank would read a binary
-// or endless input (/dev/zero) as blanks without end.
+// Control characters (bytes below '!' and DEL) are blanks, as is the comma.
+// Bytes from 0x80 up belong to words: they are the letters of UTF-8 text, and
+// taking them for blanks would split a name or read the minus sign U+2212
+// before "1" as a blank, giving 1. NUL has a class of its own: a text file
+// holds none, and taking it for a blank would read a binary or endless input
+// (/dev/zero) as blanks without end.
 constexpr std::array<unsigned char, 256> MakeClasses() {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) {
-        if (c < '!' || c > '~' || c == ',') t[c] = kBlank;
+        if (c < '!' || c == 0x7f || c == ',') t[c] = kBlank;
     }
     t[0] = kNul;
     for (char c : std::string_view("[]/*=<>")) t[static_cast<unsigned char>(c)] = kSpecial;
@@ -107,6 +110,9 @@ std::string_view FileTools::ReadWordView(std::istream& in) {
         }
         // A blank that ends the word is taken; a special character is left for the next read.
         if (c != kEof && ClassOf(c) == kBlank) sb.sbumpc();
+        // A byte-order mark standing alone (as editors put one before the
+        // first "[") is no word.
+        if (std::string_view(buf, n) == BYTE_ORDER_MARK) continue;
         return std::string_view(buf, n);
     }
 }

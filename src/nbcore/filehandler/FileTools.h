@@ -2,8 +2,10 @@
 // Reader and writer of the bracketed tag syntax shared by the data-set,
 // network, label and rule files:
 //   [Block]  [~Block]  [Key = value]  [Name Key=value Other ]  words
-// Blanks are control characters, bytes above '~' and the comma; "[]/*=<>" are
-// special; comments /* ... */ nest. Keywords compare without regard to case.
+// Blanks are control characters (DEL included) and the comma; "[]/*=<>" are
+// special; bytes from 0x80 up are word characters, but a UTF-8 byte-order mark
+// standing alone is skipped; comments /* ... */ nest. Keywords compare
+// without regard to case.
 // A NUL byte is refused ("NUL byte in file") wherever it is read.
 //
 // Reading works on the stream's buffer directly, one character of look-ahead,

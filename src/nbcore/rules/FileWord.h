@@ -1,7 +1,7 @@
 #pragma once
 // Names written into label and rule files must read back as one word of the
-// tag syntax: not empty, no blank (control bytes, bytes above '~', the comma)
-// and none of the special characters "[]/*=<>".
+// tag syntax: not empty, no blank (control bytes, the comma) and none of the
+// special characters "[]/*=<>".
 #include <string_view>
 
 #include "nbcore/filehandler/FileTools.h"

@@ -16,6 +16,7 @@
 #include "nbcore/training/TrainKernels.h"
 #include "nbcore/training/TrainPlan.h"
 #include "nbcore/training/TrainVisitors.h"
+#include "nbcore/training/TrainingError.h"
 
 namespace nimbrel {
 
@@ -381,7 +382,7 @@ double TTrainModule::TrainEpoch(Data& data, TKQstructure& parameters) {
         const int count = net.GetWeights(weights.data(), 0);
         err->AddPenalty(count, weights.data(), ep.penaltyRecord);
     }
-    return err->GetError();
+    return CheckTrainingError(err->GetError(), &net, where.c_str());
 }
 
 // ---- pattern operations

@@ -305,20 +305,41 @@ TEST(GenTrainMLP, TargetReachedEndsTheRun) {
     }
 }
 
-TEST(GenTrainMLP, NonFiniteErrorsDoNotEndTheRun) {
-    // Targets so large that every squared difference overflows.
+TEST(GenTrainMLP, NonFiniteErrorsDoNotEndTheRunButGiveNoResult) {
+    // Targets so large that every squared difference overflows: the
+    // generations run, and the stand-in error is never handed out as a result.
     auto data = std::make_unique<Data>(4, 3, 1, false);
     const double in[3] = {0.1, 0.2, 0.3};
     const double huge = 1e300;
     for (int r = 0; r < 4; ++r) data->AddRow(in, &huge, nullptr);
     auto net = MakeMLP();
     auto t = MLPTrainer(*net, 5);
-    double error = 0.0;
-    EXPECT_NO_THROW(error = RunOnce(*t, *data, 3));
-    EXPECT_EQ(error, GENTRAIN_NO_ERROR);
+    try {
+        RunOnce(*t, *data, 3);
+        ADD_FAILURE() << "a run without a finite error gave a result";
+    } catch (const TException& e) {
+        EXPECT_EQ(e.detail, "Training diverged: the error is not a finite number");
+        EXPECT_EQ(e.kind, "Training Diverged");
+        EXPECT_EQ(e.where, "TGenTrain::Run");
+    }
+    EXPECT_EQ(t->Reporter().LowestError(), GENTRAIN_NO_ERROR);
     // Sound data afterwards trains normally.
     auto good = MakeData(20, 3);
     EXPECT_LT(RunOnce(*t, *good, 2), 1.0);
+}
+
+// Errors above the stand-in value are finite all the same: the run reports
+// the lowest of them, the error of the best network, not the stand-in.
+TEST(GenTrainMLP, FiniteErrorsAboveTheStandInAreResults) {
+    auto data = std::make_unique<Data>(4, 3, 1, false);
+    const double in[3] = {0.1, 0.2, 0.3};
+    const double target = 1e12;
+    for (int r = 0; r < 4; ++r) data->AddRow(in, &target, nullptr);
+    auto net = MakeMLP();
+    auto t = MLPTrainer(*net, 5);
+    const double error = RunOnce(*t, *data, 2);
+    EXPECT_GT(error, GENTRAIN_NO_ERROR);
+    EXPECT_EQ(error, MLPError(*t->BestNetwork(), *data));
 }
 
 TEST(GenTrainMLP, RunRefusesBadArgumentsAndChangesNothing) {

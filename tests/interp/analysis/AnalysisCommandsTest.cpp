@@ -51,6 +51,29 @@ TEST_F(AnalysisCommands, StatisticsFollowTheirDataSet) {
     EXPECT_EQ(Result(), "inputs {1.53125, 16.75}");
 }
 
+// The average of a column of huge finite values is finite, as the Part's
+// formula gives it mathematically; the reply never says inf.
+TEST_F(AnalysisCommands, AverageOfHugeValuesIsFinite) {
+    struct Case { const char* rows; const char* reply; } cases[] = {
+        {"{1e308}, {1e308}", "inputs {1e+308}"},
+        {"{1e308}, {1e308}, {-1e308}", "inputs {3.33333333333e+307}"},
+        {"{-1e308}, {-1e308}, {-1e308}, {-1e308}", "inputs {-1e+308}"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run("create Data alias h inputs 1 outputs 0 rows 4 labels off"), 0) << Error();
+        std::string rows = c.rows;
+        for (size_t at = 0; at != std::string::npos;) {
+            const size_t end = rows.find('}', at);
+            ASSERT_EQ(Run("append alias h inputs " + rows.substr(at, end + 1 - at)), 0) << Error();
+            at = rows.find('{', end);
+        }
+        ASSERT_EQ(Run("create DataStats alias hs source h"), 0) << Error();
+        EXPECT_EQ(Run("query getstats average alias hs inputs on outputs off"), 1) << c.rows;
+        EXPECT_EQ(Result(), c.reply) << c.rows;
+        ASSERT_EQ(Run("purge"), 0);
+    }
+}
+
 TEST_F(AnalysisCommands, StatisticsRefusals) {
     interp.Register("net", std::make_shared<int>(0), TYPE_MLP);
     ExpectRefusals({

@@ -104,13 +104,14 @@ TEST_F(DataCommands, AppendRefusalsChangeNothing) {
         {"append alias d labels {a, b} labelweights {1}", "-1: too few values in labelweights (2 needed)"},
         {"append alias d inputs {4, 5, 6} outputs {7}", "-1: too many values in inputs (2 needed)"},
         {"append alias d inputs {4, 5} outputs {7, 8}", "-1: too many values in outputs (1 needed)"},
-        {"append alias d labels {b} labelweights {0.25, 9}", "-1: too many values in labelweights (1 needed)"},
         // names the data-set file could not hold as one word
         {"append alias d inputs {1, 2} labels {a b}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
         {"append alias d inputs {1, 2} labels {a, }", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
         {"append alias d inputs {1, 2} labels {x=1}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
-        {"append alias d inputs {1, 2} labels {ok, (e)}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
-        {"append alias d inputs {1, 2} labels {x(}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
+        {"append alias d inputs {1, 2} labels {a\x01" "b}", "-1: Invalid label name Bad Parameter TLabelList::AppendLabel"},
+        // a reply's "{a, b}" list ends at the first "}": a name cannot hold one
+        {"append alias d inputs {1, 2} labels {ok, b{x}}", "-1: bad array format"},
+        {"append alias d inputs {1, 2} labels {ok, b}x}", "-1: bad array format"},
         {"append alias d inputs {1, 1e999}", "-1: value 1e999 of tag inputs is out of range"},
     });
     EXPECT_EQ(Structure("d"), "1: inputs 2 outputs 1 rows 3 datarows 1 labels on");

@@ -123,8 +123,27 @@ TEST(NumTextTest, GivenValuesMustBeOneWholeNumber) {
         {"3e5", ValueRead::Ok, ValueRead::NotInteger},
         {"12abc", ValueRead::NotNumber, ValueRead::NotNumber},
         {"1.5 x", ValueRead::NotNumber, ValueRead::NotNumber},
-        {"1\t", ValueRead::NotNumber, ValueRead::NotNumber},
+        // every byte below '!' around a value is a blank
+        {"1\t", ValueRead::Ok, ValueRead::Ok},
+        {"\r\x01 7\x1f", ValueRead::Ok, ValueRead::Ok},
+        {"1\t2", ValueRead::NotNumber, ValueRead::NotNumber},
         {"", ValueRead::NotNumber, ValueRead::NotNumber},
+        {" \t", ValueRead::NotNumber, ValueRead::NotNumber},
+        // bytes from 0x80 up are no blanks: a minus sign U+2212 makes a word that is no number
+        {"\xe2\x88\x92" "1", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"1\xc2\xa0", ValueRead::NotNumber, ValueRead::NotNumber},
+        // a whole value written with a point is that integer
+        {"2.0", ValueRead::Ok, ValueRead::Ok},
+        {"4.", ValueRead::Ok, ValueRead::Ok},
+        {"-3.000\t", ValueRead::Ok, ValueRead::Ok},
+        {".0", ValueRead::Ok, ValueRead::Ok},
+        {"2.5", ValueRead::Ok, ValueRead::NotInteger},
+        {"2.01", ValueRead::Ok, ValueRead::NotInteger},
+        {"1e3", ValueRead::Ok, ValueRead::NotInteger},
+        {"2.0e0", ValueRead::Ok, ValueRead::NotInteger},
+        {".", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"-.", ValueRead::NotNumber, ValueRead::NotNumber},
+        {"99999999999999999999.0", ValueRead::Ok, ValueRead::OutOfRange},
         {"inf", ValueRead::NotNumber, ValueRead::NotNumber},
         {"0x10", ValueRead::NotNumber, ValueRead::NotNumber},
         {"1e999", ValueRead::OutOfRange, ValueRead::NotInteger},
@@ -142,9 +161,13 @@ TEST(NumTextTest, GivenValuesMustBeOneWholeNumber) {
             EXPECT_EQ(integer, -1) << c.text;
         }
     }
-    long integer = 0;
-    ASSERT_EQ(ReadIntegerValue("+42", integer), ValueRead::Ok);
-    EXPECT_EQ(integer, 42);
+    const std::pair<const char*, long> wholes[] = {
+        {"+42", 42}, {"2.0", 2}, {"4.", 4}, {"-3.000\t", -3}, {".0", 0}, {"-0.0", 0}, {"7\t", 7}};
+    for (const auto& [text, expected] : wholes) {
+        long integer = -1;
+        ASSERT_EQ(ReadIntegerValue(text, integer), ValueRead::Ok) << text;
+        EXPECT_EQ(integer, expected) << text;
+    }
 }
 
 TEST(NumTextTest, FormatsMatchPrintf) {

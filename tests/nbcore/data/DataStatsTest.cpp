@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,4 +147,36 @@ TEST(DataStatsTest, RefusesGoneAndEmptyDataSets) {
     }
     std::vector<double> in, out;
     EXPECT_THROW(s.GetMax(in, out), TException);
+}
+
+// A finite column has a finite average, even where its plain sum leaves the
+// double range; ordinary columns keep the plain sum / n to the last bit.
+TEST(DataStatsTest, AveragesOfFiniteColumnsStayFinite) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    struct Case {
+        std::vector<double> column;
+        double average;
+        bool exact;  // else within a few units in the last place
+    } cases[] = {
+        {{1e308, 1e308}, 1e308, true},
+        {{kMax, kMax, kMax}, kMax, true},
+        {{-kMax, -kMax}, -kMax, true},
+        {{1e308, 1e308, -1e308}, 1e308 / 3, false},
+        {{1e308, 1e308, 1.0, 0.0}, 5e307, true},
+        {{0.1, 0.2, 0.3}, (0.1 + 0.2 + 0.3) / 3, true},
+        {{1e300, -3.5, 7.25}, (1e300 + -3.5 + 7.25) / 3, true},
+    };
+    for (const Case& c : cases) {
+        auto d = std::make_shared<Data>(8, 1, 0, false);
+        for (double v : c.column) d->AddRow(&v, nullptr, nullptr);
+        TDataStats s(d);
+        const double average = s.GetAverageInput(0);
+        EXPECT_TRUE(std::isfinite(average)) << c.column[0];
+        if (c.exact)
+            EXPECT_EQ(average, c.average) << c.column[0];
+        else
+            EXPECT_DOUBLE_EQ(average, c.average) << c.column[0];
+        EXPECT_LE(average, s.GetMaxInput(0));
+        EXPECT_GE(average, s.GetMinInput(0));
+    }
 }

@@ -43,10 +43,10 @@ TEST(LabelTest, CopiesAreIndependent) {
 
 TEST(LabelTest, NamesTheFileCannotHoldAreRefused) {
     const std::string bad[] = {
-        "", "a b", "a,b", "[a", "a]", "a/b", "a*", "a=b", "<a", "a>", "a\tb", "a\nb", "\x7f",
-        // braces and brackets would break a reply's "{a, b}" list
-        "a}b", "c{d", "(e)", "{", ")",
-        "caf\xc3\xa9", std::string("a\0b", 3), std::string(LABEL_NAME_MAX + 1, 'x'),
+        "", "a b", "a,b", "[a", "a]", "a/b", "a*", "a=b", "<a", "a>", "a\tb", "a\nb", "\x7f", "a\x01",
+        // a reply's "{a, b}" list ends at the first "}"
+        "a}b", "}", "b{x}",
+        std::string("a\0b", 3), std::string(LABEL_NAME_MAX + 1, 'x'),
     };
     for (const auto& name : bad) {
         EXPECT_FALSE(IsValidLabelName(name)) << name;
@@ -61,7 +61,9 @@ TEST(LabelTest, NamesTheFileCannotHoldAreRefused) {
         }
         EXPECT_EQ(l.Count(), 1);
     }
-    for (const char* good : {"a", "class_1", "x-y.z", "~tilde", "!#$%&'+-.:;?@\\^_`|~", "12"})
+    for (const char* good : {"a", "class_1", "x-y.z", "~tilde", "!#$%&'+-.:;?@\\^_`|~", "12",
+                             // parentheses, "{" and UTF-8 letters are name bytes
+                             "a(1)", "(e)", "c{d", "{", ")", "gr\xc3\xbcn", "caf\xc3\xa9", "\xe2\x88\x92" "1"})
         EXPECT_TRUE(IsValidLabelName(good)) << good;
     EXPECT_TRUE(IsValidLabelName(std::string(LABEL_NAME_MAX, 'x')));
 }
@@ -109,7 +111,7 @@ TEST(LabelTest, LongListsKeepOrderCaseAndSums) {
 
     // a refused name leaves a long list as it was; a cleared list starts over
     const TLabelList before = l;
-    EXPECT_THROW(l.AppendLabel("x{y", 1.0), TException);
+    EXPECT_THROW(l.AppendLabel("x}y", 1.0), TException);
     EXPECT_EQ(l, before);
     l.Clear();
     EXPECT_EQ(l.Find("n0"), -1);

@@ -216,7 +216,9 @@ TEST_F(FilerTest, RoundTripKeepsValuesLabelsAndOrder) {
         for (double& x : in) x = (Rand() - 16384) * 1e-3 / (1 + Rand() % 97);
         for (double& x : out) x = std::ldexp(Rand() + 1, (Rand() % 200) - 100);
         TLabelList l;
-        for (int k = 0; k < r % 4; ++k) l.AppendLabel("L" + std::to_string(Rand() % 3), (Rand() % 8) / 4.0);
+        // names with parentheses, a "{", UTF-8 letters and a leading "~" read back whole
+        static const char* const kNames[] = {"L0", "L1", "a(1)", "b{x", "gr\xc3\xbcn", "~t"};
+        for (int k = 0; k < r % 4; ++k) l.AppendLabel(kNames[Rand() % 6], (Rand() % 8) / 4.0);
         set.AddRow(in, nullptr, &l);
         rec.AddRow(out, out + 2, nullptr);
     }
@@ -348,7 +350,13 @@ TEST_F(FilerTest, ReaderOutcomes) {
         {Header("1", "1", "Labels") + "1 [a=1e999] " + kFooter, "T!Invalid label weight|Bad Parameter|TLabelList::AppendLabel"},
         // names a reply's "{a, b}" list could not hold
         {Header("1", "1", "Labels") + "1 [a}b c{d (e) ] " + kFooter, "T!Invalid label name|Bad Parameter|TLabelList::AppendLabel"},
-        {Header("1", "1", "Labels") + "1 [ok (e) ] " + kFooter, "T!Invalid label name|Bad Parameter|TLabelList::AppendLabel"},
+        {Header("1", "1", "Labels") + "1 [ok b{x} ] " + kFooter, "T!Invalid label name|Bad Parameter|TLabelList::AppendLabel"},
+        // parentheses, "{" and UTF-8 letters are name bytes
+        {Header("1", "1", "Labels") + "1 [a(1) b{x (e) gr\xc3\xbcn=0.5 ] " + kFooter, "0"},
+        // a byte-order mark before the file's first bracket is no word
+        {"\xEF\xBB\xBF" + Header("1", "2", "1") + ok1 + kFooter, "0"},
+        // a minus sign U+2212 is no blank: the word is no number
+        {Header("1", "2", "1") + "1 \xe2\x88\x92" "2 3 " + kFooter, "!number-expected"},
         // Rows = 0: the end tag follows the block start at once
         {Header("0", "2", "1") + kFooter, "0"},
         {Header("0", "2", "1") + ok1 + kFooter, "!End Tag expected"},

@@ -115,6 +115,20 @@ TEST(LabelFile, ReadsAnyCaseAnyEntryOrderAndFreeLayout) {
     EXPECT_EQ(Names(*l), "Temp Wind | Cold Hot Calm | Fan | Low High ");
 }
 
+TEST(LabelFile, UTF8AndParenthesisedNamesReadBackWhole) {
+    TNetLabel l(1, std::vector<int32_t>{2}, 1, std::vector<int32_t>{2});
+    const char* names[] = {"gr\xc3\xbcn", "a(1)", "b{x", "\xe2\x88\x92" "1", "caf\xc3\xa9", "x"};
+    l.SetInputName(0, names[0]);
+    l.SetConditionName(0, names[1]);
+    l.SetConditionName(1, names[2]);
+    l.SetOutputName(0, names[3]);
+    l.SetActionName(0, names[4]);
+    l.SetActionName(1, names[5]);
+    // a byte-order mark before the file's first bracket is skipped
+    auto back = Load("\xEF\xBB\xBF" + NerixLabelText(l));
+    EXPECT_EQ(Names(*back), std::string("gr\xc3\xbcn | a(1) b{x | \xe2\x88\x92" "1 | caf\xc3\xa9 x "));
+}
+
 TEST(LabelFile, EmptyLabelSetWritesEmptyListsAndReadsBack) {
     const std::string expected =
         "[NerixLabels]\n\n[StructureInfo]\n\n[Inputs = 0]\n[InputMF]\n[~InputMF]\n\n"
@@ -146,7 +160,7 @@ TEST(LabelFile, WriterRefusesUnsetAndUnreadableNames) {
         {[](TNetLabel& l) { l.SetConditionName(2, "a b"); }, "Label is not one word: a b"},
         {[](TNetLabel& l) { l.SetOutputName(0, ""); }, "Label is not one word: "},
         {[](TNetLabel& l) { l.SetActionName(1, "x]"); }, "Label is not one word: x]"},
-        {[](TNetLabel& l) { l.SetInputName(1, "caf\xc3\xa9"); }, "Label is not one word: caf\xc3\xa9"},
+        {[](TNetLabel& l) { l.SetInputName(1, "a\x01" "b"); }, "Label is not one word: a\x01" "b"},
     };
     for (const auto& c : cases) {
         TNetLabel l = SampleLabels();
