@@ -27,7 +27,7 @@ TEST(SaveTargets, ConsoleSavesThroughALinkKeepingTheMode) {
     ASSERT_EQ(nb("create Data alias d inputs 2 outputs 0 rows 1 labels off"), "OK");
     ASSERT_EQ(nb("append alias d inputs {0.5, 1}"), "OK");
     ASSERT_EQ(nb("save Data alias d filename (link.dat)"), "OK");
-    EXPECT_EQ(nb("save Data alias d filename (folder)"), "Error: cannot save to file folder");
+    EXPECT_EQ(nb("save Data alias d filename (folder)"), "Error: cannot save to file folder: Is a directory");
     ASSERT_EQ(nb("load Data alias back filename (real/d.dat)"), "OK");
     EXPECT_EQ(nb.Result("query structureof back"), "inputs 2 outputs 0 rows 1 datarows 1 labels off");
     EXPECT_EQ(nb.Quit(), 0);

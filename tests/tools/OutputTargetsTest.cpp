@@ -51,7 +51,7 @@ TEST_F(ToolOutputTest, LumbraWritesThroughALinkAndIntoADevice) {
     fs::create_directory(Dir() / "folder");
     r = Run("Lumbra", {"k.wgt", "l.dat", "folder"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cannot save to data file folder\n");
+    EXPECT_EQ(r.err, "cannot save to data file folder: Is a directory\n");
     EXPECT_TRUE(fs::is_empty(Dir() / "folder"));
 
     // A null device made here, never one of the system's.

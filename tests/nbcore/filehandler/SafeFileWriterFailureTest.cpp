@@ -27,6 +27,7 @@ namespace {
 
 int g_renameError = 0;    // rename fails with this, when not 0
 int g_setxattrError = 0;  // fsetxattr fails with this, when not 0
+mode_t g_modeAtFchown = 0; // of the file a save gives an owner, as it was made
 bool g_recording = false;
 std::vector<std::string> g_calls;  // "fsync file", "fsync folder", "rename"
 
@@ -56,6 +57,12 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
         return -1;
     }
     return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) {
+    struct stat st {};
+    if (g_recording && ::fstat(fd, &st) == 0) g_modeAtFchown = st.st_mode & 07777;
+    return static_cast<int>(::syscall(SYS_fchown, fd, owner, group));
 }
 
 namespace {
@@ -156,6 +163,27 @@ TEST_F(SaveFailure, TextIsSyncedBeforeTheRenameAndTheFolderAfter) {
         g_recording = false;
         EXPECT_EQ(g_calls, (std::vector<std::string>{"fsync file", "rename", "fsync folder"})) << unnamed;
     }
+}
+
+// The temporary file is made the owner's alone, whatever the umask: another
+// user who opened it before its mode was set could read all that follows.
+TEST_F(SaveFailure, TemporaryFileIsMadeForTheOwnerAlone) {
+    const mode_t umask = ::umask(0);
+    for (const bool unnamed : {true, false}) {
+        SafeFileWriter::AllowUnnamedTemporaries(unnamed);
+        const std::string path = (dir / "f.dat").string();
+        WriteFile(path, "old");
+        ::chmod(path.c_str(), 0600);
+        g_modeAtFchown = 0;
+        g_recording = true;
+        SafeFileWriter w;
+        ASSERT_TRUE(w.Open(path)) << w.Error();
+        g_recording = false;
+        EXPECT_EQ(g_modeAtFchown, 0600u) << unnamed;
+        w.Stream() << kNew;
+        ASSERT_TRUE(w.Commit()) << w.Error();
+    }
+    ::umask(umask);
 }
 
 // Past the file-size limit the write fails with its reason; the program goes
