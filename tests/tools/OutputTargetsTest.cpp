@@ -80,5 +80,33 @@ TEST_F(ToolOutputTest, LostStandardOutputEndsWithStatusOne) {
     EXPECT_EQ(kept.status, 0) << kept.err;
 }
 
+// Standard output that nobody reads (as "Gallix p.txt | head -c 10"): the
+// tool is not killed, does all its work (the network is still written) and
+// ends with status 1 and its message.
+TEST_F(ToolOutputTest, BrokenStandardOutputStillFinishesTheJob) {
+    const int mf[] = {2}, omf[] = {2};
+    TNerix net(1, mf, 2, omf, 1);
+    SRand(3);
+    net.Initialise(-1.0, 1.0);
+    WriteNetwork(Path("n.wgt"), net);
+    WriteSet(Path("d.dat"), *MakeSet(1, 1, {{0.2, 0.4}, {0.7, 0.1}}));
+    Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 400 DestinationFile = out.wgt");
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* written;  // the file the job writes, or empty
+    } cases[] = {{"Gallix", {"p.txt"}, "out.wgt"}, {"Dovel", {"p.txt"}, "out.wgt"}, {"Jorvel", {"n.wgt", "d.dat"}, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::remove(Dir() / "out.wgt");
+        const BrokenOutputRun r = RunWithBrokenOutput(Dir(), c.program, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, "Error writing standard output: Broken pipe\n");
+        if (*c.written) {
+            EXPECT_EQ(ReadNetwork(Path(c.written))->GetNetworkType(), std::string("Nerix"));
+        }
+    }
+}
+
 } // namespace
 } // namespace nimbrel::testing

@@ -801,7 +801,12 @@ bool StandardOutputWritten(std::string& reason) {
         reason = ErrorText(errno);
         ok = false;
     }
-    if (std::ferror(stdout)) ok = false;
+    if (std::ferror(stdout)) {
+        ok = false;
+        // The stream keeps no reason; a pipe that lost its reader still tells.
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        if (reason.empty() && ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR)) reason = ErrorText(EPIPE);
+    }
     // Closing a duplicate reports what closing the stream would (delayed
     // write errors of network file systems) without closing it.
     const int fd = ::dup(STDOUT_FILENO);
