@@ -29,6 +29,16 @@ protected:
         WriteSet(Path("l.dat"), set);
     }
 
+    // A small Nerix network n.wgt and a data set d.dat it recalls.
+    void WriteNerixJob() const {
+        const int mf[] = {2}, omf[] = {2};
+        TNerix net(1, mf, 2, omf, 1);
+        SRand(3);
+        net.Initialise(-1.0, 1.0);
+        WriteNetwork(Path("n.wgt"), net);
+        WriteSet(Path("d.dat"), *MakeSet(1, 1, {{0.2, 0.4}, {0.7, 0.1}}));
+    }
+
     // Runs the program in the scratch folder with its standard output going to
     // a file that cannot grow (so every write to it fails); its status and
     // what it wrote on the standard error stream.
@@ -64,12 +74,7 @@ TEST_F(ToolOutputTest, LumbraWritesThroughALinkAndIntoADevice) {
 }
 
 TEST_F(ToolOutputTest, LostStandardOutputEndsWithStatusOne) {
-    const int mf[] = {2}, omf[] = {2};
-    TNerix net(1, mf, 2, omf, 1);
-    SRand(3);
-    net.Initialise(-1.0, 1.0);
-    WriteNetwork(Path("n.wgt"), net);
-    WriteSet(Path("d.dat"), *MakeSet(1, 1, {{0.2, 0.4}, {0.7, 0.1}}));
+    WriteNerixJob();
 
     PipeResult r = RunWithLostOutput("Jorvel", "n.wgt d.dat");
     ASSERT_TRUE(r.started);
@@ -84,12 +89,7 @@ TEST_F(ToolOutputTest, LostStandardOutputEndsWithStatusOne) {
 // tool is not killed, does all its work (the network is still written) and
 // ends with status 1 and its message.
 TEST_F(ToolOutputTest, BrokenStandardOutputStillFinishesTheJob) {
-    const int mf[] = {2}, omf[] = {2};
-    TNerix net(1, mf, 2, omf, 1);
-    SRand(3);
-    net.Initialise(-1.0, 1.0);
-    WriteNetwork(Path("n.wgt"), net);
-    WriteSet(Path("d.dat"), *MakeSet(1, 1, {{0.2, 0.4}, {0.7, 0.1}}));
+    WriteNerixJob();
     Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 400 DestinationFile = out.wgt");
     struct Case {
         const char* program;
