@@ -9,6 +9,7 @@
 // that must report differently (the detail alone, say) catch it themselves.
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
