@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/Programs.h"
+#include "nbcore/filehandler/LockedFolder.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nimbrel::SafeFileWriter;
+using nimbrel::testing::LockFolder;
 using nimbrel::testing::ReadFile;
+using nimbrel::testing::UnlockFolder;
 using nimbrel::testing::WriteFile;
 
 const std::string kNew = "new text\n";
@@ -231,10 +234,7 @@ TEST_F(SaveFailure, FileSizeLimitIsAnErrorNotTheEnd) {
         fs::create_directory(folder);
         const std::string path = (folder / "f.dat").string();
         WriteFile(path, "old");
-        if (c.inPlace) {
-            if (::geteuid() == 0) continue;  // root makes files anywhere
-            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        }
+        if (c.inPlace && !LockFolder(folder)) continue;
         const auto save = [&] {
             SafeFileWriter::AllowUnnamedTemporaries(c.unnamed);
             rlimit limit{};
@@ -249,7 +249,7 @@ TEST_F(SaveFailure, FileSizeLimitIsAnErrorNotTheEnd) {
             std::_Exit(said ? 0 : 4);
         };
         EXPECT_EXIT(save(), ::testing::ExitedWithCode(0), "");
-        fs::permissions(folder, fs::perms::owner_all);
+        if (c.inPlace) UnlockFolder(folder);
         if (!c.inPlace) {
             EXPECT_EQ(ReadFile(path), "old");
         }
