@@ -116,7 +116,8 @@ std::string WithSaveFailure(const std::string& text);
 // Makes a write to a pipe whose reader went away (SIGPIPE) or past the
 // file-size limit (SIGXFSZ) fail with its reason rather than end the program.
 // The signals are caught by a handler that does nothing, not ignored, so
-// programs this one starts get them as usual. Every program calls it first.
+// programs this one starts get them as usual. The console, the tools and the
+// converters call it first.
 void KeepRunningWhenWritesFail();
 
 // Flushes the standard output (C and C++ streams) and checks that all of it
