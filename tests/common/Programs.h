@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/BrokenOutput.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/filehandler/Filer.h"
 

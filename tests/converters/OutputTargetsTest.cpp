@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "converters/ConverterTestUtil.h"
@@ -40,6 +41,28 @@ TEST_F(ConverterOutputTest, OrrinWritesThroughALinkAndIntoADevice) {
     r = Run("Orrin", {in, Path("null"), "2", "2", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_character_file(Path("null")));
+}
+
+// A name for the standard output is written through the descriptor the shell
+// opened: ">>" keeps what the file held, a pipe nobody reads is an error with
+// its reason, never the end of the program.
+TEST_F(ConverterOutputTest, OrrinToStandardOutputWritesWhereTheShellPointsIt) {
+    const std::string in = Write("in.flat", "1 2 3\n4 5 6\n");
+    ASSERT_EQ(Run("Orrin", {in, Path("plain.zelk"), "2", "2", "1"}).status, 0);
+    const std::string plain = Read(Path("plain.zelk"));
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        Write("all.dat", "KEEP\n");
+        const std::string cmd = ShellQuote(std::string(NIMBREL_BINARY_DIR) + "/bin/Orrin") + " " + ShellQuote(in) +
+                                " " + name + " 2 2 1 >>" + ShellQuote(Path("all.dat"));
+        EXPECT_EQ(ExitCode(std::system(cmd.c_str())), 0);
+        EXPECT_EQ(Read(Path("all.dat")), "KEEP\n" + plain);
+
+        const BrokenOutputRun r = RunWithBrokenOutput(Dir(), "Orrin", {in, name, "2", "2", "1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("Unable to write file ") + name + ": Broken pipe\n");
+    }
+    EXPECT_FALSE(fs::exists(Dir() / "all.dat (deleted)"));
 }
 
 } // namespace

@@ -209,7 +209,7 @@ TEST_F(InterpLog, ALogThatCannotBeCreatedIsRefusedAndTheOldOneGoesOn) {
     EXPECT_EQ(interp.ExecuteCommand(Start("a.log")), 0);
     std::string bad = dir.File("no/such/dir/b.log");
     EXPECT_EQ(interp.ExecuteCommand("log start filename ( " + bad + " )"), -1);
-    EXPECT_EQ(Error(), "cannot create log file " + bad);
+    EXPECT_EQ(Error(), "cannot create log file " + bad + ": No such file or directory");
     EXPECT_EQ(interp.ExecuteCommand("purge"), 0);
     EXPECT_EQ(interp.ExecuteCommand("log start filename ()"), -1);
     EXPECT_EQ(Error(), "cannot create log file ");

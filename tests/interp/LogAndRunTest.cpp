@@ -2,6 +2,7 @@
 // FIFOs, and NUL bytes in command lines, scripts and the files commands load.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -50,7 +51,9 @@ TEST_F(LogAndRun, LogOntoACharacterDeviceIsWrittenInPlace) {
         ASSERT_EQ(interp.ExecuteCommand(Start(path)), 0);
         EXPECT_EQ(interp.ExecuteCommand("query aliasexists d"), c.firstReply);
         if (c.firstReply < 0) {
-            EXPECT_EQ(std::string(interp.GetErrorString()), "cannot write log file " + path);
+            EXPECT_EQ(std::string(interp.GetErrorString()),
+                      "cannot write log file " + path +
+                          ": No space left on device; the command was carried out and logging has stopped");
             // Logging has ended: the next command answers as usual.
             EXPECT_EQ(interp.ExecuteCommand("create Data alias d inputs 1 outputs 1 rows 2 labels off"), 0);
             EXPECT_TRUE(interp.Seek("d"));
@@ -70,7 +73,8 @@ TEST_F(LogAndRun, AFailingLogEndsAScriptWithTheLogError) {
                       "outputs 1 rows 2 labels off\n");
     ASSERT_EQ(interp.ExecuteCommand(Start(full)), 0);
     EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
-    EXPECT_EQ(Error(), "line 1 of file " + script + " Error: cannot write log file " + full);
+    EXPECT_EQ(Error(), "line 1 of file " + script + " Error: cannot write log file " + full +
+                           ": No space left on device; the command was carried out and logging has stopped");
     EXPECT_TRUE(interp.Seek("d"));  // the command ran; only its log line was lost
     EXPECT_FALSE(interp.Seek("e")); // the script stopped there
 }
@@ -93,6 +97,58 @@ TEST_F(LogAndRun, LogOntoAFifoIsWrittenInPlace) {
     struct stat st {};
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+}
+
+// A log opens and fails as a save does: a FIFO nobody reads is refused at
+// once, a reader that leaves is an error with its reason (never the end of
+// the program), and the reply says what became of the command.
+TEST_F(LogAndRun, LogFifoFailsWithoutHangingOrEndingTheProgram) {
+    const std::string fifo = dir.File("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(interp.ExecuteCommand(Start(fifo)), -1);
+    EXPECT_EQ(Error(), "cannot create log file " + fifo + ": no process is reading this FIFO");
+
+    struct Case {
+        const char* command;
+        std::string reply;
+    } cases[] = {
+        {"create Data alias d inputs 1 outputs 1 rows 2 labels off",
+         "cannot write log file " + fifo + ": Broken pipe; the command was carried out and logging has stopped"},
+        {"destroy nothing",
+         "nothing does not exist; cannot write log file " + fifo + ": Broken pipe; logging has stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(interp.ExecuteCommand(Start(fifo)), 0);
+        ::close(reader);
+        EXPECT_EQ(interp.ExecuteCommand(c.command), -1);
+        EXPECT_EQ(Error(), c.reply);
+        // Logging has stopped: the next command answers as usual.
+        EXPECT_EQ(interp.ExecuteCommand("query aliasexists d"), 1);
+    }
+    EXPECT_TRUE(interp.Seek("d"));
+}
+
+// A log that reaches the file-size limit keeps its whole entries only.
+TEST_F(LogAndRun, LogPastTheFileSizeLimitEndsAfterItsLastWholeEntry) {
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    const std::string log = dir.File("x.log");
+    const std::string first = "query aliasexists abc\n#Result: false\n";
+    const auto run = [&] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = first.size() + 10;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TInterpreter nb;
+        if (nb.ExecuteCommand(Start(log)) != 0) std::_Exit(2);
+        if (nb.ExecuteCommand("query aliasexists abc") != 1) std::_Exit(3);
+        if (nb.ExecuteCommand("query aliasexists abcdefghij") != -1) std::_Exit(4);
+        const std::string error = nb.GetErrorString();
+        std::_Exit(error.find(": File too large; the command was carried out") != std::string::npos ? 0 : 5);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(log), first);
 }
 
 TEST_F(LogAndRun, NulByteInACommandLineIsRefusedAndNotLogged) {

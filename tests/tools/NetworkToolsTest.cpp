@@ -278,7 +278,7 @@ TEST_F(LumbraTest, WritesTheLabelsOfEveryUnit) {
 TEST_F(LumbraTest, Refusals) {
     RunResult r = Run("Lumbra", {"k.wgt", "l.dat", "nodir/m.dat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cannot save to data file nodir/m.dat\n");
+    EXPECT_EQ(r.err, "cannot save to data file nodir/m.dat: No such file or directory\n");
 
     r = Run("Lumbra", {"k.wgt", "absent.dat", "m.dat"});
     EXPECT_EQ(r.status, 1);

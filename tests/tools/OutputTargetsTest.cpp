@@ -29,6 +29,16 @@ protected:
         WriteSet(Path("l.dat"), set);
     }
 
+    // A small Nerix network n.wgt and a data set d.dat it recalls.
+    void WriteNerixJob() const {
+        const int mf[] = {2}, omf[] = {2};
+        TNerix net(1, mf, 2, omf, 1);
+        SRand(3);
+        net.Initialise(-1.0, 1.0);
+        WriteNetwork(Path("n.wgt"), net);
+        WriteSet(Path("d.dat"), *MakeSet(1, 1, {{0.2, 0.4}, {0.7, 0.1}}));
+    }
+
     // Runs the program in the scratch folder with its standard output going to
     // a file that cannot grow (so every write to it fails); its status and
     // what it wrote on the standard error stream.
@@ -51,7 +61,7 @@ TEST_F(ToolOutputTest, LumbraWritesThroughALinkAndIntoADevice) {
     fs::create_directory(Dir() / "folder");
     r = Run("Lumbra", {"k.wgt", "l.dat", "folder"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cannot save to data file folder\n");
+    EXPECT_EQ(r.err, "cannot save to data file folder: Is a directory\n");
     EXPECT_TRUE(fs::is_empty(Dir() / "folder"));
 
     // A null device made here, never one of the system's.
@@ -64,12 +74,7 @@ TEST_F(ToolOutputTest, LumbraWritesThroughALinkAndIntoADevice) {
 }
 
 TEST_F(ToolOutputTest, LostStandardOutputEndsWithStatusOne) {
-    const int mf[] = {2}, omf[] = {2};
-    TNerix net(1, mf, 2, omf, 1);
-    SRand(3);
-    net.Initialise(-1.0, 1.0);
-    WriteNetwork(Path("n.wgt"), net);
-    WriteSet(Path("d.dat"), *MakeSet(1, 1, {{0.2, 0.4}, {0.7, 0.1}}));
+    WriteNerixJob();
 
     PipeResult r = RunWithLostOutput("Jorvel", "n.wgt d.dat");
     ASSERT_TRUE(r.started);
@@ -78,6 +83,29 @@ TEST_F(ToolOutputTest, LostStandardOutputEndsWithStatusOne) {
     // the same job with its output kept succeeds
     RunResult kept = Run("Jorvel", {"n.wgt", "d.dat"});
     EXPECT_EQ(kept.status, 0) << kept.err;
+}
+
+// Standard output that nobody reads (as "Gallix p.txt | head -c 10"): the
+// tool is not killed, does all its work (the network is still written) and
+// ends with status 1 and its message.
+TEST_F(ToolOutputTest, BrokenStandardOutputStillFinishesTheJob) {
+    WriteNerixJob();
+    Write("p.txt", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 400 DestinationFile = out.wgt");
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* written;  // the file the job writes, or empty
+    } cases[] = {{"Gallix", {"p.txt"}, "out.wgt"}, {"Dovel", {"p.txt"}, "out.wgt"}, {"Jorvel", {"n.wgt", "d.dat"}, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        fs::remove(Dir() / "out.wgt");
+        const BrokenOutputRun r = RunWithBrokenOutput(Dir(), c.program, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, "Error writing standard output: Broken pipe\n");
+        if (*c.written) {
+            EXPECT_EQ(ReadNetwork(Path(c.written))->GetNetworkType(), std::string("Nerix"));
+        }
+    }
 }
 
 } // namespace

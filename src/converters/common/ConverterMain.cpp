@@ -44,7 +44,7 @@ bool WriteDataSetFile(const std::string& fileName, const Data& set) {
         return false;
     }
     if (result == 0) return true;
-    Refuse(result == FILER_CANNOT_OPEN ? "Unable to write file " + fileName
+    Refuse(result == FILER_CANNOT_OPEN ? WithSaveFailure("Unable to write file " + fileName)
                                        : "The data set cannot be written as a data-set file");
     return false;
 }
@@ -71,6 +71,7 @@ int RunConversion(int (*convert)(int, char**), int argc, char** argv) {
 } // namespace
 
 int RunConverter(int (*convert)(int, char**), int argc, char** argv) {
+    KeepRunningWhenWritesFail();
     const int status = RunConversion(convert, argc, argv);
     std::string reason;
     if (!StandardOutputWritten(reason)) {

@@ -12,9 +12,11 @@ bool TOutFile::Open(const std::string& fileName) {
 }
 
 void TOutFile::Fail() {
+    const std::string reason = file_.Reason();
     file_.Abandon();
     open_ = false;
-    throw TException("Unable to write file", "File Error", where_, nullptr);
+    throw TException("Unable to write file" + (reason.empty() ? std::string() : ": " + reason), "File Error", where_,
+                     nullptr);
 }
 
 void TOutFile::Flush() {
@@ -27,7 +29,7 @@ void TOutFile::Flush() {
 void TOutFile::Commit() {
     Flush();
     open_ = false;
-    if (!file_.Commit()) throw TException("Unable to write file", "File Error", where_, nullptr);
+    if (!file_.Commit()) Fail();
 }
 
 } // namespace nimbrel

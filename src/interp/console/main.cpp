@@ -78,6 +78,7 @@ int RunConsole() {
 } // namespace
 
 int main() {
+    nimbrel::KeepRunningWhenWritesFail();
     const int status = RunConsole();
     std::string reason;
     if (!nimbrel::StandardOutputWritten(reason)) {

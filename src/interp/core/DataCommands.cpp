@@ -138,7 +138,8 @@ int TInterpreter::SaveData(std::string_view line) {
     Filer filer;
     int code = filer.WriteDataFile(TrimSpaces(fileName), DataOf(node).get(), nullptr);
     if (code != FILER_SUCCESS) {
-        SetErrorText("cannot save to file " + fileName);
+        const std::string text = "cannot save to file " + fileName;
+        SetErrorText(code == FILER_CANNOT_OPEN ? WithSaveFailure(text) : text);
         return code;
     }
     return SUCCESS;

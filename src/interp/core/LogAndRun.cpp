@@ -38,7 +38,7 @@ long ReadScript(std::istream& file, std::string& script) {
 
 bool TInterpreter::WriteLog(std::string_view line, const std::string& commandWord, int result) {
     if (!logging_ || !log_ || EqualsNoCase(commandWord, "log")) return true;
-    std::ofstream& out = *log_;
+    std::ostream& out = log_->Stream();
     // The commands a script ran are logged already (before this line, as
     // they finished first): the "run" line itself becomes a comment so that
     // replaying the log runs each command once.
@@ -50,8 +50,7 @@ bool TInterpreter::WriteLog(std::string_view line, const std::string& commandWor
         out << "#Result: " << (resultText_ ? *resultText_ : std::string()) << '\n';
     // Each finished command reaches the file at once: an interrupted session
     // keeps every command it completed, and a full disk is found at once.
-    out.flush();
-    return out.good();
+    return log_->Flush();
 }
 
 int TInterpreter::Log(std::string_view line) {
@@ -64,10 +63,12 @@ int TInterpreter::Log(std::string_view line) {
         // created is refused and logging stays as it was.
         // What the old log holds goes out first: the new log may be the same
         // file, and a later flush must not land in the emptied file.
-        if (log_) log_->flush();
-        auto stream = std::make_unique<std::ofstream>();
-        if (!name.empty()) stream->open(name, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!stream->is_open()) return Fail("cannot create log file " + name);
+        if (log_) log_->Flush();
+        // Opened as a save opens its file: a FIFO that no process reads is
+        // refused at once rather than waited for.
+        auto stream = std::make_unique<SafeFileWriter>();
+        if (name.empty()) return Fail("cannot create log file ");
+        if (!stream->OpenStreaming(name)) return Fail("cannot create log file " + name + ": " + stream->Reason());
         log_ = std::move(stream);
         logName_ = name;
         logging_ = true;
@@ -90,7 +91,7 @@ int TInterpreter::Run(std::string_view line) {
     // The script may be the file being logged to: it holds what was logged so
     // far, and it is read whole before its first command runs, since those
     // commands append to it and reading on would never reach its end.
-    if (log_) log_->flush();
+    if (log_) log_->Flush();
     std::error_code ec;
     std::ifstream file;
     if (!name.empty() && !std::filesystem::is_directory(name, ec)) file.open(name, std::ios::binary);

@@ -110,7 +110,7 @@ int TInterpreter::SaveNerixLabels(std::string_view line) {
     // A label set that cannot be written so that it reads back is refused
     // (TException) before the file is touched.
     if (!WriteNerixLabelFile(TrimSpaces(fileName), *node.Get<TNetLabel>()))
-        return Fail("cannot save to file " + fileName);
+        return Fail(WithSaveFailure("cannot save to file " + fileName));
     return SUCCESS;
 }
 
@@ -120,7 +120,7 @@ int TInterpreter::SaveFuzzyRules(std::string_view line) {
     if (!target) return -1;
     const TRegistryNode& node = *target;
     if (!TRuleFile().SaveRules(TrimSpaces(fileName), *node.Get<TFuzzyRuleSet>()))
-        return Fail("cannot save to file " + fileName);
+        return Fail(WithSaveFailure("cannot save to file " + fileName));
     return SUCCESS;
 }
 

@@ -65,14 +65,20 @@ int TInterpreter::ExecuteCommand(std::string_view line) {
     } catch (...) {
     }
     if (!logged) {
-        // Whatever the command did stands; its reply says the log stopped.
-        log_.reset();
-        logging_ = false;
+        // Whatever the command did stands; its reply says so, and that the
+        // log stopped, so that nobody runs it again.
         try {
-            result = Fail("cannot write log file " + logName_);
+            const std::string why = log_ ? log_->Reason() : std::string();
+            const std::string log = "cannot write log file " + logName_ + (why.empty() ? "" : ": " + why);
+            if (result < 0)
+                result = Fail((errorText_ ? *errorText_ : std::string()) + "; " + log + "; logging has stopped");
+            else
+                result = Fail(log + "; the command was carried out and logging has stopped");
         } catch (...) {
             result = -1;
         }
+        log_.reset();
+        logging_ = false;
     }
     return result;
 }

@@ -17,6 +17,7 @@
 
 #include "interp/core/TObjectRegistry.h"
 #include "nbcore/base/ResultCodes.h"
+#include "nbcore/filehandler/SafeFileWriter.h"
 #include "interp/core/Tokeniser.h"
 
 namespace nimbrel {
@@ -141,12 +142,12 @@ private:
     int DispatchLoad(std::string_view line);
     int DispatchQuery(std::string_view line);
     // Writes the command and its reply to the log and flushes it; false when
-    // the log could not be written, which ends logging.
+    // the log could not be written (log_ then holds the reason).
     bool WriteLog(std::string_view line, const std::string& commandWord, int result);
 
     std::optional<std::string> errorText_;
     std::optional<std::string> resultText_;
-    std::unique_ptr<std::ofstream> log_;
+    std::unique_ptr<SafeFileWriter> log_; // opened and written as saves are
     std::string logName_; // as "log start" named it, for the error texts
     bool logging_ = false;
     int runDepth_ = 0;

@@ -556,8 +556,10 @@ int Filer::WriteDataFile(const std::string& fileName, const Data* set1, const Da
     if (int r = CheckSets(set1, set2, rows); r != FILER_SUCCESS) return r;
     SafeFileWriter file;
     if (!file.Open(fileName)) return FILER_CANNOT_OPEN;
-    if (int r = WriteData(file.Stream(), set1, set2, nullptr); r != FILER_SUCCESS) return r;
-    return file.Commit() ? FILER_SUCCESS : FILER_CANNOT_OPEN;
+    const int r = WriteData(file.Stream(), set1, set2, nullptr);
+    if (r != FILER_SUCCESS && r != FILER_CANNOT_OPEN) return r;
+    // A stream that failed fails the commit too, which keeps its reason.
+    return file.Commit() && r == FILER_SUCCESS ? FILER_SUCCESS : FILER_CANNOT_OPEN;
 }
 
 int Filer::WriteHeaderFile(const std::string& fileName, long inputs, long expectedOutputs, long generatedOutputs,

@@ -258,9 +258,9 @@ void NetworkFiler::WriteNetwork(std::ostream& out, TBasicNetwork& net, std::uniq
 void NetworkFiler::SaveNetwork(const std::string& fileName, TBasicNetwork& network,
                                std::unique_ptr<TKQstructure> options) {
     SafeFileWriter file;
-    if (!file.Open(fileName)) Refuse("Cannot create file " + fileName);
+    if (!file.Open(fileName)) Refuse("Cannot create file " + fileName + ": " + file.Reason());
     WriteNetwork(file.Stream(), network, std::move(options));
-    if (!file.Commit()) Refuse("Error writing file " + fileName);
+    if (!file.Commit()) Refuse("Error writing file " + fileName + ": " + file.Reason());
 }
 
 } // namespace nimbrel

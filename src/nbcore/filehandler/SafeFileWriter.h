@@ -2,20 +2,36 @@
 // Saving without risk to the previous file, into what the user named.
 //
 // - A regular file (or a new name) gets a temporary file beside it that is
-//   renamed over it only once everything has been written and closed; the new
-//   file keeps the mode, owner and group of the one it replaces. Until Commit
-//   succeeds the target is untouched, and an abandoned temporary file is
-//   removed (an unnamed temporary file where the file system has them, so a
-//   killed process leaves nothing behind; otherwise an interrupt or
-//   termination signal removes the named one).
+//   flushed to disk and renamed over it only once everything has been written
+//   and closed; the folder is flushed after the rename. Until Commit succeeds
+//   the target is untouched, and an abandoned temporary file is removed (an
+//   unnamed temporary file where the file system has them, so a killed
+//   process leaves nothing behind; otherwise an interrupt or termination
+//   signal removes the named one, in the process that made it only).
+// - Over an existing file the temporary file is the owner's alone (0600)
+//   until it has the old file's owner, group, extended attributes (POSIX ACLs
+//   included) and mode; file flags are kept where the file system allows.
+//   Where the owner or an attribute cannot be given to a new file, the old
+//   file is written in place rather than replaced by one that allows more.
 // - A symbolic link is followed to its final target, which is saved as above;
-//   the link stays a link.
+//   the link stays a link. A replacing save gives the target a new inode, so
+//   a hard link to the old file keeps the old text.
+// - A name that stands for one of the process's open descriptors
+//   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through
+//   that descriptor where it stands, as a shell redirection would: an append
+//   stays an append, a pipe takes the text. It is never replaced.
 // - A character device or FIFO is written in place, never replaced. A FIFO
 //   that no process is reading is refused rather than waited for.
-// - A writable regular file in a folder where no temporary file can be made
-//   is written in place (truncated, then written): that save is not atomic.
+// - A writable regular file in a folder where no temporary file can be made,
+//   or whose rename the folder refuses (a sticky folder, a bind-mounted file),
+//   is written in place (truncated, then written): that save is not atomic,
+//   and a failure while writing says that the file was left cut short.
 // - A directory, socket or block device, and a destination the process may
 //   not write, are refused.
+// - A write never ends the program: a reader that went away (SIGPIPE) or the
+//   file-size limit (SIGXFSZ) makes it fail with its reason.
+#include <sys/types.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -33,15 +49,25 @@ public:
 
     // Prepares the destination; false (with Error()) when it cannot be written.
     bool Open(const std::string& target);
+    // Prepares the destination to be written as the text comes (a log): a
+    // regular file is created or emptied at once and written in place;
+    // everything else is opened as Open does.
+    bool OpenStreaming(const std::string& target);
     std::ostream& Stream() { return out_; }
+    // Sends what was written so far on its way; false (with Error()) when it
+    // could not be written, which ends the writer. A regular file opened by
+    // OpenStreaming is then cut back to what the last good Flush left.
+    bool Flush();
     // Flushes, closes and puts the file into place; false (with Error()) when
     // any write, the close or the rename failed. A replaced file is then left
     // as it was.
     bool Commit();
     // Drops what was written (nothing of it reaches a replaced file).
     void Abandon();
-    // Why the last Open or Commit failed: the file name and the reason.
+    // Why the last Open, Flush or Commit failed: the file name and the reason.
     const std::string& Error() const { return error_; }
+    // The reason alone (the system's text), or empty.
+    std::string Reason() const;
 
     // Unnamed temporary files (O_TMPFILE) are used where the file system has
     // them; false makes every writer use named ones, as on file systems
@@ -52,21 +78,47 @@ private:
     class FdBuf;
     enum class Mode { None, Replace, InPlace };
 
-    bool Fail(const std::string& name, const std::string& reason);
-    bool OpenTemporary(const struct stat* old);
+    bool Fail(std::string name, const std::string& reason);
+    bool Resolve(const std::string& target, struct stat& st, bool& exists);
+    bool OpenDescriptor(int descriptor, const std::string& name);
+    bool OpenSpecial(const struct stat& st);
+    bool OpenInPlace(int flags, mode_t mode);
+    bool OpenTemporary(bool replacing);
+    bool TakeOver(const struct stat& old);
+    void DropTemporary();
     bool Publish();
+    bool CopyIntoPlace();
+    std::string WriteReason(int err) const;
 
     Mode mode_ = Mode::None;
     int fd_ = -1;
-    bool unnamed_ = false;  // an O_TMPFILE file, given a name only at Commit
-    std::string final_;     // the path that ends up holding the text
-    std::string dir_;       // its folder
-    std::string temp_;      // the named temporary file, if any
-    int slot_ = -1;         // its entry among the files a signal removes
+    bool unnamed_ = false;     // an O_TMPFILE file, given a name only at Commit
+    bool inPlaceFile_ = false; // a regular file written in place
+    std::string final_;        // the path that ends up holding the text
+    std::string dir_;          // its folder
+    std::string temp_;         // the named temporary file, if any
+    pid_t tempOwner_ = 0;      // the process that made it
+    off_t written_ = 0;        // what the last good Flush left in a file written in place
+    int slot_ = -1;            // its entry among the files a signal removes
     std::string error_;
+    std::string reason_;
     std::unique_ptr<FdBuf> buf_;
     std::ostream out_;
 };
+
+// The reason the most recent save of this thread failed (the system's text),
+// or empty when it did not fail; for callers that get only a yes or no from
+// the saving function they call.
+const std::string& LastSaveFailure();
+// text, followed by ": " and LastSaveFailure() when there is one.
+std::string WithSaveFailure(const std::string& text);
+
+// Makes a write to a pipe whose reader went away (SIGPIPE) or past the
+// file-size limit (SIGXFSZ) fail with its reason rather than end the program.
+// The signals are caught by a handler that does nothing, not ignored, so
+// programs this one starts get them as usual. The console, the tools and the
+// converters call it first.
+void KeepRunningWhenWritesFail();
 
 // Flushes the standard output (C and C++ streams) and checks that all of it
 // was written: false, with the reason, when any of it was lost. Programs call

@@ -75,6 +75,7 @@ int RunJob(int (*job)(int, char**), int argc, char** argv) {
 } // namespace
 
 int RunTool(int (*job)(int, char**), int argc, char** argv) {
+    KeepRunningWhenWritesFail();
     const int status = RunJob(job, argc, argv);
     std::string reason;
     if (!StandardOutputWritten(reason)) {

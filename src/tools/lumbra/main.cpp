@@ -4,6 +4,7 @@
 #include "nbcore/base/TException.h"
 #include "nbcore/data/Data.h"
 #include "nbcore/filehandler/Filer.h"
+#include "nbcore/filehandler/SafeFileWriter.h"
 #include "nbcore/kohonen/KohonenNetwork.h"
 #include "tools/common/ToolMain.h"
 
@@ -35,7 +36,8 @@ int Job(int argc, char** argv) {
     } catch (const FileTools::Error&) {
     }
     if (rc != FILER_SUCCESS) {
-        ToolError(std::string("cannot save to data file ") + argv[3]);
+        const std::string text = std::string("cannot save to data file ") + argv[3];
+        ToolError(rc == FILER_CANNOT_OPEN ? WithSaveFailure(text) : text);
         return 1;
     }
     return 0;

@@ -191,11 +191,12 @@ TEST_F(DataCommands, SaveRefusals) {
         {"save Data alias d", "-1: cannot find tag filename or bad format"},
         {"save Data alias d filename x.dat", "-1: cannot find tag filename or bad format"},
         {"save Data alias d filename (x.dat", "-1: cannot find tag filename or bad format"},
-        // the file cannot be created: the writer's code and the name as written
+        // the file cannot be created: the writer's code, the name as written
+        // and the reason
         {"save Data alias d filename (" + dir.File("no/out.dat") + ")",
-         "-81: cannot save to file " + dir.File("no/out.dat")},
+         "-81: cannot save to file " + dir.File("no/out.dat") + ": No such file or directory"},
         {"save Data alias d filename ( " + dir.Path().string() + " )",
-         "-81: cannot save to file  " + dir.Path().string() + " "},
+         "-81: cannot save to file  " + dir.Path().string() + " : Is a directory"},
         // a labelled set with outputs has no place for them in the file
         {"save Data alias lab filename (" + old + ")", "-83: cannot save to file " + old},
     });

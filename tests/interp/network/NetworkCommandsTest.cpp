@@ -201,7 +201,7 @@ TEST_F(NetworkCommands, SaveRefusals) {
         {"save MLP alias d filename (x.wgt)", "-1: object not an ANN type"},
         // A file that cannot be written is reported, not answered with success.
         {"save MLP alias m filename (" + dir.File("no/such/folder.wgt") + ")",
-         "-1: Cannot create file " + dir.File("no/such/folder.wgt") + "  NetworkFiler::SaveNetwork"},
+         "-1: Cannot create file " + dir.File("no/such/folder.wgt") + ": No such file or directory  NetworkFiler::SaveNetwork"},
     });
     EXPECT_EQ(ReadFile(path), ReadFile(Golden("mlp.wgt")));
 }

@@ -198,6 +198,7 @@ TEST_F(RuleCommands, SaveRefusals) {
     Ok("labelnerix network f labels l");
     Ok("renerix network f rules r");
     const std::string bad = Path("no/such/dir/f.rul");
+    const std::string noSuchFile = ": No such file or directory";
     ExpectRefusals({
         {"save FuzzyRules filename (a.rul)", "-1: tag alias not found"},
         {"save FuzzyRules alias rows filename (a.rul)", "-1: rows is a reserved word"},
@@ -206,18 +207,18 @@ TEST_F(RuleCommands, SaveRefusals) {
         {"save FuzzyRules alias l filename (a.rul)", "-1: object not type FuzzyRules"},
         {"save FuzzyRules alias r", "-1: cannot find tag filename or bad format"},
         {"save FuzzyRules alias r filename a.rul", "-1: cannot find tag filename or bad format"},
-        {"save FuzzyRules alias r filename (" + bad + ")", "-1: cannot save to file " + bad},
-        // The name as it stands between the parentheses.
-        {"save FuzzyRules alias r filename ( " + bad + " )", "-1: cannot save to file  " + bad + " "},
+        {"save FuzzyRules alias r filename (" + bad + ")", "-1: cannot save to file " + bad + noSuchFile},
+        // The name as it stands between the parentheses, then the reason.
+        {"save FuzzyRules alias r filename ( " + bad + " )", "-1: cannot save to file  " + bad + " " + noSuchFile},
         {"save FuzzyRules alias r filename (" + dir.Path().string() + ")",
-         "-1: cannot save to file " + dir.Path().string()},
+         "-1: cannot save to file " + dir.Path().string() + ": Is a directory"},
         {"save NerixLabels filename (a.lab)", "-1: tag alias not found"},
         {"save NerixLabels alias labels filename (a.lab)", "-1: labels is a reserved word"},
         {"save NerixLabels alias q filename (a.lab)", "-1: object not found"},
         {"save NerixLabels alias x filename (a.lab)", "-1: object not type NerixLabels"},
         {"save NerixLabels alias r filename (a.lab)", "-1: object not type NerixLabels"},
         {"save NerixLabels alias l filename", "-1: cannot find tag filename or bad format"},
-        {"save NerixLabels alias l filename (" + bad + ")", "-1: cannot save to file " + bad},
+        {"save NerixLabels alias l filename (" + bad + ")", "-1: cannot save to file " + bad + noSuchFile},
     });
     EXPECT_FALSE(std::filesystem::exists(Path("no")));
 

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "nbcore/filehandler/LockedFolder.h"
+
 namespace fs = std::filesystem;
 using nimbrel::SafeFileWriter;
 
@@ -51,19 +53,6 @@ mode_t Umask() {
     const mode_t m = ::umask(0);
     ::umask(m);
     return m;
-}
-
-// Sets or clears the immutable flag of a folder: even root may then create
-// nothing in it, while the files in it stay writable.
-bool SetImmutable(const fs::path& dir, bool on) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Saves text: the reply of Open and Commit together, and the writer's reason.
@@ -96,7 +85,7 @@ public:
         fs::create_directories(dir);
     }
     void TearDown() override {
-        if (immutable_) SetImmutable(*immutable_, false);
+        if (immutable_) nimbrel::testing::SetImmutable(*immutable_, false);
         std::error_code ec;
         for (const auto& e : fs::recursive_directory_iterator(dir, ec))
             if (e.is_directory(ec) && !e.is_symlink(ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
@@ -120,7 +109,7 @@ public:
         fs::create_directory(locked);
         Put(locked / "f.dat", text, 0640);
         if (IsRoot()) {
-            if (!SetImmutable(locked, true)) return "";
+            if (!nimbrel::testing::SetImmutable(locked, true)) return "";
             immutable_ = locked;
         } else {
             fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
@@ -210,6 +199,19 @@ std::vector<DestinationCase> Destinations() {
              EXPECT_EQ(st.st_mode, S_IFREG | 0600);
          },
          {"f.dat"}},
+        // A replacing save makes a new file: a hard link keeps the old text.
+        {"HardLinkIsSplit",
+         [](auto&, const fs::path& d) {
+             Put(d / "f.dat", "old", 0600);
+             fs::create_hard_link(d / "f.dat", d / "g.dat");
+             return (d / "f.dat").string();
+         },
+         true,
+         [](const fs::path& d) {
+             EXPECT_EQ(Slurp(d / "f.dat"), kNew);
+             EXPECT_EQ(Slurp(d / "g.dat"), "old");
+         },
+         {"f.dat", "g.dat"}},
         {"SymbolicLink",
          [](auto&, const fs::path& d) {
              Put(d / "real.dat", "old", 0600);

@@ -260,7 +260,7 @@ TEST_F(NetFileSave, SavesBesideAndReplacesOnlyWhenComplete) {
         NetworkFiler().SaveNetwork(Path("missing/net.wgt"), *loaded);
         FAIL() << "saved into a folder that does not exist";
     } catch (const TException& e) {
-        EXPECT_EQ(e.detail, "Cannot create file " + Path("missing/net.wgt"));
+        EXPECT_EQ(e.detail, "Cannot create file " + Path("missing/net.wgt") + ": No such file or directory");
         EXPECT_EQ(e.where, "NetworkFiler::SaveNetwork");
     }
 }

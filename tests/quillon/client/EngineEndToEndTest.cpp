@@ -91,7 +91,7 @@ TEST_F(EngineEndToEnd, DataSetRoundTrip) {
     std::filesystem::remove_all(dir);
 
     EXPECT_LT(c.SaveDataSet("d", "/nonexistent/dir/x.trn"), 0);
-    EXPECT_EQ(c.FetchErrorText(), "cannot save to file /nonexistent/dir/x.trn");
+    EXPECT_EQ(c.FetchErrorText(), "cannot save to file /nonexistent/dir/x.trn: No such file or directory");
 }
 
 TEST_F(EngineEndToEnd, NetworkStructures) {

@@ -526,7 +526,7 @@ void DataWindowTest::saveAsAndSave() {
 
     ui_->saveAnswers.push_back(QStringLiteral("/nonexistent dir/x.trn"));
     window_->MnuSaveAs()->trigger();
-    QCOMPARE(ui_->messages.last(), QStringLiteral("cannot save to file /nonexistent dir/x.trn"));
+    QCOMPARE(ui_->messages.last(), QStringLiteral("cannot save to file /nonexistent dir/x.trn: No such file or directory"));
     // A failed Save As keeps the name that was saved to.
     QCOMPARE(window_->SavedFileName(), target);
     QCOMPARE(window_->windowTitle(), "DATA " + target);

@@ -1,0 +1,286 @@
+// How a save fails, and what it leaves: the file-size limit, a refused
+// rename, attributes that cannot be set, a forked child's signal, and the
+// order in which the text is made durable.
+//
+// rename, fsync and fsetxattr are shimmed for this test executable: they pass
+// through to the system unless a test sets a failure (or records the calls).
+#include "nbcore/filehandler/SafeFileWriter.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Programs.h"
+#include "nbcore/filehandler/LockedFolder.h"
+
+namespace {
+
+int g_renameError = 0;    // rename fails with this, when not 0
+int g_setxattrError = 0;  // fsetxattr fails with this, when not 0
+mode_t g_modeAtFchown = 0; // of the file a save gives an owner, as it was made
+bool g_recording = false;
+std::vector<std::string> g_calls;  // "fsync file", "fsync folder", "rename"
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    if (g_recording) g_calls.push_back("rename");
+    if (g_renameError != 0) {
+        errno = g_renameError;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+extern "C" int fsync(int fd) {
+    if (g_recording) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        g_calls.push_back(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    if (g_setxattrError != 0) {
+        errno = g_setxattrError;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) {
+    struct stat st {};
+    if (g_recording && ::fstat(fd, &st) == 0) g_modeAtFchown = st.st_mode & 07777;
+    return static_cast<int>(::syscall(SYS_fchown, fd, owner, group));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using nimbrel::SafeFileWriter;
+using nimbrel::testing::LockFolder;
+using nimbrel::testing::ReadFile;
+using nimbrel::testing::UnlockFolder;
+using nimbrel::testing::WriteFile;
+
+const std::string kNew = "new text\n";
+
+class SaveFailure : public ::testing::Test {
+protected:
+    void SetUp() override { dir = nimbrel::testing::MakeScratchFolder("nimbrel_fail_"); }
+    void TearDown() override {
+        g_renameError = g_setxattrError = 0;
+        g_recording = false;
+        g_calls.clear();
+        SafeFileWriter::AllowUnnamedTemporaries(true);
+        nimbrel::testing::RemoveScratchFolder(dir);
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    ino_t Inode(const std::string& path) const {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    }
+    fs::path dir;
+};
+
+// What a save that the folder's rename refuses does: EPERM (a sticky folder)
+// and EBUSY (a file mounted over) write the file in place; anything else is
+// an error that leaves the old file.
+TEST_F(SaveFailure, RefusedRenameWritesInPlaceOrFails) {
+    struct Case {
+        int error;
+        bool inPlace;
+        const char* reason;
+    } cases[] = {{EPERM, true, ""}, {EBUSY, true, ""}, {EXDEV, false, "Invalid cross-device link"},
+                 {EACCES, false, "Permission denied"}};
+    for (const bool unnamed : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.error) + (unnamed ? " unnamed" : " named"));
+            SafeFileWriter::AllowUnnamedTemporaries(unnamed);
+            const std::string path = (dir / "f.dat").string();
+            WriteFile(path, "old text that is longer than the new");
+            ::chmod(path.c_str(), 0640);
+            const ino_t inode = Inode(path);
+            g_renameError = c.error;
+            SafeFileWriter w;
+            ASSERT_TRUE(w.Open(path)) << w.Error();
+            w.Stream() << kNew;
+            EXPECT_EQ(w.Commit(), c.inPlace) << w.Error();
+            g_renameError = 0;
+            EXPECT_EQ(ReadFile(path), c.inPlace ? kNew : "old text that is longer than the new");
+            EXPECT_EQ(Inode(path), inode);
+            EXPECT_NE(w.Error().find(c.reason), std::string::npos) << w.Error();
+            EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
+        }
+}
+
+// Another user's file that this user may write, in a sticky folder (which
+// would refuse the rename): the save goes in place and the file stays theirs.
+TEST_F(SaveFailure, StickyFolderFileOfAnotherOwnerIsWrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another owner can be made by root only";
+    const fs::path sticky = dir / "sticky";
+    fs::create_directory(sticky);
+    ::chmod(sticky.c_str(), 01777);
+    const std::string path = (sticky / "f.dat").string();
+    WriteFile(path, "old text of another user");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+    ::chmod(path.c_str(), 0666);
+    const ino_t inode = Inode(path);
+    const auto save = [&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+        SafeFileWriter w;
+        if (!w.Open(path)) std::_Exit(3);
+        w.Stream() << kNew;
+        std::_Exit(w.Commit() ? 0 : 4);
+    };
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    EXPECT_EXIT(save(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(path), kNew);
+    EXPECT_EQ(Inode(path), inode);
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(sticky), fs::directory_iterator()), 1);
+}
+
+// An attribute the new file cannot be given: the old file is written in place
+// rather than replaced by one without it.
+TEST_F(SaveFailure, AttributeThatCannotBeSetKeepsTheOldFile) {
+    const std::string path = (dir / "f.dat").string();
+    WriteFile(path, "old");
+    if (::setxattr(path.c_str(), "user.nimbrel", "x", 1, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    const ino_t inode = Inode(path);
+    g_setxattrError = EPERM;
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(path)) << w.Error();
+    w.Stream() << kNew;
+    ASSERT_TRUE(w.Commit()) << w.Error();
+    EXPECT_EQ(ReadFile(path), kNew);
+    EXPECT_EQ(Inode(path), inode);
+    char value[8];
+    EXPECT_EQ(::getxattr(path.c_str(), "user.nimbrel", value, sizeof value), 1);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
+}
+
+// The text is on disk before it gets the name, and the folder after.
+TEST_F(SaveFailure, TextIsSyncedBeforeTheRenameAndTheFolderAfter) {
+    for (const bool unnamed : {true, false}) {
+        SafeFileWriter::AllowUnnamedTemporaries(unnamed);
+        const std::string path = (dir / "f.dat").string();
+        WriteFile(path, "old");
+        g_calls.clear();
+        g_recording = true;
+        SafeFileWriter w;
+        ASSERT_TRUE(w.Open(path));
+        w.Stream() << kNew;
+        ASSERT_TRUE(w.Commit()) << w.Error();
+        g_recording = false;
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"fsync file", "rename", "fsync folder"})) << unnamed;
+    }
+}
+
+// The temporary file is made the owner's alone, whatever the umask: another
+// user who opened it before its mode was set could read all that follows.
+TEST_F(SaveFailure, TemporaryFileIsMadeForTheOwnerAlone) {
+    const mode_t umask = ::umask(0);
+    for (const bool unnamed : {true, false}) {
+        SafeFileWriter::AllowUnnamedTemporaries(unnamed);
+        const std::string path = (dir / "f.dat").string();
+        WriteFile(path, "old");
+        ::chmod(path.c_str(), 0600);
+        g_modeAtFchown = 0;
+        g_recording = true;
+        SafeFileWriter w;
+        ASSERT_TRUE(w.Open(path)) << w.Error();
+        g_recording = false;
+        EXPECT_EQ(g_modeAtFchown, 0600u) << unnamed;
+        w.Stream() << kNew;
+        ASSERT_TRUE(w.Commit()) << w.Error();
+    }
+    ::umask(umask);
+}
+
+// Past the file-size limit the write fails with its reason; the program goes
+// on, the old file stays and no temporary file is left. Each case runs in a
+// child with its own limit.
+TEST_F(SaveFailure, FileSizeLimitIsAnErrorNotTheEnd) {
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    struct Case {
+        const char* name;
+        bool unnamed;
+        bool inPlace;  // the file's folder takes no new file
+    } cases[] = {{"Unnamed", true, false}, {"Named", false, false}, {"InPlace", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name;
+        fs::create_directory(folder);
+        const std::string path = (folder / "f.dat").string();
+        WriteFile(path, "old");
+        if (c.inPlace && !LockFolder(folder)) continue;
+        const auto save = [&] {
+            SafeFileWriter::AllowUnnamedTemporaries(c.unnamed);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 100 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            SafeFileWriter w;
+            if (!w.Open(path)) std::_Exit(2);
+            w.Stream() << std::string(1 << 20, 'x');
+            if (w.Commit()) std::_Exit(3);
+            const bool said = w.Error().find("File too large") != std::string::npos &&
+                              (w.Error().find("cut short") != std::string::npos) == c.inPlace;
+            std::_Exit(said ? 0 : 4);
+        };
+        EXPECT_EXIT(save(), ::testing::ExitedWithCode(0), "");
+        if (c.inPlace) UnlockFolder(folder);
+        if (!c.inPlace) {
+            EXPECT_EQ(ReadFile(path), "old");
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+// A forked child that is ended by a signal leaves its parent's pending
+// temporary file alone, and the parent's save goes through.
+TEST_F(SaveFailure, ChildEndedBySignalLeavesTheParentsTemporaryFile) {
+    SafeFileWriter::AllowUnnamedTemporaries(false);
+    const std::string path = (dir / "f.dat").string();
+    WriteFile(path, "old");
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(path)) << w.Error();
+    w.Stream() << kNew;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::raise(sig);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    }
+    EXPECT_EQ(Entries().size(), 2u) << "the temporary file is gone";
+    ASSERT_TRUE(w.Commit()) << w.Error();
+    EXPECT_EQ(ReadFile(path), kNew);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
+}
+
+} // namespace
