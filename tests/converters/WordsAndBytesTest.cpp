@@ -99,15 +99,10 @@ TEST_F(WordsAndBytes, AtMostTenWordsAreToldThenHowManyMore) {
 }
 
 // Bytes from 0x80 up belong to the word they stand in: a label that holds
-// them is one label, carried whole or refused whole, and never two labels.
+// them is one label, carried whole into the data-set file.
 TEST_F(WordsAndBytes, LabelsWithBytesFrom0x80AreOneWord) {
     const std::string gruen = "gr\xC3\xBCn";
     RunResult r = Run("Nattle", {Write("old.lab", "INPUTS: 1\n1 " + gruen + "\n2 b\n"), Path("new.zelk")});
-    if (!IsValidLabelName(gruen)) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Label \"" + gruen + "\" in row 1 cannot be held by a data-set file\n");
-        return;
-    }
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     auto set = ReadSet(Path("new.zelk"));
