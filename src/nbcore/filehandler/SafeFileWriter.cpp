@@ -1,30 +1,37 @@
 #include "nbcore/filehandler/SafeFileWriter.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <linux/fs.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <iostream>
-#include <mutex>
-#include <optional>
 #include <streambuf>
 #include <system_error>
 #include <vector>
 
+#include "nbcore/filehandler/FileAttributes.h"
+#include "nbcore/filehandler/FileNames.h"
+#include "nbcore/filehandler/FileWrites.h"
+#include "nbcore/filehandler/PendingFiles.h"
+
 namespace nimbrel {
+
+using detail::CopyAttributes;
+using detail::CopyFlags;
+using detail::DescriptorNamed;
+using detail::DirOf;
+using detail::ErrorText;
+using detail::RegisterPending;
+using detail::SignalBlock;
+using detail::SyncFile;
+using detail::SyncFolder;
+using detail::TempName;
+using detail::UnregisterPending;
+using detail::WriteAll;
 
 namespace {
 
@@ -33,321 +40,7 @@ constexpr int kMaxLinks = 40;  // as the kernel's own limit on link chains
 
 std::atomic<bool> g_unnamedAllowed{true};
 
-// ---- named temporary files that a signal removes ------------------------------------------------
-// A fixed table of paths, read by the signal handler: only lock-free atomics,
-// getpid() and unlink() are used there, all safe in a handler. Each entry
-// names the process that made the file: a forked child that gets the signal
-// leaves its parent's files alone.
-
-constexpr int kSlots = 16;
-constexpr int kFree = 0, kBusy = 1, kPending = 2;
-
-struct PendingSlot {
-    std::atomic<int> state{kFree};
-    std::atomic<pid_t> owner{0};
-    char path[PATH_MAX];
-};
-PendingSlot g_pending[kSlots];
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[3];
-
-void RemovePending() {
-    const pid_t self = ::getpid();
-    for (PendingSlot& slot : g_pending) {
-        if (slot.owner.load() != self) continue;
-        int expected = kPending;
-        if (slot.state.compare_exchange_strong(expected, kBusy)) ::unlink(slot.path);
-    }
-}
-
-// Removes the pending files, then lets the signal do what it did before.
-void OnSignal(int sig, siginfo_t* info, void* context) {
-    const int savedErrno = errno;
-    RemovePending();
-    for (int i = 0; i < 3; ++i) {
-        if (kSignals[i] != sig) continue;
-        const struct sigaction& old = g_previous[i];
-        if (old.sa_flags & SA_SIGINFO) {
-            if (old.sa_sigaction != nullptr) old.sa_sigaction(sig, info, context);
-        } else if (old.sa_handler == SIG_DFL) {
-            // Delivered again, with the default action, when this handler returns.
-            ::sigaction(sig, &old, nullptr);
-            ::raise(sig);
-        } else if (old.sa_handler != SIG_IGN) {
-            old.sa_handler(sig);
-        }
-    }
-    errno = savedErrno;
-}
-
-void InstallHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_sigaction = OnSignal;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
-        for (int i = 0; i < 3; ++i) {
-            if (::sigaction(kSignals[i], nullptr, &g_previous[i]) != 0) continue;
-            // A signal the program ignores stays ignored.
-            if (!(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN) continue;
-            ::sigaction(kSignals[i], &action, nullptr);
-        }
-    });
-}
-
-// Blocks the handled signals while a file is created and entered in the
-// table, so that none is left between the two.
-class SignalBlock {
-public:
-    SignalBlock() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : kSignals) sigaddset(&set, sig);
-        pthread_sigmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalBlock(const SignalBlock&) = delete;
-    SignalBlock& operator=(const SignalBlock&) = delete;
-
-private:
-    sigset_t saved_;
-};
-
-// The slot now holding path, or -1 when the table is full or the path too long
-// (the file is then still removed by Abandon, only not by a signal).
-int Register(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
-    InstallHandlers();
-    for (int i = 0; i < kSlots; ++i) {
-        int expected = kFree;
-        if (!g_pending[i].state.compare_exchange_strong(expected, kBusy)) continue;
-        std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
-        g_pending[i].owner.store(::getpid());
-        g_pending[i].state.store(kPending);
-        return i;
-    }
-    return -1;
-}
-
-void Unregister(int& slot) {
-    if (slot >= 0) g_pending[slot].state.store(kFree);
-    slot = -1;
-}
-
-// ---- names and errors ---------------------------------------------------------------------------
-
-std::string DirOf(const std::string& path) {
-    const size_t pos = path.find_last_of('/');
-    if (pos == std::string::npos) return ".";
-    if (pos == 0) return "/";
-    return path.substr(0, pos);
-}
-
-// A short name, unique enough that a clash only costs another try; short so
-// that it fits wherever the target's own name fits.
-std::string TempName(const std::string& dir) {
-    static std::atomic<uint64_t> serial{0};
-    uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                 (static_cast<uint64_t>(::getpid()) << 40) ^ (serial.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    x ^= x >> 31;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 29;
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = dir + "/.nb";
-    for (int i = 0; i < 8; ++i, x /= 62) name += kChars[x % 62];
-    return name + ".tmp";
-}
-
-std::string ErrorText(int err) { return std::generic_category().message(err); }
-
 thread_local std::string t_lastFailure;
-
-// The descriptor number a text of decimal digits names, or -1.
-int DescriptorNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9) return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
-// The descriptor of this process that a path stands for (/dev/stdout,
-// /dev/fd/N, /proc/self/fd/N, or a folder that leads to /proc/PID/fd), or -1.
-// Following such a name as a link would reach the file behind the descriptor
-// (or a "NAME (deleted)" that does not exist) and replace it.
-int DescriptorNamed(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p(path);
-    if (p.is_relative()) p = std::filesystem::current_path(ec) / p;
-    const std::string name = p.lexically_normal().string();
-    if (name == "/dev/stdin") return 0;
-    if (name == "/dev/stdout") return 1;
-    if (name == "/dev/stderr") return 2;
-    const size_t slash = name.find_last_of('/');
-    const int n = DescriptorNumber(name.substr(slash + 1));
-    if (n < 0 || slash == 0) return -1;
-    const std::string dir = name.substr(0, slash);
-    if (dir == "/dev/fd" || dir == "/proc/self/fd" || dir == "/proc/thread-self/fd") return n;
-    char real[PATH_MAX];
-    if (::realpath(dir.c_str(), real) == nullptr) return -1;
-    const std::string folder = real;
-    const std::string own = "/proc/" + std::to_string(::getpid());
-    if (folder == own + "/fd") return n;
-    if (folder.starts_with(own + "/task/") && folder.ends_with("/fd")) return n;
-    return -1;
-}
-
-// While alive, a write to a pipe whose reader went away fails with EPIPE, and
-// one past the file-size limit with EFBIG, instead of ending the program.
-class WriteSignalGuard {
-public:
-    WriteSignalGuard() {
-        sigemptyset(&signals_);
-        sigaddset(&signals_, SIGPIPE);
-        sigaddset(&signals_, SIGXFSZ);
-        sigset_t pending;
-        sigpending(&pending);
-        pipePending_ = sigismember(&pending, SIGPIPE) == 1;
-        sizePending_ = sigismember(&pending, SIGXFSZ) == 1;
-        pthread_sigmask(SIG_BLOCK, &signals_, &saved_);
-    }
-    ~WriteSignalGuard() {
-        // Take back the signals our own writes raised, if any.
-        sigset_t ours;
-        sigemptyset(&ours);
-        if (!pipePending_) sigaddset(&ours, SIGPIPE);
-        if (!sizePending_) sigaddset(&ours, SIGXFSZ);
-        const timespec none{0, 0};
-        while (sigtimedwait(&ours, nullptr, &none) > 0) {
-        }
-        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-    }
-    WriteSignalGuard(const WriteSignalGuard&) = delete;
-    WriteSignalGuard& operator=(const WriteSignalGuard&) = delete;
-
-private:
-    sigset_t signals_, saved_;
-    bool pipePending_ = false, sizePending_ = false;
-};
-
-bool WriteToFile(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                // A descriptor someone else made non-blocking: wait until it takes more.
-                pollfd p{fd, POLLOUT, 0};
-                if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    bool ok;
-    int err = 0;
-    {
-        WriteSignalGuard guard;
-        ok = WriteToFile(fd, data, size);
-        if (!ok) err = errno;
-    }
-    if (!ok) errno = err;
-    return ok;
-}
-
-// fsync where the file supports it.
-bool SyncFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
-
-// Makes a rename in the folder last through a power cut; the save has
-// happened either way, so a folder that cannot be synced is no failure.
-void SyncFolder(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-// File flags that only say how the file is stored or backed up; the ones
-// that restrict access (immutable, append-only) are never set on a new file.
-constexpr int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL |
-                           FS_NOCOW_FL | FS_NOCOMP_FL | FS_PROJINHERIT_FL;
-
-// Gives the file on fd the kept flags of the file at path, where both file
-// systems allow it; a flag that cannot be kept loses nothing but itself.
-void CopyFlags(const std::string& path, int fd) {
-    int src = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (src < 0) src = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (src < 0) return;
-    int old = 0, now = 0;
-    if (::ioctl(src, FS_IOC_GETFLAGS, &old) == 0 && (old & kKeptFlags) != 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0) {
-        const int wanted = (now & ~kKeptFlags) | (old & kKeptFlags);
-        if (wanted != now) (void)::ioctl(fd, FS_IOC_SETFLAGS, &wanted);
-    }
-    ::close(src);
-}
-
-// The value of an extended attribute, or nullopt (errno set) when it cannot be read.
-std::optional<std::string> AttributeValue(const std::function<ssize_t(char*, size_t)>& get) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const ssize_t size = get(nullptr, 0);
-        if (size < 0) return std::nullopt;
-        std::string value(static_cast<size_t>(size), '\0');
-        const ssize_t got = get(value.data(), value.size());
-        if (got >= 0) {
-            value.resize(static_cast<size_t>(got));
-            return value;
-        }
-        if (errno != ERANGE) return std::nullopt;  // grew meanwhile: ask again
-    }
-    return std::nullopt;
-}
-
-// Gives the file on fd exactly the access-relevant extended attributes of
-// the file at path: every attribute of the old file (POSIX ACLs among them)
-// and no ACL the folder's default ACL gave the new file. False when one
-// cannot be read or set.
-bool CopyAttributes(const std::string& path, int fd) {
-    const char* const kAcl = "system.posix_acl_access";
-    std::optional<std::string> names = AttributeValue(
-        [&](char* b, size_t n) { return ::llistxattr(path.c_str(), b, n); });
-    if (!names) {
-        if (errno != ENOTSUP) return false;
-        names.emplace();
-    }
-    bool hasAcl = false;
-    for (size_t pos = 0; pos < names->size();) {
-        const std::string name = names->c_str() + pos;
-        pos += name.size() + 1;
-        if (name.empty()) continue;
-        if (name == kAcl) hasAcl = true;
-        const auto value = AttributeValue(
-            [&](char* b, size_t n) { return ::lgetxattr(path.c_str(), name.c_str(), b, n); });
-        if (!value) {
-            if (errno == ENODATA) continue;  // removed meanwhile
-            return false;
-        }
-        // One the new file has already (a security label, say) needs no setting.
-        const auto mine = AttributeValue([&](char* b, size_t n) { return ::fgetxattr(fd, name.c_str(), b, n); });
-        if (mine && *mine == *value) continue;
-        if (::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0) return false;
-    }
-    if (!hasAcl && ::fgetxattr(fd, kAcl, nullptr, 0) >= 0 && ::fremovexattr(fd, kAcl) != 0) return false;
-    return true;
-}
 
 } // namespace
 
@@ -355,24 +48,6 @@ const std::string& LastSaveFailure() { return t_lastFailure; }
 
 std::string WithSaveFailure(const std::string& text) {
     return t_lastFailure.empty() ? text : text + ": " + t_lastFailure;
-}
-
-namespace {
-void NoAction(int) {}
-} // namespace
-
-void KeepRunningWhenWritesFail() {
-    for (int sig : {SIGPIPE, SIGXFSZ}) {
-        struct sigaction old {};
-        // A signal the program was started with ignored stays ignored.
-        if (::sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = NoAction;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(sig, &action, nullptr);
-    }
 }
 
 // ---- the stream buffer --------------------------------------------------------------------------
@@ -632,7 +307,7 @@ bool SafeFileWriter::OpenTemporary(bool replacing) {
         if (fd_ >= 0) {
             temp_ = std::move(name);
             tempOwner_ = ::getpid();
-            slot_ = Register(temp_);
+            slot_ = RegisterPending(temp_);
         } else if (errno != EEXIST) {
             return false;
         }
@@ -666,7 +341,7 @@ void SafeFileWriter::DropTemporary() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty() && tempOwner_ == ::getpid()) ::unlink(temp_.c_str());
-    Unregister(slot_);
+    UnregisterPending(slot_);
     temp_.clear();
     unnamed_ = false;
     mode_ = Mode::None;
@@ -688,7 +363,7 @@ bool SafeFileWriter::Publish() {
             if (rc == 0) {
                 temp_ = std::move(name);
                 tempOwner_ = ::getpid();
-                slot_ = Register(temp_);
+                slot_ = RegisterPending(temp_);
             } else if (errno != EEXIST) {
                 return false;
             }
@@ -706,7 +381,7 @@ bool SafeFileWriter::Publish() {
         return CopyIntoPlace();
     }
     // The temporary name now belongs to the target.
-    Unregister(slot_);
+    UnregisterPending(slot_);
     temp_.clear();
     SyncFolder(dir_);
     return true;
@@ -791,30 +466,6 @@ void SafeFileWriter::Abandon() {
     inPlaceFile_ = false;
     final_.clear();
     dir_.clear();
-}
-
-bool StandardOutputWritten(std::string& reason) {
-    reason.clear();
-    std::cout.flush();
-    bool ok = !std::cout.bad();
-    if (std::fflush(stdout) != 0) {
-        reason = ErrorText(errno);
-        ok = false;
-    }
-    if (std::ferror(stdout)) {
-        ok = false;
-        // The stream keeps no reason; a pipe that lost its reader still tells.
-        pollfd p{STDOUT_FILENO, POLLOUT, 0};
-        if (reason.empty() && ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR)) reason = ErrorText(EPIPE);
-    }
-    // Closing a duplicate reports what closing the stream would (delayed
-    // write errors of network file systems) without closing it.
-    const int fd = ::dup(STDOUT_FILENO);
-    if (fd >= 0 && ::close(fd) != 0) {
-        if (reason.empty()) reason = ErrorText(errno);
-        ok = false;
-    }
-    return ok;
 }
 
 } // namespace nimbrel

@@ -1,0 +1,17 @@
+#pragma once
+// Paths and error texts for the savers in this folder.
+#include <string>
+
+namespace nimbrel::detail {
+
+// The folder part of path ("." for a bare name, "/" at the root).
+std::string DirOf(const std::string& path);
+// A fresh temporary file name in dir.
+std::string TempName(const std::string& dir);
+// The system's text for an errno value.
+std::string ErrorText(int err);
+// The descriptor of this process that a path stands for (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, or a folder that leads to /proc/PID/fd), or -1.
+int DescriptorNamed(const std::string& path);
+
+} // namespace nimbrel::detail

@@ -1,0 +1,31 @@
+#pragma once
+// Named temporary files that an interrupt, termination or hangup signal
+// removes (SIGINT, SIGTERM, SIGHUP), in the process that made them only.
+// For the savers in this folder.
+#include <signal.h>
+
+#include <string>
+
+namespace nimbrel::detail {
+
+// Enters path among the files a signal removes and installs the handlers
+// (once). The slot now holding it, or -1 when the table is full or the path
+// too long (the file is then still removed by its writer, only not by a signal).
+int RegisterPending(const std::string& path);
+// Takes the entry in slot out of the table; slot becomes -1.
+void UnregisterPending(int& slot);
+
+// Blocks the handled signals while a file is created and entered in the
+// table, so that none is left between the two.
+class SignalBlock {
+public:
+    SignalBlock();
+    ~SignalBlock();
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+} // namespace nimbrel::detail
