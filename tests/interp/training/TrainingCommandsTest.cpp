@@ -40,6 +40,19 @@ TKQstructure Params(double rate, double momentum) {
     return p;
 }
 
+// The record "train" builds from its tags (decay 0: none).
+TKQstructure Record(double rate, double momentum, bool batch, double decay) {
+    TKQstructure p = Params(rate, momentum);
+    if (batch) p.SetString("BATCH", "true");
+    if (decay > 0.0) {
+        auto lwf = std::make_unique<TKQstructure>("LWF");
+        lwf->SetDouble("FORGETTINGRATE", decay);
+        lwf->SetDouble("LEARNINGRATE", rate);
+        p.SetStructure("WEIGHTPENALTY", std::move(lwf));
+    }
+    return p;
+}
+
 // m: an MLP 2-3-1; x: a Nerix network of two inputs; k: a 3 x 2 map of two
 // inputs; d: 12 rows of two inputs and one output; e: an empty set of that
 // shape; w: rows of three inputs.
@@ -130,14 +143,7 @@ TEST_F(TrainingCommands, TrainTagsReachTheRecord) {
         interp.Register("n", net, TYPE_MLP);
         ASSERT_EQ(Run("create BPTrainer alias t network n"), 0);
         TBackpropModule reference(copy);
-        TKQstructure p = Params(c.rate, c.momentum);
-        if (c.batch) p.SetString("BATCH", "true");
-        if (c.decay > 0.0) {
-            auto lwf = std::make_unique<TKQstructure>("LWF");
-            lwf->SetDouble("FORGETTINGRATE", c.decay);
-            lwf->SetDouble("LEARNINGRATE", c.rate);
-            p.SetStructure("WEIGHTPENALTY", std::move(lwf));
-        }
+        TKQstructure p = Record(c.rate, c.momentum, c.batch, c.decay);
         int epochs = 3;
         const double error = reference.Train(*data, p, epochs);
         ASSERT_EQ(Run(std::string("train alias t data d epochs 3 ") + c.tags), 1) << c.tags << ": " << Error();
@@ -167,13 +173,7 @@ TEST_F(TrainingCommands, RatesBelowSixDecimalsTrain) {
         ASSERT_EQ(Run("create BPTrainer alias t network n"), 0);
         ASSERT_EQ(Run("create BPTrainer alias u network z"), 0);
         TBackpropModule reference(copy);
-        TKQstructure p = Params(c.rate, c.momentum);
-        if (c.decay > 0.0) {
-            auto lwf = std::make_unique<TKQstructure>("LWF");
-            lwf->SetDouble("FORGETTINGRATE", c.decay);
-            lwf->SetDouble("LEARNINGRATE", c.rate);
-            p.SetStructure("WEIGHTPENALTY", std::move(lwf));
-        }
+        TKQstructure p = Record(c.rate, c.momentum, false, c.decay);
         int epochs = 3;
         const double error = reference.Train(*data, p, epochs);
         ASSERT_EQ(Run(std::string("train alias t data d epochs 3 ") + c.tags), 1) << c.tags << ": " << Error();
