@@ -13,7 +13,7 @@ TKQstructure::TKQstructure() : head("unknown") {}
 TKQstructure::TKQstructure(std::string h) : head(std::move(h)) {}
 TKQstructure::~TKQstructure() = default;
 
-TKQstructure::TKQstructure(const TKQstructure& other) : head(other.head) {
+TKQstructure::TKQstructure(const TKQstructure& other) : head(other.head), number(other.number) {
     fields.reserve(other.fields.size());
     for (const auto& [k, v] : other.fields) fields.emplace_back(k, std::make_unique<TKQstructure>(*v));
 }
@@ -44,11 +44,15 @@ void TKQstructure::SetLong(const std::string& keyword, long value) {
     SetStructure(keyword, std::make_unique<TKQstructure>(FormatInteger(value)));
 }
 void TKQstructure::SetDouble(const std::string& keyword, double value) {
-    SetStructure(keyword, std::make_unique<TKQstructure>(FormatFixed(value, 6)));
+    auto record = std::make_unique<TKQstructure>(FormatFixed(value, 6));
+    record->number = value;
+    SetStructure(keyword, std::move(record));
 }
 void TKQstructure::SetBool(const std::string& keyword, bool value) {
     SetStructure(keyword, std::make_unique<TKQstructure>(value ? "true" : "false"));
 }
+
+double TKQstructure::Number() const { return number ? *number : str2doubleThrow(head); }
 
 TKQstructure* TKQstructure::Find(const std::string& keyword) const {
     for (auto it = fields.rbegin(); it != fields.rend(); ++it)

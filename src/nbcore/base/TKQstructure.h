@@ -2,6 +2,7 @@
 // A record of named values: a head word and ordered (keyword, record) fields.
 // A plain value is a record whose head is the value's text and that has no fields.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,8 +30,14 @@ public:
     void SetStructure(const std::string& keyword, std::unique_ptr<TKQstructure> value);
     void SetString(const std::string& keyword, const std::string& text);
     void SetLong(const std::string& keyword, long value);     // "%ld"
-    void SetDouble(const std::string& keyword, double value); // "%f": six decimals
+    // "%f": six decimals, the text shown and written; the double itself is
+    // kept beside it, so Number() gives it back exactly (1e-7 is no 0.0).
+    void SetDouble(const std::string& keyword, double value);
     void SetBool(const std::string& keyword, bool value);     // "true" / "false"
+
+    // The value as a number: the double SetDouble was given, else the head
+    // read as str2doubleThrow reads it.
+    double Number() const;
 
     TKQstructure* Find(const std::string& keyword) const;         // null when absent
     TKQstructure& Deref(const std::string& keyword) const;        // must be present
@@ -41,6 +48,7 @@ public:
 
 private:
     std::string head;
+    std::optional<double> number;  // set by SetDouble only
     std::vector<std::pair<std::string, std::unique_ptr<TKQstructure>>> fields;
 };
 

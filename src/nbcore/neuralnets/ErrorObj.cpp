@@ -12,7 +12,7 @@ namespace nimbrel {
 namespace {
 double FieldOr(const TKQstructure& record, const char* keyword, double fallback) {
     const TKQstructure* v = record.Find(keyword);
-    return v ? str2doubleThrow(v->Head()) : fallback;
+    return v ? v->Number() : fallback;
 }
 } // namespace
 
@@ -39,8 +39,8 @@ double TErrorObj::Penalty(int count, const double* weights, const TKQstructure* 
     }
     if (EqualsNoCase(head, "LWF")) {
         // Both rates are required: there is no sensible default for either.
-        const double rate = str2doubleThrow(penalty->DerefThrow("LEARNINGRATE").Head());
-        const double forgetting = str2doubleThrow(penalty->DerefThrow("FORGETTINGRATE").Head());
+        const double rate = penalty->DerefThrow("LEARNINGRATE").Number();
+        const double forgetting = penalty->DerefThrow("FORGETTINGRATE").Number();
         double sum = 0.0;
         for (int i = 0; i < count; ++i) sum += std::fabs(weights[i]);
         return rate * forgetting * sum;

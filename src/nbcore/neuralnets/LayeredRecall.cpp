@@ -18,13 +18,12 @@ using wide::V4;
 
 namespace {
 
-// net[t] += the sum from 0.0 of x[f] * w[f * nTo + t], f = 0, 1, ...; the
+// net[t] += the sum from 0.0 of x[f] * w[f * stride + t], f = 0, 1, ...; the
 // first pair of a layer adds to the 0.0 the layer starts from.
 template <bool First>
 NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* __restrict w, int nFrom, int nTo,
-                                     double* __restrict net) {
+                                     std::size_t stride, double* __restrict net) {
     auto add = [&](int t, V4 s) { Store(net + t, (First ? Splat(0.0) : Load(net + t)) + s); };
-    const std::size_t stride = static_cast<std::size_t>(nTo);
     int t = 0;
     if (nFrom == 1) {
         // One from-neuron (a bias): each sum is one term.
@@ -57,7 +56,7 @@ NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* _
         double s = 0.0;
         const double* c = w + t;
         int f = 0;
-        if (nTo == 1)  // contiguous: four terms per pass, still one after another
+        if (stride == 1)  // contiguous: four terms per pass, still one after another
             for (; f + 4 <= nFrom; f += 4) {
                 s += x[f] * c[f];
                 s += x[f + 1] * c[f + 1];
@@ -105,9 +104,11 @@ NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayer
             if (k == fedPair)
                 l.y[0] = (first ? 0.0 : l.y[0]) + fed;
             else if (first)
-                AggregateColumns<true>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
+                AggregateColumns<true>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, p.stride,
+                                        l.y);
             else
-                AggregateColumns<false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, l.y);
+                AggregateColumns<false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, p.stride,
+                                        l.y);
             first = false;
         }
         fedPair = -1;
@@ -124,10 +125,19 @@ NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayer
 
 } // namespace
 
-void TransposeBlock(const double* src, int rows, int cols, double* dst) {
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            dst[static_cast<std::size_t>(c) * rows + r] = src[static_cast<std::size_t>(r) * cols + c];
+std::size_t ColumnStride(int nTo) {
+    const std::size_t n = static_cast<std::size_t>(nTo);
+    return n % 32 == 0 && n > 0 ? n + 8 : n;
+}
+
+void BlockToColumns(const double* block, int nFrom, int nTo, std::size_t stride, double* cols) {
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < nFrom; ++f) cols[f * stride + t] = block[static_cast<std::size_t>(t) * nFrom + f];
+}
+
+void ColumnsToBlock(const double* cols, int nFrom, int nTo, std::size_t stride, double* block) {
+    for (int t = 0; t < nTo; ++t)
+        for (int f = 0; f < nFrom; ++f) block[static_cast<std::size_t>(t) * nFrom + f] = cols[f * stride + t];
 }
 
 namespace {
@@ -192,7 +202,8 @@ std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
             p.nTo = m->ToCount();
             p.source = m;
             p.offset = r->weights_.size();
-            r->weights_.resize(p.offset + static_cast<std::size_t>(p.nFrom) * p.nTo);
+            p.stride = ColumnStride(p.nTo);
+            r->weights_.resize(p.offset + p.nFrom * p.stride);
             r->layers_[to].pairs.push_back(static_cast<int>(r->pairs_.size()));
             r->pairs_.push_back(p);
         }
@@ -209,11 +220,11 @@ std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
 }
 
 void TLayeredRecall::LoadWeights() {
-    for (const Pair& p : pairs_) TransposeBlock(p.source->WeightData(), p.nTo, p.nFrom, weights_.data() + p.offset);
+    for (const Pair& p : pairs_) BlockToColumns(p.source->WeightData(), p.nFrom, p.nTo, p.stride, weights_.data() + p.offset);
 }
 
 void TLayeredRecall::StoreWeights() const {
-    for (const Pair& p : pairs_) TransposeBlock(weights_.data() + p.offset, p.nFrom, p.nTo, p.source->WeightData());
+    for (const Pair& p : pairs_) ColumnsToBlock(weights_.data() + p.offset, p.nFrom, p.nTo, p.stride, p.source->WeightData());
 }
 
 void TLayeredRecall::Recall(const double* inputs, double* outputs) {

@@ -1,10 +1,14 @@
 #pragma once
 // Recall of a layer-by-layer network over its own copy of the weights, each
-// pair laid out from-neuron by from-neuron (w[f * nTo + t], the transpose of
-// the pair's block). The to-neurons of a layer then sit side by side, so four
-// of their sums advance in one register, each still taken from 0.0 over
+// pair laid out from-neuron by from-neuron (w[f * stride + t], the transpose
+// of the pair's block). The to-neurons of a layer then sit side by side, so
+// four of their sums advance in one register, each still taken from 0.0 over
 // f = 0, 1, ... as AggregateRows takes it: the outputs and the values left in
 // the layers are the bits of TBasicNetwork::Recall.
+// A row whose length is a multiple of 256 bytes gets one cache line of
+// padding: otherwise a column walk over the rows hits a few cache sets only,
+// and each row's stores alias the next rows' loads (same address modulo
+// 4 KiB), which made power-of-two widths several times slower.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -16,8 +20,13 @@ namespace nimbrel {
 class TBasicNetwork;
 class TMatrixConnections;
 
-// dst[c * rows + r] = src[r * cols + c]
-void TransposeBlock(const double* src, int rows, int cols, double* dst);
+// The distance between from-neuron rows of a pair into nTo neurons.
+std::size_t ColumnStride(int nTo);
+
+// A pair's block (block[t * nFrom + f]) to the from-neuron layout
+// (cols[f * stride + t]) and back; the padding is left alone.
+void BlockToColumns(const double* block, int nFrom, int nTo, std::size_t stride, double* cols);
+void ColumnsToBlock(const double* cols, int nFrom, int nTo, std::size_t stride, double* block);
 
 class TLayeredRecall {
 public:
@@ -28,6 +37,7 @@ public:
         int nTo = 0;
         TMatrixConnections* source = nullptr;
         std::size_t offset = 0;  // of the pair's block in Weights()
+        std::size_t stride = 0;  // ColumnStride(nTo)
     };
     struct Layer {
         double* y = nullptr;  // the layer's own values

@@ -116,6 +116,8 @@ TNetRule::TNeuronTable Actions(TBasicNetwork& network, bool print) {
     return table;
 }
 
+// A threshold is the six-decimal value the record shows (renerix passes its
+// tags so), not the double behind it.
 double Threshold(const TKQstructure* field) { return str2doubleThrow(field->Head()); }
 
 } // namespace

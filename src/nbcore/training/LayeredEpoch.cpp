@@ -30,13 +30,14 @@ NB_WIDE_INLINE void ApplyDerivative(TDerivative kind, double* __restrict e, cons
     }
 }
 
-// eFrom[f] += w[f][t] * delta[t], t = 0, 1, ... (the weights before the step).
+// eFrom[f] += w[f * stride + t] * delta[t], t = 0, 1, ... (the weights before
+// the step).
 NB_WIDE_INLINE void GatherErrors(const double* __restrict w, const double* __restrict delta, int nFrom, int nTo,
-                                 double* __restrict eFrom) {
+                                 std::size_t stride, double* __restrict eFrom) {
     int f = 0;
-    if (nTo == 1)  // one to-neuron: the from-neurons' weights are contiguous
+    if (stride == 1)  // one to-neuron: the from-neurons' weights are contiguous
         for (; f + 4 <= nFrom; f += 4) Store(eFrom + f, Load(eFrom + f) + Load(w + f) * Splat(delta[0]));
-    for (w += static_cast<std::size_t>(f) * nTo; f < nFrom; ++f, w += nTo) {
+    for (w += f * stride; f < nFrom; ++f, w += stride) {
         double sum = eFrom[f];
         for (int t = 0; t < nTo; ++t) sum += w[t] * delta[t];
         eFrom[f] = sum;
@@ -70,13 +71,13 @@ NB_WIDE_INLINE void StepOne(double* w, double* d, double x, double delta, double
     }
 }
 
-// The pattern step of one pair, link (f, t) at f * nTo + t.
+// The pattern step of one pair, link (f, t) at f * stride + t.
 template <bool Momentum>
 NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
                                 const double* __restrict x, const double* __restrict delta, int nFrom, int nTo,
-                                double rate, double momentum) {
+                                std::size_t stride, double rate, double momentum) {
     const V4 r4 = Splat(rate), m4 = Splat(momentum);
-    if (nTo == 1) {
+    if (stride == 1) {
         // One to-neuron: the block is contiguous over the from-neurons.
         const double d0 = delta[0];
         int f = 0;
@@ -84,7 +85,6 @@ NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
         for (; f < nFrom; ++f) StepOne<Momentum>(w + f, d + f, x[f], d0, rate, momentum);
         return;
     }
-    const std::size_t stride = static_cast<std::size_t>(nTo);
     int t = 0;
     // Sixteen to-neurons at a time, their error terms held in registers.
     for (; t + 16 <= nTo; t += 16) {
@@ -110,16 +110,15 @@ NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
     }
 }
 
-// g += x[f] * delta[t]
+// g[f * stride + t] += x[f] * delta[t]
 NB_WIDE_INLINE void SumColumns(double* __restrict g, const double* __restrict x, const double* __restrict delta,
-                               int nFrom, int nTo) {
-    if (nTo == 1) {
+                               int nFrom, int nTo, std::size_t stride) {
+    if (stride == 1) {
         int f = 0;
         for (; f + 4 <= nFrom; f += 4) Store(g + f, Load(g + f) + Load(x + f) * Splat(delta[0]));
         for (; f < nFrom; ++f) g[f] += x[f] * delta[0];
         return;
     }
-    const std::size_t stride = static_cast<std::size_t>(nTo);
     int t = 0;
     for (; t + 16 <= nTo; t += 16) {
         const V4 e0 = Load(delta + t), e1 = Load(delta + t + 4), e2 = Load(delta + t + 8), e3 = Load(delta + t + 12);
@@ -194,13 +193,14 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
             const TLayeredRecall::Pair& rp = b.pairs[p];
             const TLayerPlan& below = plan.layers[rp.from];
             const std::size_t at = rp.offset;
-            if (below.errorsRead) GatherErrors(b.w + at, lp.e, rp.nFrom, rp.nTo, below.e);
+            if (below.errorsRead) GatherErrors(b.w + at, lp.e, rp.nFrom, rp.nTo, rp.stride, below.e);
             if (!b.step)
-                SumColumns(b.g + at, below.y, lp.e, rp.nFrom, rp.nTo);
+                SumColumns(b.g + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride);
             else if (b.momentum == 0.0)
-                StepColumns<false>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, 0.0);
+                StepColumns<false>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride, b.rate, 0.0);
             else
-                StepColumns<true>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, b.rate, b.momentum);
+                StepColumns<true>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride, b.rate,
+                                  b.momentum);
         }
     }
 }
@@ -261,8 +261,8 @@ TLayeredEpoch::TLayeredEpoch(TTrainPlan& plan, std::unique_ptr<TLayeredRecall> r
         // Pending clears are done here: the sums start from 0.0.
         if (pp.clearPending) std::fill(pp.g, pp.g + pp.n, 0.0);
         pp.clearPending = false;
-        TransposeBlock(pp.g, pp.nTo, pp.nFrom, g_.data() + pairs[p].offset);
-        TransposeBlock(pp.d, pp.nTo, pp.nFrom, d_.data() + pairs[p].offset);
+        BlockToColumns(pp.g, pp.nFrom, pp.nTo, pairs[p].stride, g_.data() + pairs[p].offset);
+        BlockToColumns(pp.d, pp.nFrom, pp.nTo, pairs[p].stride, d_.data() + pairs[p].offset);
     }
 }
 
@@ -274,10 +274,10 @@ void TLayeredEpoch::StoreBack() {
     for (std::size_t p = 0; p < pairs.size(); ++p) {
         TPairPlan& pp = plan_.pairs[p];
         if (!step_) {
-            TransposeBlock(g_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.g);
+            ColumnsToBlock(g_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pairs[p].stride, pp.g);
             continue;
         }
-        TransposeBlock(d_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pp.d);
+        ColumnsToBlock(d_.data() + pairs[p].offset, pp.nFrom, pp.nTo, pairs[p].stride, pp.d);
         if (stepped_) {
             // The last pattern's gradients, from the values it left: the
             // from-layer's outputs and the to-layer's error terms.

@@ -1,7 +1,7 @@
 #pragma once
 // Back-propagation's pattern loop over a layered network held the way
 // TLayeredRecall holds it: every pair from-neuron by from-neuron
-// (w[f * nTo + t]), its gradients and previous changes in the same layout, so
+// (w[f * stride + t]), its gradients and previous changes in the same layout, so
 // a from-neuron's links to the neurons of a layer are contiguous and four of
 // them are stepped at once. Per weight and per neuron it does what the
 // trainer's own loops do, in the same order, so the results are the same

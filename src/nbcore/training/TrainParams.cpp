@@ -15,13 +15,13 @@ double RequiredDouble(const TKQstructure& record, const char* keyword, const cha
     if (!v)
         throw TException(std::string("LWF weight penalty without ") + keyword, kBadParameter, where,
                          nullptr);
-    return str2doubleThrow(v->Head());
+    return v->Number();
 }
 } // namespace
 
 double ReadDouble(const TKQstructure& record, const char* keyword, double fallback) {
     const TKQstructure* v = record.Find(keyword);
-    return v ? str2doubleThrow(v->Head()) : fallback;
+    return v ? v->Number() : fallback;
 }
 
 double ReadThreshold(const TKQstructure& record) { return ReadDouble(record, "THRESHOLD", 0.0); }

@@ -40,6 +40,19 @@ TKQstructure Params(double rate, double momentum) {
     return p;
 }
 
+// The record "train" builds from its tags (decay 0: none).
+TKQstructure Record(double rate, double momentum, bool batch, double decay) {
+    TKQstructure p = Params(rate, momentum);
+    if (batch) p.SetString("BATCH", "true");
+    if (decay > 0.0) {
+        auto lwf = std::make_unique<TKQstructure>("LWF");
+        lwf->SetDouble("FORGETTINGRATE", decay);
+        lwf->SetDouble("LEARNINGRATE", rate);
+        p.SetStructure("WEIGHTPENALTY", std::move(lwf));
+    }
+    return p;
+}
+
 // m: an MLP 2-3-1; x: a Nerix network of two inputs; k: a 3 x 2 map of two
 // inputs; d: 12 rows of two inputs and one output; e: an empty set of that
 // shape; w: rows of three inputs.
@@ -130,14 +143,7 @@ TEST_F(TrainingCommands, TrainTagsReachTheRecord) {
         interp.Register("n", net, TYPE_MLP);
         ASSERT_EQ(Run("create BPTrainer alias t network n"), 0);
         TBackpropModule reference(copy);
-        TKQstructure p = Params(c.rate, c.momentum);
-        if (c.batch) p.SetString("BATCH", "true");
-        if (c.decay > 0.0) {
-            auto lwf = std::make_unique<TKQstructure>("LWF");
-            lwf->SetDouble("FORGETTINGRATE", c.decay);
-            lwf->SetDouble("LEARNINGRATE", c.rate);
-            p.SetStructure("WEIGHTPENALTY", std::move(lwf));
-        }
+        TKQstructure p = Record(c.rate, c.momentum, c.batch, c.decay);
         int epochs = 3;
         const double error = reference.Train(*data, p, epochs);
         ASSERT_EQ(Run(std::string("train alias t data d epochs 3 ") + c.tags), 1) << c.tags << ": " << Error();
@@ -146,11 +152,36 @@ TEST_F(TrainingCommands, TrainTagsReachTheRecord) {
     }
 }
 
-TEST_F(TrainingCommands, RateBelowSixDecimalsChangesNothing) {
-    const std::vector<double> before = Weights(*mlp);
-    ASSERT_EQ(Run("create BPTrainer alias t network m"), 0);
-    ASSERT_EQ(Run("train alias t data d epochs 1 LearningRate 0.0000001"), 1) << Error();
-    EXPECT_EQ(Weights(*mlp), before);
+// Rates below the six decimals of the record's text train with their own
+// value: the same weights as a trainer given the doubles, other weights than
+// with the rate, momentum or decay at 0.
+TEST_F(TrainingCommands, RatesBelowSixDecimalsTrain) {
+    struct Case {
+        const char* tags;
+        double rate, momentum, decay;  // decay 0: none
+        const char* zeroTags;          // the tiny value set to 0
+    };
+    for (const Case& c : {Case{"LearningRate 0.0000001", 1e-7, 0.5, 0.0, "LearningRate 0"},
+                          Case{"LearningRate 0.3 Momentum 0.0000004", 0.3, 4e-7, 0.0, "LearningRate 0.3 Momentum 0"},
+                          Case{"LearningRate 0.3 decay 0.0000004", 0.3, 0.5, 4e-7, "LearningRate 0.3 decay 0"}}) {
+        auto net = std::make_shared<TMLPNetwork>(*mlp);
+        auto zero = std::make_shared<TMLPNetwork>(*mlp);
+        auto copy = std::make_shared<TMLPNetwork>(*mlp);
+        for (const char* alias : {"n", "z", "t", "u"}) interp.Remove(alias);
+        interp.Register("n", net, TYPE_MLP);
+        interp.Register("z", zero, TYPE_MLP);
+        ASSERT_EQ(Run("create BPTrainer alias t network n"), 0);
+        ASSERT_EQ(Run("create BPTrainer alias u network z"), 0);
+        TBackpropModule reference(copy);
+        TKQstructure p = Record(c.rate, c.momentum, false, c.decay);
+        int epochs = 3;
+        const double error = reference.Train(*data, p, epochs);
+        ASSERT_EQ(Run(std::string("train alias t data d epochs 3 ") + c.tags), 1) << c.tags << ": " << Error();
+        EXPECT_EQ(Result(), Fixed8(error)) << c.tags;
+        EXPECT_EQ(Weights(*net), Weights(*copy)) << c.tags;
+        ASSERT_EQ(Run(std::string("train alias u data d epochs 3 ") + c.zeroTags), 1) << c.zeroTags << ": " << Error();
+        EXPECT_NE(Weights(*net), Weights(*zero)) << c.tags;
+    }
 }
 
 // Nerix back-propagation trains without forgetting: "decay" is ignored.
@@ -186,8 +217,8 @@ TEST_F(TrainingCommands, TrainRefusals) {
         EXPECT_EQ(Run(line), -1) << line;
         EXPECT_NE(Error().find("TBackpropModule::TrainEpoch"), std::string::npos) << Error();
     }
-    // Forgetting with a learning rate that the record holds as 0.
-    EXPECT_EQ(Run("train alias t data d epochs 1 LearningRate 0.0000001 decay 0.01"), -1);
+    // Forgetting with a learning rate of 0.
+    EXPECT_EQ(Run("train alias t data d epochs 1 LearningRate 0 decay 0.01"), -1);
     EXPECT_EQ(Error(), "LWF weight penalty with a learning rate of 0 Bad Parameter TBackpropModule::TrainEpoch");
     EXPECT_EQ(Weights(*mlp), before);
 }

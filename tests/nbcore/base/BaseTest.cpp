@@ -46,6 +46,26 @@ TEST(TKQstructureTest, ReplacingKeepsFirstSpellingAndPlace) {
     EXPECT_EQ(str2doubleThrow(p.Find("tiny")->Head()), 0.0);
 }
 
+// The text stays six decimals; the number read back is the double that was set,
+// in copies too. A value set as text reads as its text.
+TEST(TKQstructureTest, NumberIsTheDoubleThatWasSet) {
+    TKQstructure p("Params");
+    for (double v : {1e-7, 4.9e-7, -3e-9, 0.1, 1.0 / 3.0, 123456.7890123}) {
+        p.SetDouble("rate", v);
+        const TKQstructure copy(p);
+        TKQstructure assigned;
+        assigned = p;
+        EXPECT_EQ(p.Find("rate")->Number(), v);
+        EXPECT_EQ(copy.Find("rate")->Number(), v);
+        EXPECT_EQ(assigned.Find("rate")->Number(), v);
+    }
+    EXPECT_EQ(p.Find("rate")->Head(), "123456.789012");
+    p.SetString("rate", "0.25");
+    EXPECT_EQ(p.Find("rate")->Number(), 0.25);
+    p.SetString("rate", "abc");
+    EXPECT_THROW(p.Find("rate")->Number(), TException);
+}
+
 TEST(TKQstructureTest, ManyFieldsKeepOrderAndRemoveMovesLast) {
     TKQstructure r;
     EXPECT_EQ(r.Head(), "unknown");

@@ -54,6 +54,7 @@ TEST(LayeredRecall, GivesTheBitsOfTheNetworksRecall) {
         {"10-16-1 with bias", [] { return Mlp({10, 16, 1}, true, 1.0); }},
         {"wide layers with tails", [] { return Mlp({7, 23, 5, 3}, true, 2.0); }},
         {"no bias", [] { return Mlp({3, 9, 2}, false, 1.0); }},
+        {"padded rows", [] { return Mlp({5, 64, 33, 32}, true, 1.0); }},
         {"saturating sums", [] { return Mlp({4, 6, 2}, true, 400.0); }},
         {"layers of one output after a tail, saturating", [] { return Mlp({4, 7, 1, 6, 1}, true, 400.0); }},
         {"dense, skip link, mixed functions",

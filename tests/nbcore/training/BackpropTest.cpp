@@ -338,6 +338,10 @@ TEST(Backprop, LoopsLeaveTheGradientsChangesAndValuesOfTheRules) {
         {"pattern tanh", {3, 6, 3}, false, false, 0.5, nullptr, nullptr, ActTanh, ActLinear, 1.0, false},
         {"batch momentum", {10, 16, 1}, true, true, 0.5, nullptr, nullptr, nullptr, nullptr, 1.0, false},
         {"batch cross-entropy", {4, 9, 2}, true, true, 0.5, "CrossEntropy", nullptr, nullptr, nullptr, 1.0, false},
+        // Widths whose rows are padded in the kernels' layout, with tails.
+        {"pattern padded widths", {3, 64, 32, 1}, true, false, 0.5, nullptr, nullptr, nullptr, nullptr, 1.0, false},
+        {"pattern padded, plain", {2, 37, 96, 3}, true, false, 0.0, nullptr, nullptr, nullptr, nullptr, 1.0, false},
+        {"batch padded widths", {5, 128, 2}, true, true, 0.5, nullptr, nullptr, nullptr, nullptr, 1.0, false},
     };
     auto values = [](TBasicNetwork& net) {
         std::vector<double> v;

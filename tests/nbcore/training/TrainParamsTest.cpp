@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "nbcore/base/TException.h"
@@ -76,12 +77,12 @@ TEST(TrainParams, RefusesWhatTheTrainersCannotRun) {
              lwf->SetDouble("LEARNINGRATE", 0.0);
              p.SetStructure("WEIGHTPENALTY", std::move(lwf));
          }},
-        {"LWF with a rate below six decimals",
+        {"LWF with a learning rate given as the text 0.000000",
          [](TKQstructure& p) {
-             p.SetDouble("LEARNINGRATE", 0.0000001);  // stored as 0.000000
+             p.SetString("LEARNINGRATE", "0.000000");
              auto lwf = Sub("LWF");
              lwf->SetDouble("FORGETTINGRATE", 0.01);
-             lwf->SetDouble("LEARNINGRATE", 0.0000001);
+             lwf->SetString("LEARNINGRATE", "0.000000");
              p.SetStructure("WEIGHTPENALTY", std::move(lwf));
          }},
     };
@@ -92,17 +93,21 @@ TEST(TrainParams, RefusesWhatTheTrainersCannotRun) {
     }
 }
 
+// Rates below the six decimals of the record's text are read as they were set.
 TEST(TrainParams, LWFPenaltyReadsBothRates) {
-    TKQstructure p("Params");
-    p.SetDouble("LEARNINGRATE", 0.5);
-    auto lwf = Sub("LWF");
-    lwf->SetDouble("ForgettingRate", 0.01);
-    lwf->SetDouble("LearningRate", 0.5);
-    p.SetStructure("WEIGHTPENALTY", std::move(lwf));
-    const TEpochParams ep = TEpochParams::Read(p, "test");
-    EXPECT_EQ(ep.penalty.kind, TPenalty::LWF);
-    EXPECT_EQ(ep.penalty.forgetting, 0.01);
-    EXPECT_EQ(ep.penalty.rate, 0.5);
+    for (const auto& [rate, forgetting] : {std::pair{0.5, 0.01}, std::pair{1e-7, 4e-7}}) {
+        TKQstructure p("Params");
+        p.SetDouble("LEARNINGRATE", rate);
+        auto lwf = Sub("LWF");
+        lwf->SetDouble("ForgettingRate", forgetting);
+        lwf->SetDouble("LearningRate", rate);
+        p.SetStructure("WEIGHTPENALTY", std::move(lwf));
+        const TEpochParams ep = TEpochParams::Read(p, "test");
+        EXPECT_EQ(ep.penalty.kind, TPenalty::LWF);
+        EXPECT_EQ(ep.penalty.forgetting, forgetting);
+        EXPECT_EQ(ep.penalty.rate, rate);
+        EXPECT_EQ(ep.penaltyScale, rate);
+    }
 }
 
 } // namespace
