@@ -116,6 +116,7 @@ void Application::OpenNerix() {
 void Application::OpenKohonen() {
     Tsomfrm& w = *forms_->somfrm;
     w.LockTrainControls();
+    w.DropTrainingFile();
     w.LockMapControls();
     w.LockLabelControls();
     context_.ui.ShowModeless(&w);

@@ -47,6 +47,7 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     }
     DestroyIfExists(kNetwork);
     DestroyIfExists(kTrainer);
+    ForgetNetworkFile(networkFileName_, QStringLiteral("Kohonen"));
     ForgetNetworkResults();
     bool valid = inputs >= 1;
     for (int size : sizes) valid = valid && size > 0;
@@ -64,8 +65,7 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     if (!created) {
         // The old network and trainer went first: nothing is left to train, map or save.
         DestroyIfExists(kNetwork);
-        DestroyIfExists(kTrainData);
-        ForgetTrainingFile();
+        DropTrainingFile();
         networkExists_ = false;
         LockTrainControls();
         LockMapControls();
@@ -98,6 +98,7 @@ void Tsomfrm::LocalLoadSOM() {
     networkExists_ = false;
     DestroyIfExists(kNetwork);
     DestroyIfExists(kTrainer);
+    ForgetNetworkFile(networkFileName_, QStringLiteral("SOM"));
     ForgetNetworkResults();
     UnlockCreateControls();
     LockTrainControls();
@@ -110,8 +111,7 @@ void Tsomfrm::LocalLoadSOM() {
     if (Engine().LoadKohonenNetwork(kNetwork, ToStd(*file)) < 0) {
         ReportEngineError();
         // No network: nothing is left to train.
-        DestroyIfExists(kTrainData);
-        ForgetTrainingFile();
+        DropTrainingFile();
         return;
     }
     // The trainer doubles as the test of the network's kind; a network of
@@ -119,8 +119,7 @@ void Tsomfrm::LocalLoadSOM() {
     if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
         Status(QStringLiteral("Error! - Not a Kohonen Network Structure"));
         Message(QStringLiteral("Error! - Not a Kohonen Network Structure"));
-        DestroyIfExists(kTrainData);
-        ForgetTrainingFile();
+        DropTrainingFile();
         DestroyIfExists(kNetwork);
         return;
     }
@@ -199,8 +198,7 @@ void Tsomfrm::LocalSOMLoadTrainData() {
     }
     if (!file) return;
     if (!TrainingFileFits()) {
-        DestroyIfExists(kTrainData);
-        ForgetTrainingFile();
+        DropTrainingFile();
         Status(QStringLiteral("Error! - Not a Kohonen training file"));
         Message(QStringLiteral("Error! - Not a Kohonen training file"));
         return;
@@ -228,11 +226,15 @@ void Tsomfrm::EnableTraining() {
 void Tsomfrm::KeepFittingTrainingFile() {
     if (!trainDataLoaded_) return;
     if (!TrainingFileFits()) {
-        DestroyIfExists(kTrainData);
-        ForgetTrainingFile();
+        DropTrainingFile();
         return;
     }
     EnableTraining();
+}
+
+void Tsomfrm::DropTrainingFile() {
+    DestroyIfExists(kTrainData);
+    ForgetTrainingFile();
 }
 
 void Tsomfrm::ForgetTrainingFile() {

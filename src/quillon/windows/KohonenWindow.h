@@ -47,6 +47,10 @@ public:
     void ClearTrainControls();
     void ClearMapControls();
     void ClearLabelControls();
+    // The training data set goes, and with it its name and all that trains or
+    // maps on it. Also when the launcher locks training: no file is named
+    // beside a Train that cannot use it until a training file is loaded again.
+    void DropTrainingFile();
 
     bool TrainingActive() const { return trainingActive_; }
     bool MapGenerated() const { return mapGenerated_; }

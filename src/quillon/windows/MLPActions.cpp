@@ -53,6 +53,7 @@ void Tfwrdfrm::Create() {
     }
     const bool bias = BPbiasLbl->isChecked();
     DestroyIfExists(kNetwork);
+    ForgetNetworkFile(networkFileName_, QStringLiteral("MLP"));
     for (int size : sizes) complete = complete && size != 0;
     if (!complete || Engine().CreateMLPNetwork(kNetwork, layerCount, sizes, bias) < 0) {
         Message(QStringLiteral("MLP Network NOT Created"));
@@ -135,6 +136,7 @@ void Tfwrdfrm::ClearResults() {
 
 void Tfwrdfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
+    ForgetNetworkFile(networkFileName_, QStringLiteral("MLP"));
     ClearResults();
     LockBPTrainControls();
     LockGATrainControls();

@@ -150,8 +150,8 @@ private:
 
     void Create();
     void LoadNetwork();
-    // A load was refused after the old network was closed: no network is left
-    // to save, train or recall.
+    // A load or Create failed after the old network was closed: no network is
+    // left to save, train or recall, and no file is current.
     void ForgetNetwork();
     // Another network holds none of the training results shown.
     void ClearResults();

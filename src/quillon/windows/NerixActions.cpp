@@ -21,6 +21,7 @@ constexpr int kMaxVariables = 100000;
 
 void Tnerixfrm::Create() {
     DestroyIfExists(kNetwork);
+    ForgetNetworkFile(networkFileName_, QStringLiteral("Nerix"));
     // Every problem is reported; the reading goes on so the user sees them all.
     bool readable = true;
     int inputs = 0, outputs = 0, rules = 0;
@@ -179,6 +180,7 @@ void Tnerixfrm::DropDataThatNoLongerFits(const NerixStructure& structure) {
 void Tnerixfrm::ForgetNetwork() {
     DestroyIfExists(kNetwork);
     // No file names a network the window does not hold, and no results are left of it.
+    ForgetNetworkFile(networkFileName_, QStringLiteral("Nerix"));
     setWindowTitle(QStringLiteral("Nerix"));
     ClearResults();
     LockBPTrainControls();

@@ -185,8 +185,9 @@ private:
     // Network.
     void Create();
     void LoadNetwork();
-    // A load was refused after the old network was destroyed: no network is
-    // left to save, train or recall, and Create is offered again.
+    // A load, Create or rule insertion failed after the old network was
+    // destroyed: no network is left to save, train or recall, no file is
+    // current, and Create is offered again.
     void ForgetNetwork();
     // The Create edits show the network's shape.
     void ShowStructure(const NerixStructure& structure);

@@ -73,4 +73,10 @@ void WindowBase::View(const QString& file, const QString& status) {
     Status(status);
 }
 
+void WindowBase::ForgetNetworkFile(QString& file, const QString& caption) {
+    if (file.isEmpty()) return;
+    file.clear();
+    setWindowTitle(caption);
+}
+
 } // namespace quillon

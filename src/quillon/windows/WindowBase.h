@@ -44,6 +44,10 @@ protected:
                                         bool& refused);
     // The file viewer; the status text follows the viewing.
     void View(const QString& file, const QString& status);
+    // The window's network is gone: the file it came from or went to is no
+    // longer current, so the next Save asks for a name rather than overwrite
+    // a file the user did not name. A caption that named it is set back.
+    void ForgetNetworkFile(QString& file, const QString& caption);
 
     // The edit checks of a real: the text stays as typed, so a real can be
     // finished; the status says what is wrong.

@@ -423,9 +423,10 @@ private slots:
         ui_.openAnswers.push_back(dir_.filePath("nerix.wgt"));
         W().MnuLoadNetwork->trigger();
         QCOMPARE(W().StatusText(), QString("Error! MLP Network Not Loaded."));
-        // The refused file is neither named nor kept, so Save As cannot write it.
+        // The refused file is neither named nor kept, so Save As cannot write it;
+        // the network of deep.wgt went before the load, so no file is current.
         QVERIFY(!W().windowTitle().contains("nerix"));
-        QCOMPARE(W().NetworkFileName(), dir_.filePath("deep.wgt"));
+        QCOMPARE(W().NetworkFileName(), QString());
         QVERIFY(!Exists("TheMLP"));
         QVERIFY(!W().MnuSave->isEnabled());
         QVERIFY(!W().MnuSaveAs->isEnabled());

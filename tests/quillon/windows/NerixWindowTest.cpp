@@ -687,9 +687,10 @@ private slots:
         W().MnuLoadNetwork->trigger();
         QCOMPARE(ui_.messages.last(), QString("Error! Not a Nerix network"));
         QVERIFY(!Exists("TheNerix"));
-        // The refused file neither names the window nor can be saved from it.
+        // The refused file neither names the window nor can be saved from it;
+        // the network of other.wgt went before the load, so no file is current.
         QCOMPARE(W().windowTitle(), QString("Nerix"));
-        QCOMPARE(W().NetworkFileName(), dir_.filePath("other.wgt"));
+        QCOMPARE(W().NetworkFileName(), QString());
         QVERIFY(!W().MnuSaveAs->isEnabled());
         QVERIFY(W().BtnCreate->isEnabled());
         QVERIFY(!W().BtnOpenRecall->isEnabled());
