@@ -368,21 +368,35 @@ private slots:
         QTRY_VERIFY(!W()->isVisible());
     }
 
-    // After Close All no file is current: Save of a new network asks for a
-    // name and leaves the closed network's file as it was.
-    void saveAfterCloseAllAsksForAName() {
+    // Once the saved network is gone, closed or destroyed by a load that was
+    // then refused, no file is current: Save of a new network asks for a name
+    // and leaves the earlier network's file as it was.
+    void saveAfterTheNetworkWentAsksForAName_data() {
+        QTest::addColumn<bool>("closeAll");
+        QTest::newRow("Close All") << true;
+        QTest::newRow("refused load") << false;
+    }
+    void saveAfterTheNetworkWentAsksForAName() {
+        QFETCH(bool, closeAll);
+        const QString tag = closeAll ? QStringLiteral("closed") : QStringLiteral("refused");
         Open();
         Create("2", "1", "3", "4");
-        const QString first = dir_.filePath("closed");
+        const QString first = dir_.filePath(tag);
         DRIVE(Choose(Item("MnuSaveAs")), File(first));
-        const QString closed = FileText(first + ".wgt");
-        DRIVE(Choose(Item("MnuCloseAll")));
+        const QString earlier = FileText(first + ".wgt");
+        if (closeAll) {
+            DRIVE(Choose(Item("MnuCloseAll")));
+        } else {
+            DRIVE(Choose(Item("MnuLoadNetwork")), File(trainFile_), AnyMessage());
+            QVERIFY(!Exists("TheNerix"));
+            QCOMPARE(W()->windowTitle(), QString("Nerix"));
+        }
 
         Create("3", "1", "2", "5");
-        const QString second = dir_.filePath("named");
+        const QString second = dir_.filePath(tag + "-named");
         DRIVE(Choose(Item("MnuSave")), File(second));
         QVERIFY(QFileInfo::exists(second + ".wgt"));
-        QCOMPARE(FileText(first + ".wgt"), closed);
+        QCOMPARE(FileText(first + ".wgt"), earlier);
         QCOMPARE(W()->windowTitle(), "Nerix " + second + ".wgt");
 
         DRIVE(Choose(Item("MnuExit")));
