@@ -282,6 +282,42 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
+
+    // Once the saved network is gone, closed or destroyed by a load that was
+    // then refused, no file is current: Save of a new network asks for a name
+    // and leaves the earlier network's file as it was.
+    void saveAfterTheNetworkWentAsksForAName_data() {
+        QTest::addColumn<bool>("closeAll");
+        QTest::newRow("Close All") << true;
+        QTest::newRow("refused load") << false;
+    }
+    void saveAfterTheNetworkWentAsksForAName() {
+        QFETCH(bool, closeAll);
+        const QString tag = closeAll ? QStringLiteral("closed") : QStringLiteral("refused");
+        Open();
+        DRIVE(Choose(Item("MnuCloseAll")));
+        Create("2", "3", "3");
+        const QString first = dir_.filePath(tag);
+        DRIVE(Choose(Item("MnuSaveAs")), File(first));
+        const QString earlier = FileText(first + ".wgt");
+        if (closeAll) {
+            DRIVE(Choose(Item("MnuCloseAll")));
+        } else {
+            DRIVE(Choose(Item("MnuLoadNetwork")), File(recallFile_), AnyMessage());
+            QVERIFY(!Exists("TheKohonen"));
+            QCOMPARE(W()->windowTitle(), QString("SOM"));
+        }
+
+        Create("3", "4", "2");
+        const QString second = dir_.filePath(tag + "-named");
+        DRIVE(Choose(Item("MnuSave")), File(second));
+        QVERIFY(QFileInfo::exists(second + ".wgt"));
+        QCOMPARE(FileText(first + ".wgt"), earlier);
+        QCOMPARE(W()->windowTitle(), "Kohonen " + second + ".wgt");
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
 };
 
 QUILLON_DISPLAY_MAIN(KohonenDisplayTest)
