@@ -29,6 +29,7 @@
 #include "quillon/help/HelpWindow.h"
 #include "support/FakeUi.h"
 #include "support/RealEngine.h"
+#include "windows/WindowTestKit.h"
 
 using namespace quillon;
 using quillon::test::FakeUi;
@@ -42,6 +43,7 @@ private slots:
     void launcherLayout();
     void launcherButtonsOpenWindows();
     void dataButtonClearsAndLocksAgain();
+    void somButtonNamesNoTrainingFileItLocks();
     void closingWindowsAndLauncher();
     void helpContentsFromEveryWindow();
     void aboutBoxesAndHelpPages();
@@ -138,6 +140,40 @@ void LauncherTest::dataButtonClearsAndLocksAgain() {
     QVERIFY(!data->MnuShuffling()->isEnabled());
     QVERIFY(data->EdtDefaultInputMins()->isReadOnly());
     QVERIFY(data->EdtDefaultDenormInputMins()->isReadOnly());
+}
+
+// Shown again while it holds a network, the Kohonen window has Train locked:
+// the training file goes with it, so no file is named beside a Train that
+// cannot use it, until one is loaded again. The network stays.
+void LauncherTest::somButtonNamesNoTrainingFileItLocks() {
+    QTemporaryDir dir;
+    const QString trainFile = test::WriteDataFile(dir, "som.trn", 2, "Labels", {"0.1 0.2 [a]", "0.9 0.8 [b]"});
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    Tsomfrm& w = *app.KohonenWindow();
+    app.Launcher()->BtnSom()->click();
+    w.EdtSominputs->setText("2");
+    w.EdtDim2x->setText("3");
+    w.EdtDim2y->setText("3");
+    w.BtnCreate->click();
+    ui.openAnswers.push_back(trainFile);
+    w.MnuLoadTrain->trigger();
+    QCOMPARE(w.LblTrainingFile->text(), trainFile);
+    QVERIFY(w.BtnTrain->isEnabled());
+
+    app.Launcher()->BtnSom()->click();
+    QCOMPARE(w.LblTrainingFile->text(), QString("None"));
+    QCOMPARE(test::FirstEnabled({w.BtnTrain, w.BtnViewTrain, w.BtnKohonenMap}, {w.MnuTrain, w.MnuMap}), QString());
+    QVERIFY(!test::Exists("TheKohonenTrainData"));
+    QVERIFY(test::Exists("TheKohonen"));
+
+    ui.openAnswers.push_back(trainFile);
+    w.MnuLoadTrain->trigger();
+    QCOMPARE(w.LblTrainingFile->text(), trainFile);
+    QCOMPARE(w.StatusText(), QString("Kohonen Training File Loaded"));
+    QVERIFY(w.BtnTrain->isEnabled());
+    QVERIFY(w.MnuTrain->isEnabled());
+    w.MnuCloseAll->trigger();
 }
 
 void LauncherTest::closingWindowsAndLauncher() {
