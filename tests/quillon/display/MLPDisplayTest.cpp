@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "display/DisplayKit.h"
+#include "display/NetworkGone.h"
 #include "quillon/app/Windows.h"
 #include "windows/WindowTestKit.h"
 
@@ -282,34 +283,19 @@ private slots:
     // Once the saved network is gone, closed or destroyed by a load that was
     // then refused, no file is current: Save of a new network asks for a name
     // and leaves the earlier network's file as it was.
-    void saveAfterTheNetworkWentAsksForAName_data() {
-        QTest::addColumn<bool>("closeAll");
-        QTest::newRow("Close All") << true;
-        QTest::newRow("refused load") << false;
-    }
+    void saveAfterTheNetworkWentAsksForAName_data() { NetworkGoneRows(); }
     void saveAfterTheNetworkWentAsksForAName() {
         QFETCH(bool, closeAll);
-        const QString tag = closeAll ? QStringLiteral("closed") : QStringLiteral("refused");
         Open();
-        CreateOneLayer("2", "3", "1");
-        const QString first = dir_.filePath(tag);
-        DRIVE(Choose(Item("MnuSaveAs")), File(first));
-        const QString earlier = FileText(first + ".wgt");
-        if (closeAll) {
-            DRIVE(Choose(Item("MnuCloseAll")));
-        } else {
-            DRIVE(Choose(Item("MnuLoadNetwork")), File(trainFile_), AnyMessage());
-            QVERIFY(!Exists("TheMLP"));
-            QCOMPARE(W()->windowTitle(), QString("MLP"));
-        }
-
-        CreateOneLayer("4", "5", "2");
-        const QString second = dir_.filePath(tag + "-named");
-        DRIVE(Choose(Item("MnuSave")), File(second));
-        QVERIFY(QFileInfo::exists(second + ".wgt"));
+        SaveAfterTheNetworkWentAsksForAName(driver_, W(), dir_, closeAll, trainFile_, {"TheMLP", "MLP", "MLP "},
+                                            [this](bool first) {
+                                                if (first)
+                                                    CreateOneLayer("2", "3", "1");
+                                                else
+                                                    CreateOneLayer("4", "5", "2");
+                                            });
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(StatusOf(W()), QString("MLP Network Saved"));
-        QCOMPARE(FileText(first + ".wgt"), earlier);
-        QCOMPARE(W()->windowTitle(), "MLP " + second + ".wgt");
 
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());

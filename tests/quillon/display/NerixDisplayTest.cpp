@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "display/DisplayKit.h"
+#include "display/NetworkGone.h"
 #include "quillon/app/Windows.h"
 #include "windows/WindowTestKit.h"
 
@@ -371,33 +372,18 @@ private slots:
     // Once the saved network is gone, closed or destroyed by a load that was
     // then refused, no file is current: Save of a new network asks for a name
     // and leaves the earlier network's file as it was.
-    void saveAfterTheNetworkWentAsksForAName_data() {
-        QTest::addColumn<bool>("closeAll");
-        QTest::newRow("Close All") << true;
-        QTest::newRow("refused load") << false;
-    }
+    void saveAfterTheNetworkWentAsksForAName_data() { NetworkGoneRows(); }
     void saveAfterTheNetworkWentAsksForAName() {
         QFETCH(bool, closeAll);
-        const QString tag = closeAll ? QStringLiteral("closed") : QStringLiteral("refused");
         Open();
-        Create("2", "1", "3", "4");
-        const QString first = dir_.filePath(tag);
-        DRIVE(Choose(Item("MnuSaveAs")), File(first));
-        const QString earlier = FileText(first + ".wgt");
-        if (closeAll) {
-            DRIVE(Choose(Item("MnuCloseAll")));
-        } else {
-            DRIVE(Choose(Item("MnuLoadNetwork")), File(trainFile_), AnyMessage());
-            QVERIFY(!Exists("TheNerix"));
-            QCOMPARE(W()->windowTitle(), QString("Nerix"));
-        }
-
-        Create("3", "1", "2", "5");
-        const QString second = dir_.filePath(tag + "-named");
-        DRIVE(Choose(Item("MnuSave")), File(second));
-        QVERIFY(QFileInfo::exists(second + ".wgt"));
-        QCOMPARE(FileText(first + ".wgt"), earlier);
-        QCOMPARE(W()->windowTitle(), "Nerix " + second + ".wgt");
+        SaveAfterTheNetworkWentAsksForAName(driver_, W(), dir_, closeAll, trainFile_,
+                                            {"TheNerix", "Nerix", "Nerix "}, [this](bool first) {
+                                                if (first)
+                                                    Create("2", "1", "3", "4");
+                                                else
+                                                    Create("3", "1", "2", "5");
+                                            });
+        if (QTest::currentTestFailed()) return;
 
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
