@@ -366,33 +366,20 @@ private slots:
     // A Create that replaced the saved network, or failed after it went, leaves
     // no current file: the next Save asks for a name and the earlier network's
     // file stays as it was.
-    void createLeavesNoCurrentFile_data() {
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("new network") << false;
-        QTest::newRow("failed Create") << true;
-    }
+    void createLeavesNoCurrentFile_data() { CreateAfterSaveRows(); }
     void createLeavesNoCurrentFile() {
         QFETCH(bool, fails);
         CreateDefault();
-        ui_.saveAnswers.push_back(dir_.filePath("earlier"));
-        W().MnuSaveAs->trigger();
-        const QString earlier = FileText(dir_.filePath("earlier.wgt"));
-        if (fails) {
-            W().layer1node->clear();
+        CheckCreateLeavesNoCurrentFile(W(), ui_.saveAnswers, dir_, "MLP", fails, [this](bool failing) {
+            if (failing) {
+                W().layer1node->clear();
+                W().BtnCreate->click();
+                QVERIFY(!Exists("TheMLP"));
+            }
+            W().BPinputs->setText("3");
+            W().layer1node->setText("5");
             W().BtnCreate->click();
-            QVERIFY(!Exists("TheMLP"));
-        }
-        W().BPinputs->setText("3");
-        W().layer1node->setText("5");
-        W().BtnCreate->click();
-        QCOMPARE(W().NetworkFileName(), QString());
-        QCOMPARE(W().windowTitle(), QString("MLP"));
-        ui_.saveAnswers.push_back(dir_.filePath("later"));
-        W().MnuSave->trigger();
-        QVERIFY(ui_.saveAnswers.empty());
-        QVERIFY(QFileInfo::exists(dir_.filePath("later.wgt")));
-        QCOMPARE(FileText(dir_.filePath("earlier.wgt")), earlier);
-        QCOMPARE(W().NetworkFileName(), dir_.filePath("later.wgt"));
+        });
     }
 
     void layerCountOutOfRangeIsOneMessage() {

@@ -604,34 +604,21 @@ private slots:
     // A Create that replaced the saved network (the launcher gives Create back
     // while a network is held), or failed after it went, leaves no current
     // file: the next Save asks for a name and the earlier file stays as it was.
-    void createLeavesNoCurrentFile_data() {
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("new network") << false;
-        QTest::newRow("failed Create") << true;
-    }
+    void createLeavesNoCurrentFile_data() { CreateAfterSaveRows(); }
     void createLeavesNoCurrentFile() {
         QFETCH(bool, fails);
         CreateDefault();
-        ui_.saveAnswers.push_back(dir_.filePath("earlier"));
-        W().MnuSaveAs->trigger();
-        const QString earlier = FileText(dir_.filePath("earlier.wgt"));
-        Show();
-        if (fails) {
-            Fill("2", "1", "1", "2", "10");
+        CheckCreateLeavesNoCurrentFile(W(), ui_.saveAnswers, dir_, "Nerix", fails, [this](bool failing) {
+            Show();
+            if (failing) {
+                Fill("2", "1", "1", "2", "10");
+                W().BtnCreate->click();
+                QVERIFY(!Exists("TheNerix"));
+            }
+            Fill("3", "1", "2", "2", "4");
             W().BtnCreate->click();
-            QVERIFY(!Exists("TheNerix"));
-        }
-        Fill("3", "1", "2", "2", "4");
-        W().BtnCreate->click();
-        QVERIFY(Exists("TheNerix"));
-        QCOMPARE(W().NetworkFileName(), QString());
-        QCOMPARE(W().windowTitle(), QString("Nerix"));
-        ui_.saveAnswers.push_back(dir_.filePath("later"));
-        W().MnuSave->trigger();
-        QVERIFY(ui_.saveAnswers.empty());
-        QVERIFY(QFileInfo::exists(dir_.filePath("later.wgt")));
-        QCOMPARE(FileText(dir_.filePath("earlier.wgt")), earlier);
-        QCOMPARE(W().NetworkFileName(), dir_.filePath("later.wgt"));
+            QVERIFY(Exists("TheNerix"));
+        });
     }
 
     void saveAsCompletesTheExtension() {

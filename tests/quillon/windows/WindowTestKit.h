@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,36 @@ inline QString FileText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+// The ways a Create leaves the saved network behind, as rows of a _data
+// function: column "fails".
+inline void CreateAfterSaveRows() {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("new network") << false;
+    QTest::newRow("failed Create") << true;
+}
+
+// The window's network, saved as "earlier", is replaced by recreate(fails):
+// no file is current then, so Save asks for a name ("later") and leaves
+// earlier.wgt as it was.
+template <typename Window>
+void CheckCreateLeavesNoCurrentFile(Window& w, std::deque<std::optional<QString>>& saveAnswers,
+                                    const QTemporaryDir& dir, const QString& bareCaption, bool fails,
+                                    const std::function<void(bool fails)>& recreate) {
+    saveAnswers.push_back(dir.filePath("earlier"));
+    w.MnuSaveAs->trigger();
+    const QString earlier = FileText(dir.filePath("earlier.wgt"));
+    recreate(fails);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(w.NetworkFileName(), QString());
+    QCOMPARE(w.windowTitle(), bareCaption);
+    saveAnswers.push_back(dir.filePath("later"));
+    w.MnuSave->trigger();
+    QVERIFY(saveAnswers.empty());
+    QVERIFY(QFileInfo::exists(dir.filePath("later.wgt")));
+    QCOMPARE(FileText(dir.filePath("earlier.wgt")), earlier);
+    QCOMPARE(w.NetworkFileName(), dir.filePath("later.wgt"));
 }
 
 } // namespace quillon::test
