@@ -103,6 +103,46 @@ TEST_F(EngineAndTools, DovelAndGallixTrainWhatTheEngineSavedAndTheEngineUsesThei
     EXPECT_LT(after, before);
 }
 
+// Gallix's rates reach the trainer as they were written, as the console's
+// tags do: the same rates give the same network, byte for byte, as the
+// console's LWF trainer. Rates below six decimals train too.
+TEST_F(EngineAndTools, GallixWritesTheNetworkTheConsolesLWFTrainerWritesWithTheSameRates) {
+    Console nb(dir);
+    MakeDataAndNerix(nb);
+    ASSERT_EQ(nb("save Nerix alias f filename (f.wgt)"), "OK");
+    struct Case {
+        const char* parameters;  // Gallix's entries beyond the files and epochs
+        const char* tags;        // the same for "train"
+    };
+    const Case cases[] = {
+        {"", "LearningRate 0.5 Momentum 0.5 decay 0.005"},  // Gallix's defaults
+        {"LearningRate = 0.1 Momentum = 0.3 ForgettingRate = 0.0001",
+         "LearningRate 0.1 Momentum 0.3 decay 0.0001"},
+        {"LearningRate = 0.7 Momentum = 0 ForgettingRate = 0.01", "LearningRate 0.7 Momentum 0 decay 0.01"},
+        {"LearningRate = 0.33 Momentum = 0.0000004 ForgettingRate = 0.0000003",
+         "LearningRate 0.33 Momentum 0.0000004 decay 0.0000003"},
+        {"LearningRate = 0.2 Momentum = 0.6 ForgettingRate = 0.003 Batch = true",
+         "LearningRate 0.2 Momentum 0.6 decay 0.003 mode batch"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tags);
+        const std::string k = std::to_string(n++);
+        dir.Write("gallix.par", std::string("WeightFile = f.wgt DestinationFile = gallix") + k +
+                                    ".wgt TrainingFile = d.dat Epochs = 4 " + c.parameters + "\n");
+        RunResult r = RunProgram(dir, "Gallix", {"gallix.par"});
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        ASSERT_EQ(nb("load Nerix alias g" + k + " filename (f.wgt)"), "OK");
+        ASSERT_EQ(nb("create LWFTrainer alias t" + k + " network g" + k), "OK");
+        nb.Result("train alias t" + k + " data d epochs 4 " + c.tags);
+        ASSERT_EQ(nb("gettrained source t" + k + " destination n" + k), "OK");
+        ASSERT_EQ(nb("save Nerix alias n" + k + " filename (console" + k + ".wgt)"), "OK");
+        EXPECT_EQ(dir.Read("gallix" + k + ".wgt"), dir.Read("console" + k + ".wgt"));
+        EXPECT_NE(dir.Read("gallix" + k + ".wgt"), dir.Read("f.wgt"));
+    }
+}
+
 TEST_F(EngineAndTools, BraskBuildsFromTheEnginesRuleFileWhatTheEngineBuilds) {
     Console nb(dir);
     MakeDataAndNerix(nb);

@@ -49,6 +49,9 @@ TEST(TrainerSettings, ReadAndChecked) {
     EXPECT_EQ(p.Head(), "LWF");
     EXPECT_EQ(p.DerefThrow("FORGETTINGRATE").Head(), "0.000000");  // six decimals
     EXPECT_EQ(p.DerefThrow("LEARNINGRATE").Head(), "0.250000");
+    // The trainer is handed the decimals as written, not their floats.
+    EXPECT_EQ(p.DerefThrow("FORGETTINGRATE").Number(), 0.0000001);
+    EXPECT_EQ(r->DerefThrow("MOMENTUM").Number(), 0.5);
 
     s.batch = false;
     EXPECT_EQ(GallixRecord(s)->Find("BATCH"), nullptr);
@@ -56,7 +59,7 @@ TEST(TrainerSettings, ReadAndChecked) {
     // Dovel knows ErrorFunction and no Gallix keyword.
     std::istringstream dovel("ErrorFunction = crossentropy LearningRate = 0.1");
     TTrainerSettings d = ReadTrainerSettings(TTrainerTool::Dovel, dovel, "p.txt");
-    EXPECT_EQ(d.learningRate, 0.5f);
+    EXPECT_EQ(d.learningRate.written, 0.5);
     EXPECT_EQ(DovelRecord(d)->DerefThrow("ERRORFUNCTION").Head(), "crossentropy");
     EXPECT_EQ(DovelRecord(TTrainerSettings{})->DerefThrow("ERRORFUNCTION").Head(), "");
 
@@ -254,6 +257,43 @@ TEST_F(TrainerToolTest, DovelCrossEntropySelectedFeaturesAndNoIteration) {
     EXPECT_EQ(Read(Path("trained.wgt")), Read(Path("resaved.wgt")));
 }
 
+// A rate reaches Gallix's record as the decimal that was written; the float
+// the file means is kept beside it. The record's text keeps six decimals.
+TEST(TrainerSettings, RatesReachTheRecordAsWritten) {
+    struct Case {
+        const char* word;
+        double written;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0.1", 0.1, "0.100000"},           {"0.005", 0.005, "0.005000"},
+        {"0.3", 0.3, "0.300000"},           {"1e-7", 1e-7, "0.000000"},
+        {"0.123456789", 0.123456789, "0.123457"}, {"2.5", 2.5, "2.500000"},
+        {"0", 0.0, "0.000000"},             {"-0", 0.0, "-0.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::string w = c.word;
+        std::istringstream in("LearningRate = " + w + " Momentum = " + w + " ForgettingRate = " + w);
+        const TTrainerSettings s = ReadTrainerSettings(TTrainerTool::Gallix, in, "p.txt");
+        for (const TParamReal* rate : {&s.learningRate, &s.momentum, &s.forgettingRate}) {
+            EXPECT_EQ(rate->written, c.written);
+            EXPECT_EQ(rate->value, static_cast<float>(c.written));
+        }
+        const auto r = GallixRecord(s);
+        const TKQstructure& lwf = r->DerefThrow("WEIGHTPENALTY");
+        for (const TKQstructure* field : {&r->DerefThrow("LEARNINGRATE"), &r->DerefThrow("MOMENTUM"),
+                                          &lwf.DerefThrow("FORGETTINGRATE"), &lwf.DerefThrow("LEARNINGRATE")}) {
+            EXPECT_EQ(field->Number(), c.written);
+            EXPECT_EQ(field->Head(), c.text);
+        }
+    }
+    // The defaults are the decimals 0.5, 0.5 and 0.005.
+    const auto r = GallixRecord(TTrainerSettings{});
+    EXPECT_EQ(r->DerefThrow("LEARNINGRATE").Number(), 0.5);
+    EXPECT_EQ(r->DerefThrow("WEIGHTPENALTY").DerefThrow("FORGETTINGRATE").Number(), 0.005);
+}
+
 // Every ErrorFunction word but CROSSENTROPY trains on the mean squared error;
 // a word that is neither keyword is told, so that a typo is seen.
 TEST(TrainerSettings, ErrorFunctionWordsOtherThanTheKeywordsAreWarnedOf) {
@@ -305,7 +345,7 @@ TEST_F(TrainerToolTest, GallixTrainsByLearningWithForgetting) {
     EXPECT_EQ(r.err, "");
     TTrainerSettings s;
     s.epochs = 3;
-    s.forgettingRate = 0.01f;
+    s.forgettingRate = 0.01;
     const std::string expected = GallixHere(s, "expected.wgt");
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.out.substr(0, 2), "1 ");
@@ -336,9 +376,6 @@ TEST_F(TrainerToolTest, GallixTrainsByLearningWithForgetting) {
 TEST_F(TrainerToolTest, DivergedTrainingEndsWithStatusOneAndNoNetwork) {
     WriteSet(Path("huge.dat"), *MakeSet(2, 1, {{1e308, -1e308, 1e308}, {-1e308, 1e308, -1e308}}));
     struct Case { const char* tool; const char* parameters; const char* err; } cases[] = {
-        // the penalty term of a negative forgetting rate has no square root
-        {"Gallix", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 3 ForgettingRate = -1",
-         "Training diverged: the error is not a finite number\nTraining Diverged\nTNerixBP::TrainEpoch\n"},
         {"Gallix", "WeightFile = n.wgt TrainingFile = d.dat Epochs = 5 Momentum = 1e30 LearningRate = 1e30",
          "Training diverged: the error is not a finite number and the network's weights are no longer finite\n"
          "Training Diverged\nTNerixBP::TrainEpoch\n"},
@@ -409,6 +446,11 @@ TEST_F(TrainerToolTest, RefusalsOfBothTools) {
         {base + "Momentum = nan", "value nan of entry Momentum is not a number\nBad Parameter File\nTParamFile::Read\n"},
         {base + "ForgettingRate = 0.1x",
          "value 0.1x of entry ForgettingRate is not a number\nBad Parameter File\nTParamFile::Read\n"},
+        // negative rates, refused as "train" refuses them
+        {base + "LearningRate = -0.5", "LearningRate must not be negative\n"},
+        {base + "Momentum = -0.5", "Momentum must not be negative\n"},
+        {base + "ForgettingRate = -1", "ForgettingRate must not be negative\n"},
+        {base + "ForgettingRate = 0.01 Momentum = -0.0000001", "Momentum must not be negative\n"},
     };
     for (const auto& [tool, own] : {std::pair{"Dovel", std::span<const Case>(dovel)}, std::pair{"Gallix", std::span<const Case>(gallix)}}) {
         for (const Case& c : own) {

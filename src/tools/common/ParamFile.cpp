@@ -10,6 +10,7 @@
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TKQstructure.h"
 #include "nbcore/base/TException.h"
+#include "nbcore/base/Text.h"
 
 namespace nimbrel {
 
@@ -59,9 +60,6 @@ bool NextWord(std::istream& in, const std::string& fileName, std::string& word, 
     return length > 0;
 }
 
-// The UTF-8 byte-order mark that some editors put before the first word.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // A word as a message shows it: a long one is cut.
 std::string Shown(std::string_view word, size_t length) {
     constexpr size_t kShown = 40;
@@ -95,14 +93,15 @@ int32_t IntegerValue(std::string_view word, const std::string& keyword) {
     Refuse(ValueText(word, keyword) + " is out of range");
 }
 
-// The whole word as a single-precision number (decimal forms only).
-float RealValue(std::string_view word, const std::string& keyword) {
+// The whole word as a number that single precision holds (decimal forms
+// only), with the decimal as written.
+TParamReal RealValue(std::string_view word, const std::string& keyword) {
     double d = 0.0;
     const ValueRead read = ReadRealValue(word, d);
     if (read == ValueRead::NotNumber) Refuse(ValueText(word, keyword) + " is not a number");
     if (read != ValueRead::Ok || !(std::fabs(d) <= static_cast<double>(FLT_MAX)))
         Refuse(ValueText(word, keyword) + " is out of range");
-    return static_cast<float>(d);
+    return TParamReal(d);
 }
 
 } // namespace
@@ -112,6 +111,7 @@ void TParamFile::Integer(std::string keyword, int32_t& target) {
 }
 
 void TParamFile::Real(std::string keyword, float& target) { entries_.push_back({std::move(keyword), &target}); }
+void TParamFile::Real(std::string keyword, TParamReal& target) { entries_.push_back({std::move(keyword), &target}); }
 
 void TParamFile::Word(std::string keyword, std::string& target, size_t maxLength) {
     Entry e{std::move(keyword), &target};
@@ -161,12 +161,15 @@ void TParamFile::ReadValue(std::istream& in, const Entry& entry, std::string& pe
 
     if (!NextWord(in, fileName_, word, entry.maxLength, length)) Refuse("entry " + entry.keyword + " has no value");
     const bool isInteger = std::holds_alternative<int32_t*>(entry.target);
-    if (isInteger || std::holds_alternative<float*>(entry.target)) {
+    const bool isFloat = std::holds_alternative<float*>(entry.target);
+    if (isInteger || isFloat || std::holds_alternative<TParamReal*>(entry.target)) {
         if (length > entry.maxLength) Refuse(ValueText(word, entry.keyword) + " is not a number");
         if (isInteger)
             *std::get<int32_t*>(entry.target) = IntegerValue(word, entry.keyword);
+        else if (isFloat)
+            *std::get<float*>(entry.target) = RealValue(word, entry.keyword).value;
         else
-            *std::get<float*>(entry.target) = RealValue(word, entry.keyword);
+            *std::get<TParamReal*>(entry.target) = RealValue(word, entry.keyword);
         return;
     }
     if (length > entry.maxLength)
@@ -195,9 +198,9 @@ void TParamFile::Read(std::istream& in, const std::string& fileName) {
         }
         if (first) {
             first = false;
-            if (word.starts_with(kByteOrderMark)) {
-                word.erase(0, kByteOrderMark.size());
-                length -= kByteOrderMark.size();
+            if (word.starts_with(BYTE_ORDER_MARK)) {
+                word.erase(0, BYTE_ORDER_MARK.size());
+                length -= BYTE_ORDER_MARK.size();
                 if (length == 0) continue;  // the mark stood alone
             }
         }

@@ -28,6 +28,15 @@
 
 namespace nimbrel {
 
+// A real of a parameter file: the single-precision value the file means, and
+// the decimal as it was written, which is what a trainer is handed (the
+// float's binary neighbour of 0.1 is no rate anyone wrote).
+struct TParamReal {
+    constexpr TParamReal(double written) : value(static_cast<float>(written)), written(written) {}
+    float value;
+    double written;
+};
+
 class TParamFile {
 public:
     // Longest word a value may be (the files' fixed word length).
@@ -37,6 +46,7 @@ public:
     // again takes the last value. The targets must outlive Read.
     void Integer(std::string keyword, int32_t& target);
     void Real(std::string keyword, float& target);  // single precision, as the files mean
+    void Real(std::string keyword, TParamReal& target);
     // A word longer than maxLength is refused (TException) rather than cut.
     void Word(std::string keyword, std::string& target, size_t maxLength = kMaxWord);
     // Sets target when the value is trueWord (case ignored); any other word
@@ -51,7 +61,8 @@ public:
     void Read(std::istream& in, const std::string& fileName);
 
 private:
-    using Target = std::variant<int32_t*, float*, std::string*, bool*, std::optional<std::vector<int32_t>>*>;
+    using Target = std::variant<int32_t*, float*, TParamReal*, std::string*, bool*,
+                                std::optional<std::vector<int32_t>>*>;
     struct Entry {
         Entry(std::string k, Target t) : keyword(std::move(k)), target(t) {}
         std::string keyword;

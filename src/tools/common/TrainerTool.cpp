@@ -49,6 +49,9 @@ const char* CheckTrainerSettings(const TTrainerSettings& s) {
     if (s.featureCount < 0) return "Invalid # Features specified";
     if (s.featureCount > 0 && (!s.features || static_cast<int64_t>(s.features->size()) != s.featureCount))
         return "Invalid Features list specified";
+    if (s.learningRate.written < 0.0) return "LearningRate must not be negative";
+    if (s.momentum.written < 0.0) return "Momentum must not be negative";
+    if (s.forgettingRate.written < 0.0) return "ForgettingRate must not be negative";
     return nullptr;
 }
 
@@ -60,11 +63,11 @@ std::unique_ptr<TKQstructure> DovelRecord(const TTrainerSettings& s) {
 
 std::unique_ptr<TKQstructure> GallixRecord(const TTrainerSettings& s) {
     auto r = std::make_unique<TKQstructure>("Params");
-    r->SetDouble("LearningRate", s.learningRate);
-    r->SetDouble("Momentum", s.momentum);
+    r->SetDouble("LearningRate", s.learningRate.written);
+    r->SetDouble("Momentum", s.momentum.written);
     auto penalty = std::make_unique<TKQstructure>("LWF");
-    penalty->SetDouble("ForgettingRate", s.forgettingRate);
-    penalty->SetDouble("LearningRate", s.learningRate);
+    penalty->SetDouble("ForgettingRate", s.forgettingRate.written);
+    penalty->SetDouble("LearningRate", s.learningRate.written);
     r->SetStructure("WeightPenalty", std::move(penalty));
     if (s.batch) r->SetString("batch", "true");
     return r;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nbcore/base/TKQstructure.h"
+#include "tools/common/ParamFile.h"
 
 namespace nimbrel {
 
@@ -27,10 +28,10 @@ struct TTrainerSettings {
     std::optional<std::vector<int32_t>> features;
     // Dovel
     std::string errorFunction;
-    // Gallix
-    float learningRate = 0.5f;
-    float momentum = 0.5f;
-    float forgettingRate = 0.005f;
+    // Gallix: the rates reach the trainer as written.
+    TParamReal learningRate = 0.5;
+    TParamReal momentum = 0.5;
+    TParamReal forgettingRate = 0.005;
     bool batch = false;
 };
 
@@ -42,7 +43,9 @@ TTrainerSettings ReadTrainerSettings(TTrainerTool tool, std::istream& in, const 
 // (a typo, say) is told in a warning. Empty when there is nothing to tell.
 std::string ErrorFunctionWarning(const TTrainerSettings& settings);
 
-// The message of the first check that fails, or null.
+// The message of the first check that fails, or null. Negative rates are
+// refused as "train" refuses them: they climb the error or leave the penalty
+// undefined.
 const char* CheckTrainerSettings(const TTrainerSettings& settings);
 
 // Dovel's record: ErrorFunction (empty when none was given).
