@@ -90,8 +90,8 @@ TEST_F(CommandValues, ListsRefuseBadElementsAMissingBraceAndExtraData) {
          "-1: Fewer bounds than input columns Bad Parameter TDataManip::NormaliseInputsColumns"},
         {"train alias kt data d epochs 1 LearningRate 0.1 neighbourhood {1}",
          "-1: Too few neighbourhood radii: 2 needed Bad Parameter TKohonenModule::Train"},
-        // a list's "}" must end a word: text glued to it is refused, not dropped
-        {"append alias d inputs {1, 2}x outputs {1}", "-1: bad array format"},
+        // a label list's "}" must end a word: a name cannot hold one
+        {"append alias d inputs {1, 2} outputs {1} labels {a}x", "-1: bad array format"},
     });
 }
 
@@ -118,6 +118,32 @@ TEST_F(CommandValues, ParameterListsLongerThanNeededAreAccepted) {
     Run("query getnextrow d");
     Run("query getnextrow d");
     EXPECT_EQ(Run("query getnextrow d"), "1: inputs {1, 2} outputs {1} labels {a} labelweights {0.5}");
+}
+
+// A number list ends at its first "}", whatever follows it; a list whose tag
+// stands in the line is never refused as a missing tag.
+TEST_F(CommandValues, NumberListsEndAtTheirFirstBrace) {
+    Ok("create Data alias e inputs 2 outputs 1 rows 3 labels off");
+    Ok("append alias e inputs {1,2}, outputs {3}");
+    Ok("append alias e inputs {4, 5}x outputs {6}.");
+    Ok("resetdata alias e");
+    EXPECT_EQ(Run("query getnextrow e"), "1: inputs {1, 2} outputs {3}");
+    EXPECT_EQ(Run("query getnextrow e"), "1: inputs {4, 5} outputs {6}");
+    Ok("create Kohonen alias k2 inputs 2 dimensions 2 mapdim {10, 10}.");
+    EXPECT_EQ(Structure("k2"), "1: inputs 2 dimensions 2 mapdim {10, 10}");
+    Ok("create Nerix alias f2 inputs 2 condition {2, 3}, rules 2 outputs 1 action {2};");
+    ExpectRefused({
+        {"create Kohonen alias k3 inputs 2 dimensions 1 mapdim 10", "-1: bad array format for tag mapdim"},
+        {"create Kohonen alias k3 inputs 2 dimensions 1 mapdim {10", "-1: bad array format for tag mapdim"},
+        {"create Kohonen alias k3 inputs 2 dimensions 1", "-1: tag mapdim not found"},
+        {"create Nerix alias f3 inputs 1 condition 2 rules 2 outputs 1 action {2}",
+         "-1: bad array format for tag condition"},
+        {"create Nerix alias f3 inputs 1 condition {2} rules 2 outputs 1 action 2",
+         "-1: bad array format for tag action"},
+        {"create Nerix alias f3 inputs 1 condition {2} rules 2 outputs 1", "-1: unable to find tag action"},
+        {"train alias kt data d epochs 1 LearningRate 0.1 neighbourhood 2",
+         "-1: bad array format for tag neighbourhood"},
+    });
 }
 
 // A number whose value is whole is that integer; a fraction or an exponent is not.

@@ -194,6 +194,11 @@ TEST(InterpTokeniser, RealLists) {
         {"append inputs {}", TOKEN_OK, {}},
         {"append inputs {   }", TOKEN_OK, {}},
         {"append inputs   {7} outputs {8}", TOKEN_OK, {7.0}},
+        // A number list ends at its first "}", whatever follows it.
+        {"append inputs {1,2}, outputs {3}", TOKEN_OK, {1.0, 2.0}},
+        {"append inputs {10, 10}.", TOKEN_OK, {10.0, 10.0}},
+        {"append inputs {1, 2}x outputs {1}", TOKEN_OK, {1.0, 2.0}},
+        {"append inputs {1}}", TOKEN_OK, {1.0}},
         {"append inputs {1, 2", TOKEN_BAD_LIST, {}},
         {"append inputs 1, 2}", TOKEN_BAD_LIST, {}},
         // Its own "}" is missing: the next list's is not taken for it.
@@ -240,10 +245,37 @@ TEST(InterpTokeniser, OtherLists) {
     EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(GetBooleanList("x f {on, maybe}", "f", flags), TOKEN_BAD_BOOLEAN);
 
+    ASSERT_EQ(GetIntegerList("create Kohonen mapdim {10, 10}.", "mapdim", ints), TOKEN_OK);
+    EXPECT_EQ(ints, (std::vector<int>{10, 10}));
+    ASSERT_EQ(GetBooleanList("x f {on,off}, y", "f", flags), TOKEN_OK);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+
     std::vector<std::string> parsed;
     ASSERT_EQ(ParseValueList("{x,y} tail", parsed), TOKEN_OK);
     EXPECT_EQ(parsed, (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(ParseValueList("x,y}", parsed), TOKEN_BAD_LIST);
+    // A name cannot hold a "}": a list of names whose "}" has text glued to
+    // it would end inside a name, and is refused.
+    for (const char* line : {"append labels {a, b{x}}", "append labels {a}x", "append labels {a},"})
+        EXPECT_EQ(GetValueList(line, "labels", texts), TOKEN_BAD_LIST) << line;
+    ASSERT_EQ(GetValueList("append labels {a}\t", "labels", texts), TOKEN_OK);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a"}));
+}
+
+// A list whose tag stands in the line is never refused as a missing tag.
+TEST(InterpTokeniser, ListRefusalsNameAMissingTagOnlyWhenItIsMissing) {
+    std::vector<int> ints;
+    struct Case { const char* line; const char* refusal; };
+    const Case cases[] = {
+        {"create Kohonen dimensions 1", "tag mapdim not found"},
+        {"create Kohonen mapdim{3}", "tag mapdim not found"},
+        {"create Kohonen mapdim 3", "bad array format for tag mapdim"},
+        {"create Kohonen mapdim {3", "bad array format for tag mapdim"},
+        {"create Kohonen mapdim {3 inputs {2}", "bad array format for tag mapdim"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListRefusal(GetIntegerList(c.line, "mapdim", ints), "mapdim", "tag mapdim not found"), c.refusal)
+            << c.line;
 }
 
 TEST(InterpTokeniser, ListElementLimitIs254Characters) {

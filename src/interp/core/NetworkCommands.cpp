@@ -80,12 +80,14 @@ int TInterpreter::CreateNerix(std::string_view line) {
     int inputs = 0, rules = 0, outputs = 0;
     if (GetIntegerValue(line, "inputs", inputs) != TOKEN_OK) return Fail("tag inputs not found");
     std::vector<int> condition, action;
-    if (GetIntegerList(line, "condition", condition) != TOKEN_OK) return Fail("tag condition not found");
+    if (int rc = GetIntegerList(line, "condition", condition); rc != TOKEN_OK)
+        return Fail(ListRefusal(rc, "condition", "tag condition not found"));
     if (static_cast<int64_t>(condition.size()) != inputs)
         return Fail("number of inputs does not match number of condition elements");
     if (GetIntegerValue(line, "rules", rules) != TOKEN_OK) return Fail("tag rules not found");
     if (GetIntegerValue(line, "outputs", outputs) != TOKEN_OK) return Fail("tag outputs not found");
-    if (GetIntegerList(line, "action", action) != TOKEN_OK) return Fail("unable to find tag action");
+    if (int rc = GetIntegerList(line, "action", action); rc != TOKEN_OK)
+        return Fail(ListRefusal(rc, "action", "unable to find tag action"));
     if (static_cast<int64_t>(action.size()) != outputs)
         return Fail("number of outputs does not match number of action elements");
     auto net = std::make_shared<TNerix>(inputs, condition, rules, action, outputs);
@@ -102,7 +104,8 @@ int TInterpreter::CreateKohonen(std::string_view line) {
     if (GetIntegerValue(line, "inputs", inputs) != TOKEN_OK) return Fail("tag inputs not found");
     if (GetIntegerValue(line, "dimensions", dimensions) != TOKEN_OK) return Fail("tag dimensions not found");
     std::vector<int> sizes;
-    if (GetIntegerList(line, "mapdim", sizes) != TOKEN_OK) return Fail("tag mapdim not found");
+    if (int rc = GetIntegerList(line, "mapdim", sizes); rc != TOKEN_OK)
+        return Fail(ListRefusal(rc, "mapdim", "tag mapdim not found"));
     if (static_cast<int64_t>(sizes.size()) != dimensions)
         return Fail("Number of dimensions does not match number of array elements");
     auto net = std::make_shared<TKohonenNetwork>(inputs, dimensions, sizes);

@@ -76,10 +76,47 @@ int GetNumberWord(std::string_view line, std::string_view tag, std::string& word
     return rc;
 }
 
+// The elements of the list that text starts with. A list of names must be
+// followed by a blank or the end of the line, for a name cannot hold a "}"
+// ("{a, b{x}}" would end inside one); a list of numbers or flags ends at its
+// first "}", whatever follows ("inputs {1,2}, outputs {3}").
+int ParseList(std::string_view text, std::vector<std::string>& elements, bool names) {
+    if (text.empty() || text[0] != '{') return TOKEN_BAD_LIST;
+    size_t close = text.find('}');
+    if (close == std::string_view::npos) return TOKEN_BAD_LIST;
+    if (names && close + 1 < text.size() && !IsValueBlank(text[close + 1])) return TOKEN_BAD_LIST;
+    std::string_view body = text.substr(1, close - 1);
+    std::vector<std::string> out;
+    if (body.find_first_not_of(' ') != std::string_view::npos) {
+        size_t start = 0;
+        while (true) {
+            size_t comma = std::min(body.find(',', start), body.size());
+            if (comma - start > MAX_LIST_ELEMENT)
+                throw TCommandError("list element longer than 254 characters");
+            out.emplace_back(body.substr(start, comma - start));
+            if (comma == body.size()) break;
+            start = comma + 1;
+        }
+    }
+    elements = std::move(out);
+    return TOKEN_OK;
+}
+
+int GetList(std::string_view line, std::string_view tag, std::vector<std::string>& elements, bool names) {
+    size_t pos = FindTag(line, tag);
+    if (pos == std::string_view::npos) return TOKEN_TAG_NOT_FOUND;
+    pos = SkipBlanks(line, pos);
+    try {
+        return ParseList(line.substr(pos), elements, names);
+    } catch (const TCommandError&) {
+        throw TCommandError("list element of tag " + TrimSpaces(tag) + " is longer than 254 characters");
+    }
+}
+
 // The elements of a list of numbers or flags. A "{" among them means the
 // list's own "}" is missing and a later list's was found instead.
 int GetScalarList(std::string_view line, std::string_view tag, std::vector<std::string>& items) {
-    int rc = GetValueList(line, tag, items);
+    int rc = GetList(line, tag, items, false);
     if (rc != TOKEN_OK) return rc;
     for (const std::string& item : items)
         if (item.find('{') != std::string::npos) return TOKEN_BAD_LIST;
@@ -184,38 +221,11 @@ int GetParenthesisedValue(std::string_view line, std::string_view tag, std::stri
 }
 
 int ParseValueList(std::string_view text, std::vector<std::string>& elements) {
-    if (text.empty() || text[0] != '{') return TOKEN_BAD_LIST;
-    size_t close = text.find('}');
-    if (close == std::string_view::npos) return TOKEN_BAD_LIST;
-    // More text right after the "}" means an element held a "}" of its own
-    // ("{a, b{x}}"): the list would end inside it.
-    if (close + 1 < text.size() && !IsValueBlank(text[close + 1])) return TOKEN_BAD_LIST;
-    std::string_view body = text.substr(1, close - 1);
-    std::vector<std::string> out;
-    if (body.find_first_not_of(' ') != std::string_view::npos) {
-        size_t start = 0;
-        while (true) {
-            size_t comma = std::min(body.find(',', start), body.size());
-            if (comma - start > MAX_LIST_ELEMENT)
-                throw TCommandError("list element longer than 254 characters");
-            out.emplace_back(body.substr(start, comma - start));
-            if (comma == body.size()) break;
-            start = comma + 1;
-        }
-    }
-    elements = std::move(out);
-    return TOKEN_OK;
+    return ParseList(text, elements, true);
 }
 
 int GetValueList(std::string_view line, std::string_view tag, std::vector<std::string>& elements) {
-    size_t pos = FindTag(line, tag);
-    if (pos == std::string_view::npos) return TOKEN_TAG_NOT_FOUND;
-    pos = SkipBlanks(line, pos);
-    try {
-        return ParseValueList(line.substr(pos), elements);
-    } catch (const TCommandError&) {
-        throw TCommandError("list element of tag " + TrimSpaces(tag) + " is longer than 254 characters");
-    }
+    return GetList(line, tag, elements, true);
 }
 
 int GetBooleanList(std::string_view line, std::string_view tag, std::vector<bool>& values) {
@@ -255,6 +265,11 @@ int GetRealList(std::string_view line, std::string_view tag, std::vector<double>
     for (const std::string& item : items) out.push_back(ToReal(item, name));
     values = std::move(out);
     return TOKEN_OK;
+}
+
+std::string ListRefusal(int code, std::string_view tag, std::string missing) {
+    if (code == TOKEN_TAG_NOT_FOUND) return missing;
+    return "bad array format for tag " + TrimSpaces(tag);
 }
 
 int ParseBoolean(std::string_view text, bool& value) {

@@ -60,15 +60,21 @@ int GetRealValue(std::string_view line, std::string_view tag, double& value);
 int GetParenthesisedValue(std::string_view line, std::string_view tag, std::string& value);
 
 // Brace lists: "{" must be the first non-blank after the tag and a "}" must
-// follow, itself followed by a blank or the end of the line (an element
-// cannot hold a "}"). "{}" (or only blanks inside) is the empty list; an
-// empty element, last ones included, is an empty text (0 as a number). Number lists read
-// each element as the single values are read; a "{" inside a number or flag
-// list means its "}" is missing (TOKEN_BAD_LIST).
+// follow. "{}" (or only blanks inside) is the empty list; an empty element,
+// last ones included, is an empty text (0 as a number).
+// A list of names (GetValueList, ParseValueList) must have a blank or the end
+// of the line after its "}" (a name cannot hold a "}"). A list of numbers or
+// flags ends at its first "}", whatever follows it ("{1,2}," and "{10, 10}."
+// are read); each element is read as the single values are, and a "{" inside
+// one means its "}" is missing (TOKEN_BAD_LIST).
 int GetValueList(std::string_view line, std::string_view tag, std::vector<std::string>& elements);
 int GetBooleanList(std::string_view line, std::string_view tag, std::vector<bool>& values);
 int GetIntegerList(std::string_view line, std::string_view tag, std::vector<int>& values);
 int GetRealList(std::string_view line, std::string_view tag, std::vector<double>& values);
+// The refusal of a list that was not read: the caller's text when its tag is
+// missing, else "bad array format for tag " and the tag, for a tag that
+// stands in the line is not missing.
+std::string ListRefusal(int code, std::string_view tag, std::string missing);
 // text starts at "{". TOKEN_OK or TOKEN_BAD_LIST.
 int ParseValueList(std::string_view text, std::vector<std::string>& elements);
 

@@ -149,7 +149,8 @@ int TInterpreter::Train(std::string_view line) {
         // A negative rate moves the units away from the rows they win.
         if (rate < 0.0) return Fail("LearningRate must not be negative");
         std::vector<double> radii;
-        if (GetRealList(line, "neighbourhood", radii) != TOKEN_OK) return Fail("tag Neighbourhood not found");
+        if (int rc = GetRealList(line, "neighbourhood", radii); rc != TOKEN_OK)
+            return Fail(ListRefusal(rc, "neighbourhood", "tag Neighbourhood not found"));
         // At least one radius per map dimension: the trainer refuses too few
         // itself, and radii beyond the map's dimensions are unused.
         if (epochs > 0) trainer.Get<TKohonenModule>()->Train(data.get(), rate, &radii, epochs, 1.0, 1.0);

@@ -305,7 +305,7 @@ TEST_F(TrainingCommands, KohonenTrainerRepliesOKAndWritesItsEpochs) {
         {"train alias kt data d LearningRate 0.1 neighbourhood {2, 2}", "tag epochs not found"},
         {"train alias kt data d epochs 5 neighbourhood {2, 2}", "tag LearningRate not found"},
         {"train alias kt data d epochs 5 LearningRate 0.1", "tag Neighbourhood not found"},
-        {"train alias kt data d epochs 5 LearningRate 0.1 neighbourhood 2", "tag Neighbourhood not found"},
+        {"train alias kt data d epochs 5 LearningRate 0.1 neighbourhood 2", "bad array format for tag neighbourhood"},
     });
     EXPECT_EQ(Weights(*map), before);
     interp.SetResultText("earlier");
