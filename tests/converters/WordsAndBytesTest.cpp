@@ -98,6 +98,35 @@ TEST_F(WordsAndBytes, AtMostTenWordsAreToldThenHowManyMore) {
     }
 }
 
+// A UTF-8 byte-order mark at the start of the input is no part of the first
+// word, as in scripts and parameter files: the file converts as it would
+// without it, its first header word included.
+TEST_F(WordsAndBytes, AByteOrderMarkAtTheStartIsPassedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const Converter withTitles[] = {
+        {"Mirrel", "TITLE: old data\nINPUTS: 1\nOUTPUTS: 1\n", {}, ""},
+        {"Nattle", "TITLE: old labels\nINPUTS: 1\n", {}, ""},
+    };
+    std::vector<Converter> all(std::begin(kConverters), std::end(kConverters));
+    all.insert(all.end(), std::begin(withTitles), std::end(withTitles));
+    for (const Converter& c : all) {
+        SCOPED_TRACE(c.name + (" " + c.header));
+        const std::string rows = c.header + "1.5 2\n3 4\n";
+        for (const std::string& mark : {bom, bom + "\n", bom + " "}) {
+            std::vector<std::string> plain{Write("in.txt", rows), Path("plain.zelk")};
+            plain.insert(plain.end(), c.args.begin(), c.args.end());
+            RunResult expected = Run(c.name, plain);
+            ASSERT_EQ(expected.status, 0) << expected.err;
+            std::vector<std::string> marked{Write("in.txt", mark + rows), Path("marked.zelk")};
+            marked.insert(marked.end(), c.args.begin(), c.args.end());
+            RunResult r = Run(c.name, marked);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, expected.err);
+            EXPECT_EQ(Read(Path("marked.zelk")), Read(Path("plain.zelk")));
+        }
+    }
+}
+
 // Bytes from 0x80 up belong to the word they stand in: a label that holds
 // them is one label, carried whole into the data-set file.
 TEST_F(WordsAndBytes, LabelsWithBytesFrom0x80AreOneWord) {

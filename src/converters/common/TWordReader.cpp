@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "nbcore/base/TException.h"
+#include "nbcore/base/Text.h"
 
 namespace nimbrel {
 
@@ -25,12 +26,17 @@ bool TWordReader::Open(const std::string& fileName) {
         file_.reset();
         return false;
     }
-    if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(st.st_mode))
         size_ = static_cast<uint64_t>(st.st_size);
-        return true;
-    }
-    ReadWhole();
+    else
+        ReadWhole();
+    SkipByteOrderMark();
     return true;
+}
+
+void TWordReader::SkipByteOrderMark() {
+    if (end_ == 0) Fill(0);
+    if (std::string_view(buf_.data(), end_).starts_with(BYTE_ORDER_MARK)) pos_ = BYTE_ORDER_MARK.size();
 }
 
 void TWordReader::ReadWhole() {

@@ -22,6 +22,8 @@ public:
 
     // False when the file cannot be opened (a folder cannot). An input that is
     // not a regular file (a pipe, /dev/stdin) is read whole into memory here.
+    // A UTF-8 byte-order mark at the start is passed over, as the other
+    // readers do: it is no part of the first word.
     // A NUL byte is refused ("NUL byte in file " and the name) as soon as it
     // is read: text holds none, and an endless device (/dev/zero) is then
     // refused at once instead of read until memory runs out.
@@ -55,6 +57,7 @@ private:
     // Drops the bytes before keep, reads more after the rest; false when nothing came.
     bool Fill(size_t keep);
     void ReadWhole();
+    void SkipByteOrderMark();
     // Reads into buf_ at end_; the count read, 0 at the end of the input.
     size_t ReadMore();
     [[noreturn]] void Fail(const std::string& detail) const;
