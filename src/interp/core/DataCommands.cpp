@@ -138,8 +138,12 @@ int TInterpreter::SaveData(std::string_view line) {
     Filer filer;
     int code = filer.WriteDataFile(TrimSpaces(fileName), DataOf(node).get(), nullptr);
     if (code != FILER_SUCCESS) {
-        const std::string text = "cannot save to file " + fileName;
-        SetErrorText(code == FILER_CANNOT_OPEN ? WithSaveFailure(text) : text);
+        std::string text = "cannot save to file " + fileName;
+        if (code == FILER_CANNOT_OPEN)
+            text = WithSaveFailure(text);
+        else if (!DataOf(node)->HoldsOnlyFiniteValues())
+            text += ": the data set holds a value that is not a finite number";
+        SetErrorText(text);
         return code;
     }
     return SUCCESS;

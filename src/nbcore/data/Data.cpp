@@ -1,6 +1,7 @@
 #include "nbcore/data/Data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "nbcore/base/TException.h"
@@ -331,6 +332,17 @@ void Data::ClearSelections() {
     MbrBlnOutputSelection = false;
     MbrInputSelection.clear();
     MbrOutputSelection.clear();
+}
+
+bool Data::HoldsOnlyFiniteValues() const {
+    bool finite = true;
+    ForEachRowOldestFirst([&](int32_t slot) {
+        const double* in = InputsOf(slot);
+        const double* out = OutputsOf(slot);
+        for (int32_t i = 0; finite && i < MbrIntInputs; ++i) finite = std::isfinite(in[i]);
+        for (int32_t o = 0; finite && o < MbrIntOutputs; ++o) finite = std::isfinite(out[o]);
+    });
+    return finite;
 }
 
 } // namespace nimbrel

@@ -74,6 +74,10 @@ public:
         for (int32_t k = 0; k < MbrNdxDataRows; ++k) f(SlotOfAge(k));
     }
 
+    // Whether every input and output of the rows held is a finite number (no
+    // reader takes "inf" or "nan", so a set holding one cannot be written).
+    bool HoldsOnlyFiniteValues() const;
+
     // Fast unchecked access for hot loops: slot must be in 0..Capacity()-1.
     const double* InputsOf(int32_t slot) const {
         return MbrDyaValues.data() + static_cast<size_t>(slot) * static_cast<size_t>(MbrIntInputs);

@@ -1,10 +1,12 @@
 #include "nbcore/data/TDataManip.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/Random.h"
+#include "nbcore/base/Ranges.h"
 #include "nbcore/base/TException.h"
 
 namespace nimbrel {
@@ -80,7 +82,10 @@ void CheckRange(const ManipBounds& b, const char* where) {
     }
 }
 
-void Apply(const ManipBounds& b, const double* x, double* v, int32_t count) {
+// Transforms one row's columns of one kind; row (its age, from 0) names the
+// row in a refusal. Far-apart bounds form no overflowing difference, and a
+// de-normalised value beyond the double range is refused, never stored.
+void Apply(const ManipBounds& b, const double* x, double* v, int32_t count, int32_t row, const char* where) {
     const double* mx = b.max.data();
     const double* mn = b.min.data();
     switch (b.op) {
@@ -89,14 +94,20 @@ void Apply(const ManipBounds& b, const double* x, double* v, int32_t count) {
         break;
     case ManipOp::Normalise:
         for (int32_t j = 0; j < count; ++j) {
-            double y = (x[j] - mn[j]) / (mx[j] - mn[j]);
+            double y = DifferenceRatio(x[j], mn[j], mx[j], mn[j]);
             if (!(y >= 0.0)) y = 0.0; // also NaN
             if (y > 1.0) y = 1.0;
             v[j] = y;
         }
         break;
     case ManipOp::Denormalise:
-        for (int32_t j = 0; j < count; ++j) v[j] = x[j] * (mx[j] - mn[j]) + mn[j];
+        for (int32_t j = 0; j < count; ++j) {
+            v[j] = PointInRange(x[j], mn[j], mx[j]);
+            if (!std::isfinite(v[j]))
+                Fail(std::string(b.kind) + " of row " + FormatInteger(long{row}) + ", column " +
+                         FormatInteger(long{j}) + " de-normalises beyond the range of a double",
+                     where);
+        }
         break;
     }
 }
@@ -167,8 +178,8 @@ std::unique_ptr<Data> TDataManip::Transform(Data& source, const ManipBounds& in,
     auto result = std::make_unique<Data>(n, ni, no, labelled);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t from = source.SlotOfAge(k);
-        Apply(in, source.InputsOf(from), result->MutableInputsOf(k), ni);
-        Apply(out, source.OutputsOf(from), result->MutableOutputsOf(k), no);
+        Apply(in, source.InputsOf(from), result->MutableInputsOf(k), ni, k, where);
+        Apply(out, source.OutputsOf(from), result->MutableOutputsOf(k), no, k, where);
         if (labelled) result->MbrLabels[static_cast<size_t>(k)] = source.MbrLabels[static_cast<size_t>(from)];
     }
     result->MarkRowsHeld(n);

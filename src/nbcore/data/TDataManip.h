@@ -26,7 +26,9 @@ public:
 
     // Normalise: (x - min) / (max - min), clipped to [0, 1] (NaN gives 0); a
     // column whose maximum equals its minimum is refused. De-normalise:
-    // x * (max - min) + min, not clipped. Bound lists need one value per column.
+    // x * (max - min) + min, not clipped; a value whose result lies beyond the
+    // double range is refused. Bounds far apart (max - min beyond the double
+    // range) give the true values. Bound lists need one value per column.
     static std::unique_ptr<Data> NormaliseInputsGlobal(Data& source, double maximum, double minimum);
     static std::unique_ptr<Data> NormaliseInputsColumns(Data& source, std::span<const double> maxima,
                                                         std::span<const double> minima);

@@ -207,17 +207,7 @@ int CheckSets(const Data* set1, const Data* set2, int32_t& rows) {
     if (empty(set1) && empty(set2)) return FILER_BAD_ARGS;
     // No reader accepts "inf" or "nan": a set holding such a value (a diverged
     // recall, say) is refused rather than saved as a file that cannot be loaded.
-    auto finite = [](const Data* s) {
-        if (s == nullptr) return true;
-        bool ok = true;
-        s->ForEachRowOldestFirst([&](int32_t slot) {
-            const double* in = s->InputsOf(slot);
-            const double* out = s->OutputsOf(slot);
-            for (int32_t i = 0; i < s->InputCount(); ++i) ok = ok && std::isfinite(in[i]);
-            for (int32_t o = 0; o < s->OutputCount(); ++o) ok = ok && std::isfinite(out[o]);
-        });
-        return ok;
-    };
+    auto finite = [](const Data* s) { return s == nullptr || s->HoldsOnlyFiniteValues(); };
     if (!finite(set1) || !finite(set2)) return FILER_BAD_ARGS;
     rows = set1 != nullptr ? set1->RowsHeld() : set2->RowsHeld();
     return FILER_SUCCESS;

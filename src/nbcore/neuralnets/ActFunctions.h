@@ -5,6 +5,8 @@
 // TFnRegistry.
 #include <cmath>
 
+#include "nbcore/base/Ranges.h"
+
 namespace nimbrel {
 
 class TBasicNeuron;
@@ -43,8 +45,8 @@ inline double SigmoidGainValue(double gain, double x) { return 1.0 / (1.0 + std:
 inline double NerixMembership(double x, double c, const double* left, const double* right) {
     if (!left && x <= c) return 1.0;
     if (!right && x >= c) return 1.0;
-    if (right && c <= x && x < *right) return 1.0 - (x - c) / (*right - c);
-    if (left && *left < x && x <= c) return 1.0 - (c - x) / (c - *left);
+    if (right && c <= x && x < *right) return 1.0 - DifferenceRatio(x, c, *right, c);
+    if (left && *left < x && x <= c) return 1.0 - DifferenceRatio(c, x, c, *left);
     return 0.0;
 }
 

@@ -1,5 +1,6 @@
 #include "nbcore/rules/MembershipFunctions.h"
 
+#include "nbcore/base/Ranges.h"
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TException.h"
 
@@ -12,8 +13,8 @@ double TTriangularMF::GetMembership(double x) const {
     const double l = GetLeftBound(), r = GetRightBound(), c = centre_;
     if (x < l || x > r) return 0.0;
     if (x == c) return 1.0;
-    if (x > c) return 1.0 - (x - c) / (r - c);
-    return 1.0 - (c - x) / (c - l);
+    if (x > c) return 1.0 - DifferenceRatio(x, c, r, c);
+    return 1.0 - DifferenceRatio(c, x, c, l);
 }
 
 double TRectangularMF::GetMembership(double x) const {
@@ -24,14 +25,14 @@ double TLShoulderTriangularMF::GetMembership(double x) const {
     const double c = GetCentre();
     if (x > right_) return 0.0;
     if (x <= c) return 1.0;
-    return 1.0 - (x - c) / (right_ - c);
+    return 1.0 - DifferenceRatio(x, c, right_, c);
 }
 
 double TRShoulderTriangularMF::GetMembership(double x) const {
     const double c = GetCentre();
     if (x < left_) return 0.0;
     if (x >= c) return 1.0;
-    return 1.0 - (c - x) / (c - left_);
+    return 1.0 - DifferenceRatio(c, x, c, left_);
 }
 
 double TSingletonMF::GetMembership(double x) const { return x == GetCentre() ? 1.0 : 0.0; }

@@ -1,5 +1,6 @@
 #include "nbcore/training/TNerixBP.h"
 
+#include "nbcore/base/Ranges.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/nerix/Nerix.h"
 #include "nbcore/nerix/NerixConnections.h"
@@ -20,16 +21,16 @@ const std::shared_ptr<TNerix>& CheckedNerix(const std::shared_ptr<TNerix>& netwo
 double ActionTarget(double t, const double* c, int m, int j) {
     if (j == 0) {
         if (t <= c[0]) return 1.0;
-        if (t < c[1]) return 1.0 - (t - c[0]) / (c[1] - c[0]);
+        if (t < c[1]) return 1.0 - DifferenceRatio(t, c[0], c[1], c[0]);
         return 0.0;
     }
     if (j == m - 1) {
         if (t >= c[j]) return 1.0;
-        if (c[j - 1] < t && t < c[j]) return 1.0 - (c[j] - t) / (c[j] - c[j - 1]);
+        if (c[j - 1] < t && t < c[j]) return 1.0 - DifferenceRatio(c[j], t, c[j], c[j - 1]);
         return 0.0;
     }
-    if (c[j] < t && t < c[j + 1]) return 1.0 - (t - c[j]) / (c[j + 1] - c[j]);
-    if (c[j - 1] < t && t < c[j]) return 1.0 - (c[j] - t) / (c[j] - c[j - 1]);
+    if (c[j] < t && t < c[j + 1]) return 1.0 - DifferenceRatio(t, c[j], c[j + 1], c[j]);
+    if (c[j - 1] < t && t < c[j]) return 1.0 - DifferenceRatio(c[j], t, c[j], c[j - 1]);
     if (t == c[j]) return 1.0;
     return 0.0;
 }

@@ -185,6 +185,45 @@ TEST_F(AnalysisCommands, NormaliseAndDenormaliseEachForm) {
     EXPECT_EQ(data->GetInputDatum(1, 0), 3); // the source is untouched
 }
 
+// Bounds far apart give every value its true result; a result beyond the
+// double range is an error that registers nothing.
+TEST_F(AnalysisCommands, FarApartBoundsNormaliseAndDenormaliseToTrueValues) {
+    auto wide = std::make_shared<Data>(3, 1, 0, false);
+    for (double v : {1e308, 0.0, -1e308}) wide->AddRow(&v, nullptr, nullptr);
+    interp.Register("w", wide, TYPE_DATA);
+    auto column = [&](const std::string& alias) {
+        std::vector<double> values;
+        const Data& set = *Get(alias);
+        set.ForEachRowOldestFirst([&](int32_t slot) { values.push_back(set.InputsOf(slot)[0]); });
+        return values;
+    };
+    ASSERT_EQ(Run("normalise source w destination n method linear inputgmax 1e308 inputgmin -1e308"), 0) << Error();
+    EXPECT_EQ(column("n"), (std::vector<double>{1.0, 0.5, 0.0}));
+    ASSERT_EQ(Run("denormalise source n destination b method linear inputgmax 1e308 inputgmin -1e308"), 0) << Error();
+    EXPECT_EQ(column("b"), (std::vector<double>{1e308, 0.0, -1e308}));
+    ASSERT_EQ(Run("denormalise source n destination c method linear inputcmaxs {1e308} inputcmins {-1e308}"), 0)
+        << Error();
+    EXPECT_EQ(column("c"), (std::vector<double>{1e308, 0.0, -1e308}));
+
+    auto two = std::make_shared<Data>(1, 1, 0, false);
+    const double x = 2.0;
+    two->AddRow(&x, nullptr, nullptr);
+    interp.Register("two", two, TYPE_DATA);
+    ExpectRefusals({
+        {"denormalise source two destination t method linear inputgmax 1e308 inputgmin 0",
+         "Input of row 0, column 0 de-normalises beyond the range of a double Bad Parameter "
+         "TDataManip::DenormaliseInputsGlobal"},
+        {"denormalise source w destination t method linear inputgmax 1e308 inputgmin -1e308",
+         "Input of row 0, column 0 de-normalises beyond the range of a double Bad Parameter "
+         "TDataManip::DenormaliseInputsGlobal"},
+        {"denormalise source two destination t method linear inputcmaxs {1e308} inputcmins {-1e308}",
+         "Input of row 0, column 0 de-normalises beyond the range of a double Bad Parameter "
+         "TDataManip::DenormaliseInputsColumns"},
+    });
+    EXPECT_EQ(Run("query aliasexists t"), 1);
+    EXPECT_EQ(Result(), "false");
+}
+
 TEST_F(AnalysisCommands, NormaliseRefusals) {
     interp.Register("net", std::make_shared<int>(0), TYPE_MLP);
     const std::string head = "normalise source d destination n method linear ";

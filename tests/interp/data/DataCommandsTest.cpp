@@ -1,12 +1,15 @@
 // The data-set commands through TInterpreter::ExecuteCommand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "interp/CommandFixtures.h"
 #include "interp/TestFiles.h"
+#include "nbcore/data/Data.h"
 
 using namespace nimbrel;
 using nimbrel::testing::ReadFile;
@@ -200,6 +203,19 @@ TEST_F(DataCommands, SaveRefusals) {
         // a labelled set with outputs has no place for them in the file
         {"save Data alias lab filename (" + old + ")", "-83: cannot save to file " + old},
     });
+    EXPECT_EQ(ReadFile(old), "keep me");
+
+    // A value that is not finite could not be read back: the refusal says so.
+    for (const double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+        auto set = std::make_shared<Data>(2, 1, 1, false);
+        const double in[] = {1.0}, out[] = {bad};
+        set->AddRow(in, in, nullptr);
+        set->AddRow(in, out, nullptr);
+        interp.Remove("odd");
+        interp.Register("odd", set, TYPE_DATA);
+        Expect({{"save Data alias odd filename (" + old + ")",
+                 "-83: cannot save to file " + old + ": the data set holds a value that is not a finite number"}});
+    }
     EXPECT_EQ(ReadFile(old), "keep me");
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "nbcore/base/NumText.h"
 #include "nbcore/base/Random.h"
+#include "nbcore/base/Ranges.h"
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/base/TKQstructure.h"
@@ -229,4 +233,28 @@ TEST(TextTest, TrimSpacesKeepsTabs) {
 
 TEST(CheckTest, InternalCheckThrows) {
     EXPECT_THROW(NB_CHECK(1 == 2), TInternalError);
+}
+
+// Between bounds far apart the plain differences overflow; the results do not.
+TEST(Ranges, FarApartBoundsGiveTrueResultsAndOrdinaryOnesThePlainBits) {
+    const double p = std::ldexp(1.0, 1023), top = std::numeric_limits<double>::max();
+    struct Ratio { double a, b, c, d, expected; } ratios[] = {
+        {0, -p, p, -p, 0.5},   {p, -p, p, -p, 1.0},  {-p / 2, -p, p, -p, 0.25},
+        {top, -top, top, -top, 1.0}, {p, -p, 0, -p, 2.0},  // beyond the bounds: the caller clips
+        {-p, p, p, -p, -1.0},
+    };
+    for (const Ratio& r : ratios) EXPECT_EQ(DifferenceRatio(r.a, r.b, r.c, r.d), r.expected) << r.a << " " << r.b;
+    struct Point { double x, low, high, expected; } points[] = {
+        {0.5, -p, p, 0.0}, {1.0, -p, p, p}, {0.0, -p, p, -p}, {0.75, -p, p, p / 2}, {-0.25, -p, p, -1.5 * p},
+    };
+    for (const Point& q : points) EXPECT_EQ(PointInRange(q.x, q.low, q.high), q.expected) << q.x;
+    // Beyond the double range: not finite, for the caller to refuse.
+    EXPECT_FALSE(std::isfinite(PointInRange(2.0, 0, p)));
+    EXPECT_FALSE(std::isfinite(PointInRange(-1.5, -top, top)));
+    // Ordinary operands: exactly the plain formulas.
+    for (double x : {0.1, -3.7, 1e-300, 12345.678})
+        for (auto [lo, hi] : {std::pair{-3.1, 7.3}, std::pair{0.2, 0.9}, std::pair{1e-5, 1e300}}) {
+            EXPECT_EQ(DifferenceRatio(x, lo, hi, lo), (x - lo) / (hi - lo));
+            EXPECT_EQ(PointInRange(x, lo, hi), x * (hi - lo) + lo);
+        }
 }

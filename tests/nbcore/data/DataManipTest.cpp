@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,86 @@ TEST(DataManipTest, NormalisationRefusesWhatWouldGoWrong) {
                   "TDataManip::NormaliseInputsGlobal");
     Data zero(0, 2, 1, false);
     ExpectFailure([&] { TDataManip::Shuffle(zero); }, "Empty data source", "TDataManip::Shuffle");
+}
+
+// Bounds whose difference lies beyond the double range still give every
+// value its true result; a de-normalised value beyond the range is refused.
+TEST(DataManipTest, FarApartBoundsGiveTrueValues) {
+    struct Case {
+        std::vector<double> rows;
+        double max, min;
+        std::vector<double> normalised;
+    };
+    // p and its fractions are exact, so the true results are too.
+    const double big = 1e308, top = std::numeric_limits<double>::max(), p = std::ldexp(1.0, 1023);
+    const Case cases[] = {
+        {{big, 0, -big}, big, -big, {1, 0.5, 0}},
+        {{top, -top, 0}, top, -top, {1, 0, 0.5}},
+        {{big, -big, 0}, 0, -big, {1, 0, 1}},  // clipped: x - min overflows
+        {{-big, big}, -big, big, {1, 0}},      // inverted bounds
+        {{p / 4, -p / 2}, p, -p, {0.625, 0.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows[0]);
+        auto d = Series(8, c.rows);
+        auto n = TDataManip::NormaliseInputsGlobal(*d, c.max, c.min);
+        EXPECT_EQ(Inputs(*n), c.normalised);
+        // Back within the bounds: the values themselves.
+        auto back = TDataManip::DenormaliseInputsGlobal(*n, c.max, c.min);
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const double lo = std::min(c.max, c.min), hi = std::max(c.max, c.min);
+            const double expected = std::clamp(c.rows[i], lo, hi);
+            EXPECT_NEAR(Inputs(*back)[i], expected, std::fabs(expected) * 1e-15) << i;
+        }
+        // Column bounds take the same path.
+        const double mx[] = {c.max}, mn[] = {c.min};
+        EXPECT_EQ(Inputs(*TDataManip::NormaliseInputsColumns(*d, mx, mn)), c.normalised);
+    }
+
+    // De-normalising: results within the range are found, results beyond it refused.
+    struct Back {
+        double x, max, min, result;  // result 0 with refused
+        bool refused;
+    };
+    const Back backs[] = {
+        {0.5, big, -big, 0, false},
+        {1, big, -big, big, false},
+        {0, big, -big, -big, false},
+        {0.75, p, -p, p / 2, false},
+        {-0.25, p, -p, -1.5 * p, false},
+        {2, big, 0, 0, true},
+        {-1, big, -big, 0, true},
+        {1.5, top, -top, 0, true},
+        {1e300, 1e10, 0, 0, true},
+    };
+    for (const Back& b : backs) {
+        SCOPED_TRACE(b.x);
+        auto d = Series(2, {b.x});
+        if (b.refused) {
+            ExpectFailure([&] { TDataManip::DenormaliseInputsGlobal(*d, b.max, b.min); },
+                          "Input of row 0, column 0 de-normalises beyond the range of a double",
+                          "TDataManip::DenormaliseInputsGlobal");
+        } else {
+            EXPECT_EQ(TDataManip::DenormaliseInputsGlobal(*d, b.max, b.min)->GetInputDatum(0, 0), b.result);
+        }
+    }
+    auto d = Series(3, {0.05, 0.025, 3});  // outputs 0.5, 0.25 and 30
+    ExpectFailure([&] { TDataManip::DenormaliseBothGlobal(*d, 1, 0, top, 0); },
+                  "Output of row 2, column 0 de-normalises beyond the range of a double",
+                  "TDataManip::DenormaliseBothGlobal");
+}
+
+// The plain formulas keep their bits for ordinary bounds.
+TEST(DataManipTest, OrdinaryBoundsKeepThePlainFormulas) {
+    const std::vector<double> rows{0.1, 0.7, 3.3, -2.9, 1e-9, 123.456};
+    auto d = Series(8, rows);
+    const double mx = 7.3, mn = -3.1;
+    const std::vector<double> n = Inputs(*TDataManip::NormaliseInputsGlobal(*d, mx, mn));
+    const std::vector<double> b = Inputs(*TDataManip::DenormaliseInputsGlobal(*d, mx, mn));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(n[i], std::clamp((rows[i] - mn) / (mx - mn), 0.0, 1.0)) << i;
+        EXPECT_EQ(b[i], rows[i] * (mx - mn) + mn) << i;
+    }
 }
 
 TEST(DataManipTest, ResultsHoldTheRowsOldestFirstAndLeaveTheCursorOnTheNewest) {

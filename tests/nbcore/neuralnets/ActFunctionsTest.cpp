@@ -126,3 +126,16 @@ TEST(ActivationFunctions, NerixConditionTriangles) {
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(mu(c.mf, c.x), c.expected) << c.mf << " at " << c.x;
 }
+
+// Neighbouring centres further apart than the double range reaches give the
+// true degrees, not 1 or NaN from an overflowing difference.
+TEST(ActivationFunctions, NerixTrianglesBetweenFarApartCentres) {
+    const double p = std::ldexp(1.0, 1023);
+    const double left = -p, right = p, c = 0.0;
+    struct Case { double x, c; const double* left; const double* right; double expected; } cases[] = {
+        {0.0, -p, nullptr, &right, 0.5},  {p / 2, -p, nullptr, &right, 0.25}, {-p, -p, nullptr, &right, 1.0},
+        {0.0, p, &left, nullptr, 0.5},    {-p / 2, p, &left, nullptr, 0.25},
+        {p / 2, c, &left, &right, 0.5},   {-p / 2, c, &left, &right, 0.5},
+    };
+    for (const Case& k : cases) EXPECT_EQ(NerixMembership(k.x, k.c, k.left, k.right), k.expected) << k.x << " " << k.c;
+}

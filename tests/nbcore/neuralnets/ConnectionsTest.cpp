@@ -172,6 +172,21 @@ TEST(Connections, RandomWeightsFollowTheFormulaInStorageOrder) {
         EXPECT_EQ(none.Draws(), 0);
         for (double w : Weights(p.Conn(), 1)) EXPECT_EQ(w, 0.25);
     }
+    // Bounds further apart than the double range reaches: the same draws, halved
+    // and doubled, within the bounds.
+    {
+        const double far = std::ldexp(1.0, 1023);
+        PairFixture q(true);
+        ScriptedRand rnd({0, 16383, 32767, 32766, 1, 20000});
+        q.Conn().RandomizeWeights(-far, far);
+        int k = 0;
+        for (int t = 0; t < 3; ++t)
+            for (int f = 0; f < 2; ++f) {
+                const int r = std::vector<int>{0, 16383, 32767, 32766, 1, 20000}[static_cast<size_t>(k++)];
+                EXPECT_EQ(*q.Conn().GetWeight(f, t), 2 * WeightFor(-far / 2, far / 2, r));
+            }
+        EXPECT_EQ(*q.Conn().GetWeight(0, 0), -far);
+    }
     // Real draws stay in [low, high).
     PairFixture p(false);
     p.Conn().RandomizeWeights(-0.5, 0.5);

@@ -42,6 +42,20 @@ TEST(MembershipFunctions, DegenerateShapesNeverDivideByZero) {
     EXPECT_EQ(right.GetMembership(0.49), 0.0);
 }
 
+// Bounds further apart than the double range reaches give the true degrees.
+TEST(MembershipFunctions, FarApartBoundsGiveTrueDegrees) {
+    const double p = std::ldexp(1.0, 1023);
+    TTriangularMF tri("t", -p, 0.0, p);
+    TTriangularMF wide("w", -p, p / 2, p);
+    TLShoulderTriangularMF left("l", -p, p);
+    TRShoulderTriangularMF right("r", -p, p);
+    struct Case { const TBasicMF* f; double x; double degree; } cases[] = {
+        {&tri, p / 2, 0.5}, {&tri, -p / 2, 0.5}, {&wide, -p / 4, 0.5}, {&wide, 0.75 * p, 0.5},
+        {&left, 0.0, 0.5},  {&left, p / 2, 0.25}, {&right, 0.0, 0.5},  {&right, -p / 2, 0.25},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.f->GetMembership(c.x), c.degree) << c.f->GetType() << " at " << c.x;
+}
+
 TEST(MembershipFunctions, TypeWordsAreFixedByClass) {
     EXPECT_EQ(TTriangularMF().GetType(), "Triangular");
     EXPECT_EQ(TRectangularMF().GetType(), "Rectangular");

@@ -61,6 +61,14 @@ TEST(NerixBP, ActionTargetsAreTheTargetsMemberships) {
     for (const Case& k : {Case{0.75, {0.0, 0.5, 0.5}}, Case{0.5, {0.0, 1.0, 0.0}}, Case{-0.2, {1.0, 0.0, 0.0}},
                           Case{1.3, {0.0, 0.0, 1.0}}, Case{0.0, {1.0, 0.0, 0.0}}, Case{0.1, {0.8, 0.2, 0.0}}})
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(ActionTarget(k.t, c, 3, j), k.mu[j], 1e-15) << k.t << " " << j;
+    // Centres further apart than the double range reaches: the true memberships.
+    const double p = std::ldexp(1.0, 1023);
+    const double far[] = {-p, 0.0, p};
+    for (const Case& k : {Case{p / 2, {0.0, 0.5, 0.5}}, Case{-p / 2, {0.5, 0.5, 0.0}}, Case{-p / 4, {0.25, 0.75, 0.0}}})
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(ActionTarget(k.t, far, 3, j), k.mu[j]) << k.t << " " << j;
+    const double two[] = {-p, p};
+    EXPECT_EQ(ActionTarget(0.0, two, 2, 0), 0.5);
+    EXPECT_EQ(ActionTarget(p / 2, two, 2, 1), 0.75);
     // Equal neighbouring centres divide by nothing.
     const double flat[] = {0.5, 0.5};
     EXPECT_EQ(ActionTarget(0.5, flat, 2, 0), 1.0);
