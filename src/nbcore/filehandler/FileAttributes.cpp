@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -76,6 +77,12 @@ bool CopyAttributes(const std::string& path, int fd) {
     }
     if (!hasAcl && ::fgetxattr(fd, kAcl, nullptr, 0) >= 0 && ::fremovexattr(fd, kAcl) != 0) return false;
     return true;
+}
+
+bool FolderIsAppendOnly(const std::string& dir) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, dir.c_str(), 0, 0, &st) != 0) return false;
+    return (st.stx_attributes_mask & STATX_ATTR_APPEND) && (st.stx_attributes & STATX_ATTR_APPEND);
 }
 
 } // namespace nimbrel::detail

@@ -15,5 +15,8 @@ void CopyFlags(const std::string& path, int fd);
 // and no ACL the folder's default ACL gave the new file. False when one
 // cannot be read or set.
 bool CopyAttributes(const std::string& path, int fd);
+// Whether the folder is append-only (chattr +a): files can be made in it
+// but never renamed or removed, so a temporary file could never go.
+bool FolderIsAppendOnly(const std::string& dir);
 
 } // namespace nimbrel::detail

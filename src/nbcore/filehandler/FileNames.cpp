@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +48,11 @@ std::string TempName(const std::string& dir) {
     std::string name = dir + "/.nb";
     for (int i = 0; i < 8; ++i, x /= 62) name += kChars[x % 62];
     return name + ".tmp";
+}
+
+bool StickyFolderAllows(mode_t folderMode, uid_t folderOwner, uid_t owner, uid_t euid) {
+    const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
+    return !shared || owner == euid || owner == folderOwner;
 }
 
 std::string ErrorText(int err) { return std::generic_category().message(err); }

@@ -1,5 +1,7 @@
 #pragma once
 // Paths and error texts for the savers in this folder.
+#include <sys/types.h>
+
 #include <string>
 
 namespace nimbrel::detail {
@@ -8,6 +10,11 @@ namespace nimbrel::detail {
 std::string DirOf(const std::string& path);
 // A fresh temporary file name in dir.
 std::string TempName(const std::string& dir);
+// Whether a link or file owned by owner, in a folder of folderMode owned by
+// folderOwner, may be followed or written by a process of effective user
+// euid: in a world-writable sticky folder only when it is that user's or the
+// folder owner's, as the kernel's link and file protections decide.
+bool StickyFolderAllows(mode_t folderMode, uid_t folderOwner, uid_t owner, uid_t euid);
 // The system's text for an errno value.
 std::string ErrorText(int err);
 // The descriptor of this process that a path stands for (/dev/stdout,

@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <streambuf>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "nbcore/filehandler/FileAttributes.h"
@@ -25,8 +28,10 @@ using detail::CopyFlags;
 using detail::DescriptorNamed;
 using detail::DirOf;
 using detail::ErrorText;
+using detail::FolderIsAppendOnly;
 using detail::RegisterPending;
 using detail::SignalBlock;
+using detail::StickyFolderAllows;
 using detail::SyncFile;
 using detail::SyncFolder;
 using detail::TempName;
@@ -41,6 +46,36 @@ constexpr int kMaxLinks = 40;  // as the kernel's own limit on link chains
 std::atomic<bool> g_unnamedAllowed{true};
 
 thread_local std::string t_lastFailure;
+
+const char* const kLogFile = "a log is being written to this file";
+
+// The regular files that writers opened by OpenStreaming (logs) are writing:
+// a save never replaces one of them, under any of its names.
+std::mutex g_streamedMutex;
+std::vector<std::pair<dev_t, ino_t>> g_streamed;
+
+bool IsStreamed(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return false;
+    const std::lock_guard<std::mutex> lock(g_streamedMutex);
+    return std::find(g_streamed.begin(), g_streamed.end(), std::make_pair(st.st_dev, st.st_ino)) != g_streamed.end();
+}
+
+// Whether the link or file path (of status st) may be followed or written:
+// in a world-writable sticky folder such as /tmp, one that another user
+// planted is refused, as the kernel refuses it with its link and file
+// protections on, whatever the system's setting.
+bool FolderAllows(const std::string& path, const struct stat& st) {
+    struct stat folder {};
+    if (::stat(DirOf(path).c_str(), &folder) != 0) return true;  // the system answers for it
+    return StickyFolderAllows(folder.st_mode, folder.st_uid, st.st_uid, ::geteuid());
+}
+
+// Errors that making the temporary file meets because the system (not the
+// folder) is short of something: the file itself would meet them too, and
+// writing it in place could lose the old text.
+bool OutOfResources(int err) {
+    return err == ENOSPC || err == EDQUOT || err == ENOMEM || err == EMFILE || err == ENFILE || err == EIO;
+}
 
 } // namespace
 
@@ -176,6 +211,7 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
             exists = true;
             break;
         }
+        if (!FolderAllows(path, st)) return Fail(target, ErrorText(EACCES));
         if (depth == kMaxLinks) return Fail(target, ErrorText(ELOOP));
         std::error_code ec;
         const std::string link = std::filesystem::read_symlink(path, ec).string();
@@ -184,6 +220,8 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
         path = link[0] == '/' ? link : DirOf(path) + "/" + link;
     }
     if (path.back() == '/') return Fail(path, ErrorText(EISDIR));
+    if (exists && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !FolderAllows(path, st))
+        return Fail(target, ErrorText(EACCES));
     final_ = path;
     dir_ = DirOf(path);
     return true;
@@ -224,7 +262,7 @@ bool SafeFileWriter::OpenSpecial(const struct stat& st) {
     if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) return Fail(path, "is not a regular file");
     // Without O_NONBLOCK a FIFO nobody reads would block the open for ever;
     // with it, that FIFO is refused at once.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) {
         if (errno == ENXIO && S_ISFIFO(st.st_mode)) return Fail(path, "no process is reading this FIFO");
         return Fail(path, ErrorText(errno));
@@ -239,8 +277,14 @@ bool SafeFileWriter::OpenSpecial(const struct stat& st) {
 
 // Opens the regular file final_ to be written where it is.
 bool SafeFileWriter::OpenInPlace(int flags, mode_t mode) {
-    fd_ = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | flags, mode);
+    fd_ = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (flags & ~O_TRUNC), mode);
     if (fd_ < 0) return Fail(final_, ErrorText(errno));
+    // A file planted after the name was looked at is refused all the same,
+    // before anything of its own is cut.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Fail(final_, ErrorText(errno));
+    if (!FolderAllows(final_, st)) return Fail(final_, ErrorText(EACCES));
+    if ((flags & O_TRUNC) && ::ftruncate(fd_, 0) != 0) return Fail(final_, ErrorText(errno));
     mode_ = Mode::InPlace;
     inPlaceFile_ = true;
     written_ = 0;
@@ -253,23 +297,32 @@ bool SafeFileWriter::Open(const std::string& target) {
     struct stat st {};
     bool exists = false;
     if (!Resolve(target, st, exists)) return false;
-    if (mode_ != Mode::None) return true;  // an open descriptor
+    if (mode_ != Mode::None) {  // an open descriptor
+        if (::fstat(fd_, &st) == 0 && IsStreamed(st)) return Fail(target, kLogFile);
+        return true;
+    }
+    if (exists && IsStreamed(st)) return Fail(final_, kLogFile);
+    // A temporary file in an append-only folder could never be renamed or
+    // removed: the file is made or written where it is.
+    const bool appendOnly = FolderIsAppendOnly(dir_);
     if (!exists) {
+        if (appendOnly) return OpenInPlace(O_CREAT | O_EXCL, 0666);
         if (!OpenTemporary(false)) return Fail(final_, ErrorText(errno));
         return true;
     }
     if (!S_ISREG(st.st_mode)) return OpenSpecial(st);
 
     if (::faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(final_, ErrorText(errno));
+    if (appendOnly) return OpenInPlace(0, 0);
     if (OpenTemporary(true)) {
         if (TakeOver(st)) return true;
         // A new file would allow more than the old one: keep the old one.
         DropTemporary();
-    } else {
-        const int err = errno;
-        if (err != EACCES && err != EPERM) return Fail(final_, ErrorText(err));
-        // No file can be made in the folder, but the file itself may be written.
+    } else if (const int err = errno; OutOfResources(err)) {
+        return Fail(final_, ErrorText(err));
     }
+    // The folder takes no new file, but the file itself may be written; where
+    // it may not, opening it gives the system's reason for it.
     return OpenInPlace(0, 0);
 }
 
@@ -279,7 +332,13 @@ bool SafeFileWriter::OpenStreaming(const std::string& target) {
     if (!Resolve(target, st, exists)) return false;
     if (mode_ != Mode::None) return true;  // an open descriptor
     if (exists && !S_ISREG(st.st_mode)) return OpenSpecial(st);
-    return OpenInPlace(O_CREAT | O_TRUNC, 0666);
+    if (!OpenInPlace(O_CREAT | O_TRUNC, 0666)) return false;
+    if (::fstat(fd_, &st) == 0) {
+        const std::lock_guard<std::mutex> lock(g_streamedMutex);
+        streamed_ = {st.st_dev, st.st_ino};
+        g_streamed.push_back(*streamed_);
+    }
+    return true;
 }
 
 // Creates the temporary file in dir_; false with errno set when it cannot be
@@ -391,7 +450,8 @@ bool SafeFileWriter::Publish() {
 bool SafeFileWriter::CopyIntoPlace() {
     const int from = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return false;
-    fd_ = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    // A new name the folder would not rename to is made where it is.
+    fd_ = ::open(final_.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         const int err = errno;
         ::close(from);
@@ -462,6 +522,12 @@ bool SafeFileWriter::Commit() {
 }
 
 void SafeFileWriter::Abandon() {
+    if (streamed_) {
+        const std::lock_guard<std::mutex> lock(g_streamedMutex);
+        const auto at = std::find(g_streamed.begin(), g_streamed.end(), *streamed_);
+        if (at != g_streamed.end()) g_streamed.erase(at);
+        streamed_.reset();
+    }
     DropTemporary();
     inPlaceFile_ = false;
     final_.clear();

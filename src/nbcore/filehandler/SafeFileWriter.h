@@ -6,8 +6,10 @@
 //   and closed; the folder is flushed after the rename. Until Commit succeeds
 //   the target is untouched, and an abandoned temporary file is removed (an
 //   unnamed temporary file where the file system has them, so a killed
-//   process leaves nothing behind; otherwise an interrupt or termination
-//   signal removes the named one, in the process that made it only).
+//   process leaves nothing behind; otherwise a signal that ends the process
+//   removes the named one, in the process that made it only). In an
+//   append-only folder, where no temporary file could ever go again, the
+//   file is made or written in place.
 // - Over an existing file the temporary file is the owner's alone (0600)
 //   until it has the old file's owner, group, extended attributes (POSIX ACLs
 //   included) and mode; file flags are kept where the file system allows.
@@ -16,6 +18,11 @@
 // - A symbolic link is followed to its final target, which is saved as above;
 //   the link stays a link. A replacing save gives the target a new inode, so
 //   a hard link to the old file keeps the old text.
+// - In a world-writable sticky folder (/tmp) a link, regular file or FIFO
+//   that belongs to neither this user nor the folder's owner is refused
+//   ("Permission denied"), as the kernel's protections refuse it.
+// - A file that a streaming writer (the command log) is writing is never
+//   saved over, under any of its names.
 // - A name that stands for one of the process's open descriptors
 //   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through
 //   that descriptor where it stands, as a shell redirection would: an append
@@ -27,14 +34,16 @@
 //   is written in place (truncated, then written): that save is not atomic,
 //   and a failure while writing says that the file was left cut short.
 // - A directory, socket or block device, and a destination the process may
-//   not write, are refused.
+//   not write, are refused; the reason is the one the file named gives.
 // - A write never ends the program: a reader that went away (SIGPIPE) or the
 //   file-size limit (SIGXFSZ) makes it fail with its reason.
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 struct stat;
 
@@ -99,6 +108,7 @@ private:
     std::string temp_;         // the named temporary file, if any
     pid_t tempOwner_ = 0;      // the process that made it
     off_t written_ = 0;        // what the last good Flush left in a file written in place
+    std::optional<std::pair<dev_t, ino_t>> streamed_; // the file a streaming writer holds
     int slot_ = -1;            // its entry among the files a signal removes
     std::string error_;
     std::string reason_;

@@ -133,32 +133,39 @@ TEST_F(SaveFailure, RefusedRenameWritesInPlaceOrFails) {
 }
 
 // Another user's file that this user may write, in a sticky folder (which
-// would refuse the rename): the save goes in place and the file stays theirs.
-TEST_F(SaveFailure, StickyFolderFileOfAnotherOwnerIsWrittenInPlace) {
+// would refuse the rename): in a group's folder the save goes in place and
+// the file stays theirs; in a world-writable one (/tmp) it is refused, as the
+// kernel refuses a file planted there.
+TEST_F(SaveFailure, StickyFolderFileOfAnotherOwnerIsWrittenInPlaceOrRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of another owner can be made by root only";
-    const fs::path sticky = dir / "sticky";
-    fs::create_directory(sticky);
-    ::chmod(sticky.c_str(), 01777);
-    const std::string path = (sticky / "f.dat").string();
-    WriteFile(path, "old text of another user");
-    ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
-    ::chmod(path.c_str(), 0666);
-    const ino_t inode = Inode(path);
-    const auto save = [&] {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
-        SafeFileWriter w;
-        if (!w.Open(path)) std::_Exit(3);
-        w.Stream() << kNew;
-        std::_Exit(w.Commit() ? 0 : 4);
-    };
     ::testing::FLAGS_gtest_death_test_style = "fast";
-    EXPECT_EXIT(save(), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFile(path), kNew);
-    EXPECT_EQ(Inode(path), inode);
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    EXPECT_EQ(st.st_uid, 4321u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(sticky), fs::directory_iterator()), 1);
+    for (const mode_t folderMode : {01770, 01777}) {
+        SCOPED_TRACE(std::to_string(folderMode));
+        const bool shared = folderMode & S_IWOTH;
+        const fs::path sticky = dir / ("sticky" + std::to_string(folderMode));
+        fs::create_directory(sticky);
+        ASSERT_EQ(::chown(sticky.c_str(), 0, 65534), 0);
+        ::chmod(sticky.c_str(), folderMode);
+        const std::string path = (sticky / "f.dat").string();
+        WriteFile(path, "old text of another user");
+        ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+        ::chmod(path.c_str(), 0666);
+        const ino_t inode = Inode(path);
+        const auto save = [&] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+            SafeFileWriter w;
+            if (!w.Open(path)) std::_Exit(w.Error() == path + ": Permission denied" ? 5 : 3);
+            w.Stream() << kNew;
+            std::_Exit(w.Commit() ? 0 : 4);
+        };
+        EXPECT_EXIT(save(), ::testing::ExitedWithCode(shared ? 5 : 0), "");
+        EXPECT_EQ(ReadFile(path), shared ? "old text of another user" : kNew);
+        EXPECT_EQ(Inode(path), inode);
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(sticky), fs::directory_iterator()), 1);
+    }
 }
 
 // An attribute the new file cannot be given: the old file is written in place
