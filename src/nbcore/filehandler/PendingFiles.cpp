@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -13,9 +14,9 @@ namespace nimbrel::detail {
 namespace {
 
 // A fixed table of paths, read by the signal handler: only lock-free atomics,
-// getpid() and unlink() are used there, all safe in a handler. Each entry
-// names the process that made the file: a forked child that gets the signal
-// leaves its parent's files alone.
+// getpid(), unlink(), sigaction(), sigpending() and raise() are used there,
+// all safe in a handler. Each entry names the process that made the file: a
+// forked child that gets the signal leaves its parent's files alone.
 
 constexpr int kSlots = 16;
 constexpr int kFree = 0, kBusy = 1, kPending = 2;
@@ -27,8 +28,26 @@ struct PendingSlot {
 };
 PendingSlot g_pending[kSlots];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[3];
+// What each signal did before the handler was installed.
+struct sigaction g_previous[NSIG];
+
+// The signals that end a process by default and are sent to it from outside
+// (or by a timer): the ones that report a fault of the program itself
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS) are left to it.
+sigset_t HandledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL,
+                    SIGPWR, SIGXCPU, SIGSTKFLT, SIGPIPE, SIGXFSZ})
+        sigaddset(&set, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+    return set;
+}
+
+const sigset_t& Handled() {
+    static const sigset_t set = HandledSignals();
+    return set;
+}
 
 void RemovePending() {
     const pid_t self = ::getpid();
@@ -39,22 +58,37 @@ void RemovePending() {
     }
 }
 
-// Removes the pending files, then lets the signal do what it did before.
+bool IsDefault(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) ? action.sa_sigaction == nullptr : action.sa_handler == SIG_DFL;
+}
+
+// Whether sig will end the process once this handler returns: a handler of
+// the program's own that gave the signal back to its default action and
+// raised it again.
+bool EndsOnReturn(int sig) {
+    struct sigaction now {};
+    sigset_t pending;
+    return ::sigaction(sig, nullptr, &now) == 0 && IsDefault(now) && sigpending(&pending) == 0 &&
+           sigismember(&pending, sig) == 1;
+}
+
+// A signal whose action is the default ends the process: the pending files
+// go first. A handler of the program's own runs instead, and a signal it
+// survives leaves them to their saves, which go on.
 void OnSignal(int sig, siginfo_t* info, void* context) {
     const int savedErrno = errno;
-    RemovePending();
-    for (int i = 0; i < 3; ++i) {
-        if (kSignals[i] != sig) continue;
-        const struct sigaction& old = g_previous[i];
-        if (old.sa_flags & SA_SIGINFO) {
-            if (old.sa_sigaction != nullptr) old.sa_sigaction(sig, info, context);
-        } else if (old.sa_handler == SIG_DFL) {
-            // Delivered again, with the default action, when this handler returns.
-            ::sigaction(sig, &old, nullptr);
-            ::raise(sig);
-        } else if (old.sa_handler != SIG_IGN) {
+    const struct sigaction& old = g_previous[sig];
+    if (IsDefault(old)) {
+        RemovePending();
+        // Delivered again, with the default action, when this handler returns.
+        ::sigaction(sig, &old, nullptr);
+        ::raise(sig);
+    } else {
+        if (old.sa_flags & SA_SIGINFO)
+            old.sa_sigaction(sig, info, context);
+        else
             old.sa_handler(sig);
-        }
+        if (EndsOnReturn(sig)) RemovePending();
     }
     errno = savedErrno;
 }
@@ -62,28 +96,34 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
 void InstallHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_sigaction = OnSignal;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
-        for (int i = 0; i < 3; ++i) {
-            if (::sigaction(kSignals[i], nullptr, &g_previous[i]) != 0) continue;
+        // A handler of the program's own that ends it with exit() leaves
+        // no file behind either.
+        std::atexit(RemovePending);
+        for (int sig = 1; sig < NSIG; ++sig) {
+            if (sigismember(&Handled(), sig) != 1) continue;
+            struct sigaction& old = g_previous[sig];
+            if (::sigaction(sig, nullptr, &old) != 0) continue;
             // A signal the program ignores stays ignored.
-            if (!(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN) continue;
-            ::sigaction(kSignals[i], &action, nullptr);
+            if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+            // In front of a handler of the program's own, the signal keeps
+            // its flags and mask (an alarm that must interrupt a read still does).
+            struct sigaction action {};
+            action.sa_sigaction = OnSignal;
+            if (IsDefault(old)) {
+                action.sa_flags = SA_SIGINFO | SA_RESTART;
+                sigemptyset(&action.sa_mask);
+            } else {
+                action.sa_flags = old.sa_flags | SA_SIGINFO;
+                action.sa_mask = old.sa_mask;
+            }
+            ::sigaction(sig, &action, nullptr);
         }
     });
 }
 
 } // namespace
 
-SignalBlock::SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kSignals) sigaddset(&set, sig);
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-}
+SignalBlock::SignalBlock() { pthread_sigmask(SIG_BLOCK, &Handled(), &saved_); }
 
 SignalBlock::~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Named temporary files that an interrupt, termination or hangup signal
-// removes (SIGINT, SIGTERM, SIGHUP), in the process that made them only.
-// For the savers in this folder.
+// Named temporary files that a signal ending the process removes (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM and the others that are sent to
+// end it), in the process that made them only. Where the program has a
+// handler of its own, the files stay while that handler keeps the process
+// alive, so its saves go on. For the savers in this folder.
 #include <signal.h>
 
 #include <string>
