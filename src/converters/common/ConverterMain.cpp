@@ -9,6 +9,7 @@
 #include "nbcore/base/TException.h"
 #include "nbcore/filehandler/Filer.h"
 #include "nbcore/filehandler/SafeFileWriter.h"
+#include "nbcore/filehandler/StandardDescriptors.h"
 
 namespace nimbrel {
 
@@ -71,6 +72,7 @@ int RunConversion(int (*convert)(int, char**), int argc, char** argv) {
 } // namespace
 
 int RunConverter(int (*convert)(int, char**), int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     KeepRunningWhenWritesFail();
     const int status = RunConversion(convert, argc, argv);
     std::string reason;

@@ -10,6 +10,7 @@
 #include "nbcore/base/StrCase.h"
 #include "nbcore/base/Text.h"
 #include "nbcore/filehandler/SafeFileWriter.h"
+#include "nbcore/filehandler/StandardDescriptors.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ int RunConsole() {
 } // namespace
 
 int main() {
+    nimbrel::OpenClosedStandardDescriptors();
     nimbrel::KeepRunningWhenWritesFail();
     const int status = RunConsole();
     std::string reason;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "nbcore/filehandler/StandardDescriptors.h"
 #include "quillon/adapters/QtUi.h"
 #include "quillon/app/Launcher.h"
 #include "quillon/app/QuillonApplication.h"
@@ -36,6 +37,7 @@ bool DisplayReachable(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    nimbrel::OpenClosedStandardDescriptors();
     if (!DisplayReachable(argc, argv)) {
         std::fprintf(stderr, "Quillon needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set "
                              "(QT_QPA_PLATFORM=offscreen runs it without one).\n");

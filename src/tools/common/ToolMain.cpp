@@ -10,6 +10,7 @@
 #include "nbcore/filehandler/Filer.h"
 #include "nbcore/filehandler/NetworkFiler.h"
 #include "nbcore/filehandler/SafeFileWriter.h"
+#include "nbcore/filehandler/StandardDescriptors.h"
 #include "nbcore/kohonen/KohonenNetwork.h"
 #include "nbcore/nerix/Nerix.h"
 
@@ -75,6 +76,7 @@ int RunJob(int (*job)(int, char**), int argc, char** argv) {
 } // namespace
 
 int RunTool(int (*job)(int, char**), int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     KeepRunningWhenWritesFail();
     const int status = RunJob(job, argc, argv);
     std::string reason;
