@@ -64,19 +64,86 @@ TEST_F(LogAndRun, LogOntoACharacterDeviceIsWrittenInPlace) {
     }
 }
 
-TEST_F(LogAndRun, AFailingLogEndsAScriptWithTheLogError) {
-    if (::geteuid() != 0) GTEST_SKIP() << "making device nodes needs root";
-    const std::string full = dir.File("full");
-    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
-    const std::string script = dir.File("s.txt");
-    WriteFile(script, "create Data alias d inputs 1 outputs 1 rows 2 labels off\ncreate Data alias e inputs 1 "
-                      "outputs 1 rows 2 labels off\n");
-    ASSERT_EQ(interp.ExecuteCommand(Start(full)), 0);
-    EXPECT_EQ(interp.ExecuteCommand("run filename (" + script + ")"), -1);
-    EXPECT_EQ(Error(), "line 1 of file " + script + " Error: cannot write log file " + full +
-                           ": No space left on device; the command was carried out and logging has stopped");
-    EXPECT_TRUE(interp.Seek("d"));  // the command ran; only its log line was lost
-    EXPECT_FALSE(interp.Seek("e")); // the script stopped there
+// A log that fails inside a script stops the logging, never the script: each
+// command keeps its own outcome and the script goes on; the script's reply
+// then says that the log stopped. Logs that fail: a full disk (a full device,
+// root only) and a FIFO whose reader left.
+TEST_F(LogAndRun, AFailingLogStopsTheLoggingButNotTheScript) {
+    const std::string make = "create Data alias d inputs 1 outputs 1 rows 2 labels off\n";
+    const std::string inner = dir.File("inner.txt");
+    WriteFile(inner, make);
+    struct Script {
+        const char* name;
+        std::string text;
+        bool madeE;        // the script ran on to its last line
+        std::string error; // the script's reply before the log failure
+    } scripts[] = {
+        {"AllLinesSucceed", make + "save Data alias d filename (" + dir.File("out.dat") + ")\n" +
+                                "create Data alias e inputs 1 outputs 1 rows 2 labels off\n", true, ""},
+        {"Nested", "run filename (" + inner + ")\ncreate Data alias e inputs 1 outputs 1 rows 2 labels off\n", true, ""},
+        {"ALaterLineFails", make + "destroy nothing\ncreate Data alias e inputs 1 outputs 1 rows 2 labels off\n",
+         false, "line 2 of file " + dir.File("s.txt") + " Error: nothing does not exist"},
+    };
+    struct Log {
+        const char* name;
+        std::string reason;
+    } logs[] = {{"full", "No space left on device"}, {"log.fifo", "Broken pipe"}};
+    for (const Log& l : logs) {
+        const std::string path = dir.File(l.name);
+        const bool fifo = l.reason == "Broken pipe";
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else if (::geteuid() != 0 || ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+            continue;  // making device nodes needs root
+        }
+        for (const Script& s : scripts) {
+            SCOPED_TRACE(std::string(l.name) + " " + s.name);
+            const std::string script = dir.File("s.txt");
+            WriteFile(script, s.text);
+            TInterpreter nb;
+            const int reader = fifo ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            ASSERT_EQ(nb.ExecuteCommand(Start(path)), 0);
+            if (reader >= 0) ::close(reader);
+            EXPECT_EQ(nb.ExecuteCommand("run filename (" + script + ")"), -1);
+            const std::string log = "cannot write log file " + path + ": " + l.reason;
+            EXPECT_EQ(std::string(nb.GetErrorString()),
+                      s.error.empty() ? log + "; the command was carried out and logging has stopped"
+                                      : s.error + "; " + log + "; logging has stopped");
+            EXPECT_TRUE(nb.Seek("d"));
+            EXPECT_EQ(nb.Seek("e"), s.madeE);
+            // Logging has stopped: the next command answers as usual.
+            EXPECT_EQ(nb.ExecuteCommand("query aliasexists d"), 1);
+        }
+    }
+    EXPECT_FALSE(ReadFile(dir.File("out.dat")).empty()) << "the save in the script was not done";
+}
+
+// A save never replaces the file the log is writing, under any name of it:
+// it is refused, and the log goes on.
+TEST_F(LogAndRun, SaveOverTheLogsFileIsRefusedAndTheLogGoesOn) {
+    const std::string log = dir.File("x.log");
+    ASSERT_EQ(interp.ExecuteCommand(Start(log)), 0);
+    const std::string make = "create Data alias d inputs 1 outputs 1 rows 2 labels off";
+    ASSERT_EQ(interp.ExecuteCommand(make), 0);
+    std::string expected = make + "\n";
+    ASSERT_EQ(::symlink("x.log", dir.File("link.log").c_str()), 0);
+    ASSERT_EQ(::link(log.c_str(), dir.File("hard.log").c_str()), 0);
+    for (const std::string& name : {log, dir.File("link.log"), dir.File("hard.log")}) {
+        SCOPED_TRACE(name);
+        const std::string save = "save Data alias d filename (" + name + ")";
+        EXPECT_LT(interp.ExecuteCommand(save), 0);
+        const std::string error = "cannot save to file " + name + ": a log is being written to this file";
+        EXPECT_EQ(Error(), error);
+        expected += save + "\nError: " + error + "\n";
+        EXPECT_EQ(ReadFile(log), expected);
+    }
+    ASSERT_EQ(interp.ExecuteCommand("create MLP alias m inputs 2 layers 3 hidden {2} outputs 1 bias on"), 0);
+    EXPECT_EQ(interp.ExecuteCommand("save MLP alias m filename (" + log + ")"), -1);
+    EXPECT_EQ(Error().rfind("Cannot create file " + log + ": a log is being written to this file", 0), 0u) << Error();
+    ASSERT_EQ(interp.ExecuteCommand("query aliasexists d"), 1);
+    ASSERT_EQ(interp.ExecuteCommand("log stop"), 0);
+    EXPECT_EQ(ReadFile(log).substr(0, expected.size()), expected);
+    EXPECT_TRUE(ReadFile(log).ends_with("query aliasexists d\n#Result: true\n"));
 }
 
 TEST_F(LogAndRun, LogOntoAFifoIsWrittenInPlace) {

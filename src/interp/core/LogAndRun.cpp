@@ -53,6 +53,39 @@ bool TInterpreter::WriteLog(std::string_view line, const std::string& commandWor
     return log_->Flush();
 }
 
+// A log that cannot be written stops the logging, never the work: the
+// command's outcome stands, and a script goes on with each command's own
+// result. The reply of the command given from outside (the script itself,
+// for the commands a script ran) adds the log failure, so that nobody runs
+// the command again and nobody thinks it was logged.
+int TInterpreter::LogCommand(std::string_view line, const std::string& commandWord, int result) {
+    bool logged = false;
+    try {
+        logged = WriteLog(line, commandWord, result);
+    } catch (...) {
+    }
+    if (!logged) {
+        try {
+            const std::string why = log_ ? log_->Reason() : std::string();
+            if (logFailure_.empty())
+                logFailure_ = "cannot write log file " + logName_ + (why.empty() ? "" : ": " + why);
+        } catch (...) {
+        }
+        log_.reset();
+        logging_ = false;
+    }
+    if (runDepth_ > 0 || (logged && logFailure_.empty())) return result;
+    try {
+        const std::string log = logFailure_.empty() ? "cannot write log file " + logName_ : logFailure_;
+        logFailure_.clear();
+        if (result < 0) return Fail((errorText_ ? *errorText_ : std::string()) + "; " + log + "; logging has stopped");
+        return Fail(log + "; the command was carried out and logging has stopped");
+    } catch (...) {
+        logFailure_.clear();
+        return -1;
+    }
+}
+
 int TInterpreter::Log(std::string_view line) {
     if (ContainsText(line, "start")) {
         std::string name;

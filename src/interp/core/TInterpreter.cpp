@@ -59,28 +59,7 @@ int TInterpreter::ExecuteCommand(std::string_view line) {
     }
     // A line with a NUL ran nothing, and "run" would refuse a log holding it.
     if (hasNul) return result;
-    bool logged = false;
-    try {
-        logged = WriteLog(line, word, result);
-    } catch (...) {
-    }
-    if (!logged) {
-        // Whatever the command did stands; its reply says so, and that the
-        // log stopped, so that nobody runs it again.
-        try {
-            const std::string why = log_ ? log_->Reason() : std::string();
-            const std::string log = "cannot write log file " + logName_ + (why.empty() ? "" : ": " + why);
-            if (result < 0)
-                result = Fail((errorText_ ? *errorText_ : std::string()) + "; " + log + "; logging has stopped");
-            else
-                result = Fail(log + "; the command was carried out and logging has stopped");
-        } catch (...) {
-            result = -1;
-        }
-        log_.reset();
-        logging_ = false;
-    }
-    return result;
+    return LogCommand(line, word, result);
 }
 
 int TInterpreter::Dispatch(std::string_view line, const std::string& word) {

@@ -144,12 +144,16 @@ private:
     // Writes the command and its reply to the log and flushes it; false when
     // the log could not be written (log_ then holds the reason).
     bool WriteLog(std::string_view line, const std::string& commandWord, int result);
+    // Logs a finished command; the command's result, or the failure of the
+    // log added to its reply (see LogAndRun.cpp).
+    int LogCommand(std::string_view line, const std::string& commandWord, int result);
 
     std::optional<std::string> errorText_;
     std::optional<std::string> resultText_;
     std::unique_ptr<SafeFileWriter> log_; // opened and written as saves are
     std::string logName_; // as "log start" named it, for the error texts
     bool logging_ = false;
+    std::string logFailure_; // why the log stopped inside a script, until the script's reply says so
     int runDepth_ = 0;
 };
 
