@@ -264,12 +264,13 @@ TEST(TrainerSettings, RatesReachTheRecordAsWritten) {
         const char* word;
         double written;
         const char* text;
+        bool sixDecimals;  // the six-decimal text reads back as the number written
     };
     const Case cases[] = {
-        {"0.1", 0.1, "0.100000"},           {"0.005", 0.005, "0.005000"},
-        {"0.3", 0.3, "0.300000"},           {"1e-7", 1e-7, "0.000000"},
-        {"0.123456789", 0.123456789, "0.123457"}, {"2.5", 2.5, "2.500000"},
-        {"0", 0.0, "0.000000"},             {"-0", 0.0, "-0.000000"},
+        {"0.1", 0.1, "0.100000", true},           {"0.005", 0.005, "0.005000", true},
+        {"0.3", 0.3, "0.300000", true},           {"1e-7", 1e-7, "0.000000", false},
+        {"0.123456789", 0.123456789, "0.123457", false}, {"2.5", 2.5, "2.500000", true},
+        {"0", 0.0, "0.000000", true},             {"-0", 0.0, "-0.000000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -286,6 +287,9 @@ TEST(TrainerSettings, RatesReachTheRecordAsWritten) {
                                           &lwf.DerefThrow("FORGETTINGRATE"), &lwf.DerefThrow("LEARNINGRATE")}) {
             EXPECT_EQ(field->Number(), c.written);
             EXPECT_EQ(field->Head(), c.text);
+            // Rates of six decimals or fewer reach the trainer as the six-decimal
+            // text did, so the tool trains as it always did.
+            if (c.sixDecimals) EXPECT_EQ(field->Number(), str2doubleThrow(field->Head()));
         }
     }
     // The defaults are the decimals 0.5, 0.5 and 0.005.
