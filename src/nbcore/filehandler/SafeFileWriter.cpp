@@ -28,6 +28,8 @@ using detail::CopyFlags;
 using detail::DescriptorNamed;
 using detail::DirOf;
 using detail::ErrorText;
+using detail::FolderLinksAllowed;
+using detail::kMaxLinks;
 using detail::FolderIsAppendOnly;
 using detail::RegisterPending;
 using detail::SignalBlock;
@@ -41,7 +43,6 @@ using detail::WriteAll;
 namespace {
 
 constexpr size_t kBufferSize = size_t{1} << 18;
-constexpr int kMaxLinks = 40;  // as the kernel's own limit on link chains
 
 std::atomic<bool> g_unnamedAllowed{true};
 
@@ -203,6 +204,9 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
             exists = true;
             return OpenDescriptor(descriptor, path);
         }
+        // Links on the way to the folder are the kernel's to follow, but not
+        // one that its protections would refuse.
+        if (!FolderLinksAllowed(DirOf(path))) return Fail(target, ErrorText(EACCES));
         if (::lstat(path.c_str(), &st) != 0) {
             if (errno != ENOENT) return Fail(path, ErrorText(errno));
             break;

@@ -158,6 +158,32 @@ TEST_F(SharedFolder, PlantedLinksAndFilesAreRefusedAsTheKernelWould) {
              return link("a", "b", 0)(t);
          },
          false, "precious"},
+        // A link on the way to the folder, followed by the kernel.
+        {"OthersLinkAsAFolderOnTheWay", 01777, 0,
+         [&](const fs::path& t) {
+             fs::create_directory(t.parent_path() / "v");
+             WriteFile((t.parent_path() / "v" / "precious").string(), "victim");
+             link("d", "../v", kOther)(t);
+             return (t / "d" / "precious").string();
+         },
+         false, "v/precious"},
+        {"OwnLinkAsAFolderOnTheWay", 01777, 0,
+         [&](const fs::path& t) {
+             fs::create_directory(t.parent_path() / "v");
+             WriteFile((t.parent_path() / "v" / "precious").string(), "victim");
+             link("d", "../v", 0)(t);
+             return (t / "d" / "precious").string();
+         },
+         true, "v/precious"},
+        {"OwnLinkToAFolderThroughOthersLink", 01777, 0,
+         [&](const fs::path& t) {
+             fs::create_directory(t.parent_path() / "v");
+             WriteFile((t.parent_path() / "v" / "precious").string(), "victim");
+             link("d", "../v", kOther)(t);
+             fs::create_directory_symlink("t/d", t.parent_path() / "mine");
+             return (t.parent_path() / "mine" / "precious").string();
+         },
+         false, "v/precious"},
         {"OthersFile", 01777, 0, file(kOther), false, "t/y.dat"},
         {"FileOfTheFolderOwner", 01777, kFolderOwner, file(kFolderOwner), true, "t/y.dat"},
         {"OwnFile", 01777, 0, file(0), true, "t/y.dat"},
@@ -174,6 +200,8 @@ TEST_F(SharedFolder, PlantedLinksAndFilesAreRefusedAsTheKernelWould) {
             SCOPED_TRACE(std::string(c.name) + (streaming ? " (log)" : ""));
             const fs::path t = dir / "t";
             fs::remove_all(t);
+            fs::remove_all(dir / "v");
+            fs::remove(dir / "mine");
             fs::create_directory(t);
             ASSERT_EQ(::chown(t.c_str(), c.folderOwner, c.folderOwner), 0);
             ::chmod(t.c_str(), c.folderMode);
