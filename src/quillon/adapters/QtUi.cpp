@@ -102,7 +102,7 @@ void QtUi::ShowModeless(QWidget* form) {
     form->activateWindow();
 }
 
-void QtUi::ViewFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool QtUi::ViewFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 void QtUi::SetHelpFile(const QString& name) { helpFile_ = name; }
 

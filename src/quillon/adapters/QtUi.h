@@ -23,7 +23,7 @@ public:
     std::optional<QString> SaveFileAsChosen(QWidget* owner, const QString& filter) override;
     void ShowModal(QWidget* form) override;
     void ShowModeless(QWidget* form) override;
-    void ViewFile(const QString& path) override;
+    bool ViewFile(const QString& path) override;
     void SetHelpFile(const QString& name) override;
     QString HelpFile() const override;
     void HelpContents() override;

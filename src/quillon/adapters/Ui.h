@@ -39,8 +39,9 @@ public:
     // Shows a form without waiting (raised when it is already shown).
     virtual void ShowModeless(QWidget* form) = 0;
 
-    // Shows a file with the desktop's opener for its kind; failures are not reported.
-    virtual void ViewFile(const QString& path) = 0;
+    // Shows a file with the desktop's opener for its kind; false when no
+    // program could be started to open it.
+    virtual bool ViewFile(const QString& path) = 0;
 
     // The application's help file and its contents page.
     virtual void SetHelpFile(const QString& name) = 0;

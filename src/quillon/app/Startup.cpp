@@ -100,6 +100,7 @@ void Application::OpenMLP() {
     w.LockBPTrainControls();
     w.LockGATrainControls();
     w.LockRecallControls();
+    w.OfferControls();
     context_.ui.ShowModeless(&w);
 }
 
@@ -110,6 +111,7 @@ void Application::OpenNerix() {
     w.LockRecallControls();
     w.LockRulesControls();
     w.UnlockCreateControls();
+    w.OfferControls();
     context_.ui.ShowModeless(&w);
 }
 

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "quillon/windows/IntegerEdit.h"
 #include "quillon/windows/WindowKit.h"
 
 namespace quillon {
@@ -25,6 +26,8 @@ GAPage::GAPage(const GAPageSpec& spec, QWidget* parent) : QWidget(parent), spec_
     EdtMutation = MakeEdit(spec.mutation, QStringLiteral("0.01"));
     EdtMinWeight = MakeEdit(spec.minWeight);
     EdtMaxWeight = MakeEdit(spec.maxWeight);
+    // Before the windows connect their checks, which empty a non-integer.
+    KeepWithinInteger({EdtGenerations, EdtPopulation});
     auto* grid = new QGridLayout;
     AddRow(grid, 0, QStringLiteral("Generations:"), EdtGenerations);
     AddRow(grid, 1, QStringLiteral("Terminating Error:"), EdtTerminating);
@@ -50,6 +53,7 @@ GAPage::GAPage(const GAPageSpec& spec, QWidget* parent) : QWidget(parent), spec_
     RdoUniform = MakeRadio("RdoUniform", QStringLiteral("Uniform"));
     RdoNPoint = MakeRadio("RdoNPoint", QStringLiteral("n-Point"));
     EdtPoints = MakeEdit(spec.points);
+    KeepWithinInteger({EdtPoints});
     Rdo1Point->setChecked(true);
     crossoverLayout->addWidget(Rdo1Point, 0, 0);
     crossoverLayout->addWidget(RdoUniform, 1, 0);

@@ -45,6 +45,7 @@ public:
     // Edits writable and options enabled; Train and View Training stay as they are.
     void Unlock();
     // The values the page is made with; options unchecked, result "None".
+    // Generations, population and points keep within what an int holds.
     void Clear();
     GAControls Controls() const;
 

@@ -56,6 +56,8 @@ void Tfwrdfrm::Create() {
     ForgetNetworkFile(networkFileName_, QStringLiteral("MLP"));
     for (int size : sizes) complete = complete && size != 0;
     if (!complete || Engine().CreateMLPNetwork(kNetwork, layerCount, sizes, bias) < 0) {
+        // A count that could not be read has said so on the status line.
+        if (complete) Status(QStringLiteral("MLP Network NOT Created"));
         Message(QStringLiteral("MLP Network NOT Created"));
         // The old network went first: nothing is left to train, recall or save.
         ForgetNetwork();
@@ -83,6 +85,7 @@ void Tfwrdfrm::LoadNetwork() {
     ClearResults();
     if (Engine().LoadMLPNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
+        Status(QStringLiteral("Error! MLP Network Not Loaded."));
         ForgetNetwork();
         return;
     }
@@ -222,13 +225,17 @@ void Tfwrdfrm::TrainBackPropagation() {
     request.trainer = kBPTrainer;
     request.data = kTrainingData;
     if (!ReadEpochSettings(EdtEpochs, EdtLearningRate, EdtMomentum, EdtTerminating, request)) {
-        Message(QStringLiteral("Error! One of the MLP training parameters is missing."));
+        const QString missing = QStringLiteral("Error! One of the MLP training parameters is missing.");
+        Status(missing);
+        Message(missing);
         return;
     }
     if (trainingActive_) return;
     trainingActive_ = true;
     FlagReset active(trainingActive_);
     ControlHourglass hourglass(BtnTrain);
+    // What would replace the network under the training is not offered meanwhile.
+    OfferControls();
     request.startError = 50.0;
 
     if (BPtrainFile2->text() == QStringLiteral("None")) LoadTrainingData();
@@ -239,6 +246,10 @@ void Tfwrdfrm::TrainBackPropagation() {
     // A failed epoch ends the loop with the window's own message only.
     const EpochOutcome outcome =
         RunEpochs(Engine(), Desktop(), request, view, stopTraining_, trainedSinceGA_, [] {});
+    if (trainLockPending_) {
+        trainLockPending_ = false;
+        BtnTrain->setEnabled(false);
+    }
     if (outcome.allRan && outcome.lastResult >= 0) {
         Status(QStringLiteral("MLP BackPropagation Training Completed"));
         Message(QStringLiteral("MLP BackPropagation Training Completed"));
@@ -252,7 +263,9 @@ void Tfwrdfrm::TrainGenetic() {
     const GAControls controls = gaPage_->Controls();
     GASettings settings;
     if (!ReadGASettings(controls, settings)) {
-        Message(QStringLiteral("Error! One of the GA training parameters is missing."));
+        const QString missing = QStringLiteral("Error! One of the GA training parameters is missing.");
+        Status(missing);
+        Message(missing);
         return;
     }
     if (trainingActive_) return;
@@ -290,7 +303,7 @@ void Tfwrdfrm::Recall() {
         return;
     }
     Status(QStringLiteral("MLP Recall Successful"));
-    BtnViewRecall->setEnabled(true);
+    SetEnabled({BtnViewRecall, BtnViewOutput}, true);
     SetEnabled({MnuViewRecall, MnuViewOutput}, true);
     Message(QStringLiteral("MLP Recall Successful"));
 }

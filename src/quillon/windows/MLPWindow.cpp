@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "quillon/adapters/FileNames.h"
 #include "quillon/windows/IntegerEdit.h"
 
 namespace quillon {
@@ -322,9 +323,13 @@ void Tfwrdfrm::UnlockCreateControls() {
 
 void Tfwrdfrm::LockBPTrainControls() {
     SetReadOnly({EdtLearningRate, EdtMomentum, EdtEpochs, EdtTerminating, EdtDecay}, true);
-    SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, false);
-    // The Train menu offers what the page's buttons offer.
-    SetEnabled({MnuBackPropagation, MnuViewTraining}, false);
+    SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnViewTrainingFile}, false);
+    // Esc on Train is the only way to stop a running training: the button
+    // is locked once that training has ended.
+    if (trainingActive_)
+        trainLockPending_ = true;
+    else
+        BtnTrain->setEnabled(false);
 }
 
 void Tfwrdfrm::UnlockBPTrainControls() {
@@ -388,11 +393,52 @@ void Tfwrdfrm::LocalCloseNetwork() {
     LockRecallControls();
 }
 
+// ---- what is offered
+
+void Tfwrdfrm::TakeBackControls() {
+    NB3Lib& engine = Engine();
+    MLPStructure network;
+    const bool held = engine.QueryMLPStructure(kNetwork, network) == SUCCESS;
+    const bool training = trainingActive_;
+    const bool trainingReady =
+        held && trainingFile_.Shown() && DataReady(engine, kTrainingData, network.inputs, network.outputs);
+    // Back-propagation goes on with the trainer made for this network.
+    const bool trainer = remakeBPTrainer_ || engine.AliasExists(kBPTrainer);
+    const bool recallReady = held && !EdtRecallFilename->text().isEmpty() && !EdtOutputFilename->text().isEmpty() &&
+                             DataReady(engine, kRecallData, network.inputs);
+
+    // A running training owns the network: the Create page is held meanwhile
+    // (its controls keep their own state for after), and nothing is loaded.
+    BtnCreate->parentWidget()->setEnabled(!training);
+    MnuLoadNetwork->setEnabled(!training);
+    TakeBack({MnuSave, MnuSaveAs, MnuLoadTraining}, held);
+    TakeBack({BtnViewNetwork},
+             Viewable(windowTitle() == QStringLiteral("MLP ") + networkFileName_, networkFileName_));
+    // Train stays while its training runs, so Esc can reach it.
+    TakeBack({BtnTrain}, training || (trainingReady && trainer));
+    TakeBack({BtnGATrain}, trainingReady);
+    TakeBack({BtnViewTrainingFile, BtnViewTraining},
+             Viewable(BPtrainFile2->text() == trainingDialog_.Last(), trainingDialog_.Last()));
+    TakeBack({BtnRecall}, recallReady);
+    TakeBack({BtnViewOutput}, Viewable(!EdtOutputFilename->text().isEmpty(),
+                                       WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));
+
+    Follow(MnuCreateNetwork, BtnCreate);
+    Follow(MnuViewNetwork, BtnViewNetwork);
+    Follow(MnuBackPropagation, BtnTrain);
+    Follow(MnuGeneticAlgorithm, BtnGATrain);
+    Follow(MnuViewTraining, BtnViewTrainingFile);
+    Follow(MnuLoadRecall, BtnOpenRecall);
+    Follow(MnuSaveOutput, BtnOpenOutput);
+    Follow(MnuRecall, BtnRecall);
+    Follow(MnuViewRecall, BtnViewRecall);
+    Follow(MnuViewOutput, BtnViewOutput);
+}
+
 // ---- edit checks
 
 void Tfwrdfrm::ConnectChecks() {
-    KeepWithinInteger({BPinputs, BPoutputs, layer1node, layerNnum, EdtEpochs, EdtMLPpopGA, EdtMLPgenerations,
-                       EdtMLPnpointGA});
+    KeepWithinInteger({BPinputs, BPoutputs, layer1node, layerNnum, EdtEpochs});
     for (QLineEdit* edit : layerNnode) KeepWithinInteger({edit});
     Changed(BPinputs,
             [this] { CheckIntegerEdit(BPinputs, QStringLiteral("Error! Number of inputs must be a positive integer")); });
@@ -457,7 +503,7 @@ void Tfwrdfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
 // ---- events of the window
 
 void Tfwrdfrm::closeEvent(QCloseEvent* event) {
-    RunGuarded(Desktop(), this, [this] { CloseWindow(); });
+    RunEvent([this] { CloseWindow(); });
     event->accept();
 }
 

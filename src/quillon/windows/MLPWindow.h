@@ -134,6 +134,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void TakeBackControls() override;
 
 private:
     void BuildCreatePage();
@@ -182,6 +183,9 @@ private:
     TrainingFile trainingFile_;
     RecallPage* recallPage_ = nullptr;
     bool trainingActive_ = false;
+    // The launcher locked the training controls while a training ran: Train
+    // stays offered for Esc until that training ends.
+    bool trainLockPending_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;
     GATrainerMemory gaMemory_;

@@ -6,6 +6,7 @@
 
 #include "quillon/adapters/Text.h"
 #include "quillon/client/NumberText.h"
+#include "quillon/windows/IntegerEdit.h"
 #include "quillon/windows/WindowKit.h"
 
 namespace quillon {
@@ -48,6 +49,8 @@ void MFCountEditor::AddEdit(int index, const QString& text) {
     auto* edit = MakeEdit("", text, area_);
     edit->setObjectName(prefix_ + QString::number(index));
     edit->setGeometry(45 * index, 90, 40, 50);
+    // A digit past what an int holds is taken back, not turned into "2".
+    KeepWithinInteger({edit});
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChanged(edit); });
     edits_.push_back(edit);
     auto* label = new QLabel(prefix_ + QString::number(index), area_);

@@ -116,9 +116,11 @@ void Tnerixfrm::LoadNetwork() {
     setWindowTitle(QStringLiteral("Nerix"));
     // The old network's training results go with it, whether or not the file loads.
     ClearResults();
+    const QString notLoaded = QStringLiteral("Nerix Network NOT Loaded");
     if (Engine().LoadNerixNetwork(kNetwork, ToStd(*file)) < 0) {
         ShowEngineError();
         ForgetNetwork();
+        Status(notLoaded);
         return;
     }
     // A network of another kind is refused before it names the window.
@@ -126,6 +128,7 @@ void Tnerixfrm::LoadNetwork() {
     if (Engine().QueryNerixStructure(kNetwork, structure) != SUCCESS) {
         Message(QStringLiteral("Error! Not a Nerix network"));
         ForgetNetwork();
+        Status(notLoaded);
         return;
     }
     networkFileName_ = *file;
@@ -198,7 +201,12 @@ void Tnerixfrm::Save() {
         SaveAs();
         return;
     }
-    if (Engine().SaveNerixNetwork(kNetwork, ToStd(networkFileName_)) < 0) ShowEngineError();
+    if (Engine().SaveNerixNetwork(kNetwork, ToStd(networkFileName_)) < 0) {
+        ShowEngineError();
+        Status(QStringLiteral("Nerix Network NOT Saved"));
+    } else {
+        Status(QStringLiteral("Nerix Network Saved"));
+    }
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
 }
@@ -210,8 +218,10 @@ void Tnerixfrm::SaveAs() {
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
     if (Engine().SaveNerixNetwork(kNetwork, ToStd(name)) < 0) {
         ShowEngineError();
+        Status(QStringLiteral("Nerix Network NOT Saved"));
         return;
     }
+    Status(QStringLiteral("Nerix Network Saved"));
     networkFileName_ = name;
     setWindowTitle(QStringLiteral("Nerix ") + networkFileName_);
     BtnViewNetwork->setEnabled(true);
@@ -318,6 +328,8 @@ void Tnerixfrm::Recall() {
         return;
     }
     Status(QStringLiteral("Nerix Recall Successful"));
+    // The output file is there to be viewed now.
+    BtnViewOutput->setEnabled(true);
     Message(QStringLiteral("Nerix Recall Successful"));
 }
 
@@ -335,7 +347,9 @@ void Tnerixfrm::LoadRecallData() {
     }
     EdtRecallNerix->setText(*file);
     Status(QStringLiteral("Nerix Recall File Loaded"));
+    // The view-recall button with its menu item (Recall waits for an output file too).
     SetEnabled({MnuViewRecall, MnuRecall}, true);
+    BtnViewRecall->setEnabled(true);
 }
 
 void Tnerixfrm::OpenRecallButton() {
@@ -347,7 +361,9 @@ void Tnerixfrm::OpenRecallButton() {
 
 void Tnerixfrm::ChooseOutputFile() {
     const auto file = outputDialog_.Save(Desktop(), this, kOutputFilter);
-    if (file) EdtOutputNerix->setText(*file);
+    if (!file) return;
+    EdtOutputNerix->setText(*file);
+    Status(QStringLiteral("Nerix Output File Chosen"));
 }
 
 void Tnerixfrm::OutputButton() {
@@ -398,6 +414,7 @@ void Tnerixfrm::ResetState() {
 void Tnerixfrm::ResetMenusAndFlags() {
     DisableNetworkMenus();
     rulesLoaded_ = recallFileChosen_ = outputFileChosen_ = false;
+    labelsFit_.reset();
     // The trainers these describe are gone.
     remakeBPTrainer_ = trainedSinceGA_ = false;
     gaMemory_ = GATrainerMemory();

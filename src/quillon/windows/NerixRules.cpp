@@ -8,10 +8,14 @@ namespace quillon {
 
 void Tnerixfrm::Label() {
     DestroyIfExists(kLabels);
+    labelsFit_.reset();
+    NerixStructure network;
     if (Engine().LabelNerixNetwork(kNetwork, kLabels) != SUCCESS) {
         ShowEngineError();
+        Status(QStringLiteral("Nerix Label NOT Successful"));
         return;
     }
+    if (Engine().QueryNerixStructure(kNetwork, network) == SUCCESS) labelsFit_ = LabelCounts(network);
     Message(QStringLiteral("Label Successful"));
     Status(QStringLiteral("Nerix Label Successful"));
     SetEnabled({BtnExtractRules, EdtThresIn, EdtThresOut, BtnOpenLabel}, true);
@@ -21,15 +25,40 @@ void Tnerixfrm::Label() {
 void Tnerixfrm::LoadLabelFile() {
     if (const auto file = labelOpenDialog_.Open(Desktop(), this, kLabelFilter)) {
         DestroyIfExists(kLabels);
+        labelsFit_.reset();
         if (Engine().LoadNerixLabels(kLabels, ToStd(*file)) < 0) {
             ShowEngineError();
+            // The label set shown before went with its alias.
+            EdtLabelFile->clear();
+            Status(QStringLiteral("Nerix Label File NOT Loaded"));
         } else {
             EdtLabelFile->setText(*file);
+            // Saving the labels, from the menu and its picture button alike.
             SetEnabled({MnuSaveAsLabel, MnuViewLabel}, true);
+            BtnOpenLabel->setEnabled(true);
+            TryLabelsOnNetwork();
         }
     }
     SetEnabled({BtnViewLabel, BtnExtractRules, EdtThresIn, EdtThresOut}, true);
     BtnLabelNerix->setEnabled(false);
+}
+
+void Tnerixfrm::TryLabelsOnNetwork() {
+    // The engine compares labels with a network only as it extracts: a trial
+    // extraction, whose rules are dropped at once, tells whether they fit.
+    NerixStructure network;
+    bool fits = false;
+    if (Engine().QueryNerixStructure(kNetwork, network) == SUCCESS) {
+        DestroyIfExists(kLabelTrial);
+        fits = Engine().ExtractRules(kNetwork, kLabels, kLabelTrial, 1.0, 1.0) == SUCCESS;
+        DestroyIfExists(kLabelTrial);
+    }
+    if (fits) {
+        labelsFit_ = LabelCounts(network);
+        Status(QStringLiteral("Nerix Label File Loaded"));
+    } else {
+        Status(QStringLiteral("Nerix Label File Loaded: its labels do not fit the network"));
+    }
 }
 
 void Tnerixfrm::SaveLabelFile() {
@@ -39,19 +68,31 @@ void Tnerixfrm::SaveLabelFile() {
     const QString name = labelSaveDialog_.Last();
     if (Engine().SaveNerixLabels(kLabels, ToStd(name)) < 0) {
         ShowEngineError();
+        Status(QStringLiteral("Nerix Label File NOT Saved"));
         return;
     }
     EdtLabelFile->setText(name);
     BtnViewLabel->setEnabled(true);
+    Status(QStringLiteral("Nerix Label File Saved"));
 }
 
 void Tnerixfrm::ExtractRules() {
+    const QString failed = QStringLiteral("Rule Extraction NOT Successful");
+    // Both thresholds are read before anything goes: a typo leaves the rules held.
+    double thresholdIn = 0.0, thresholdOut = 0.0;
+    try {
+        thresholdIn = ParseReal(ToStd(EdtThresIn->text()));
+        thresholdOut = ParseReal(ToStd(EdtThresOut->text()));
+    } catch (const ConversionError& e) {
+        Message(QString::fromUtf8(e.what()));
+        Status(failed);
+        return;
+    }
     DestroyIfExists(kRules);
-    const double thresholdIn = ParseReal(ToStd(EdtThresIn->text()));
-    const double thresholdOut = ParseReal(ToStd(EdtThresOut->text()));
     if (Engine().ExtractRules(kNetwork, kLabels, kRules, thresholdIn, thresholdOut) != SUCCESS) {
         ShowEngineError();
-        Message(QStringLiteral("Rule Extraction NOT Successful"));
+        Status(failed);
+        Message(failed);
         return;
     }
     MnuSaveAsRule->setEnabled(true);
@@ -65,7 +106,12 @@ void Tnerixfrm::SaveRules() {
     if (const auto file = ruleSaveDialog_.Save(Desktop(), this, kRuleSaveFilter)) {
         ruleSaveDialog_.Complete(QStringLiteral(".rul"));
         const QString name = ruleSaveDialog_.Last();
-        if (Engine().SaveFuzzyRules(kRules, ToStd(name)) < 0) ShowEngineError();
+        if (Engine().SaveFuzzyRules(kRules, ToStd(name)) < 0) {
+            ShowEngineError();
+            Status(QStringLiteral("Nerix Rules NOT Saved"));
+        } else {
+            Status(QStringLiteral("Nerix Rules Saved"));
+        }
     }
     MnuViewRule->setEnabled(true);
     rulesSaved_ = true;
@@ -83,10 +129,12 @@ void Tnerixfrm::LoadRules() {
         SetEnabled({BtnInsertRules, ViewInRulesBtn, BtnSaveRules}, false);
         MnuSaveAsRule->setEnabled(false);
         rulesLoaded_ = false;
+        Status(QStringLiteral("Nerix Rules NOT Loaded"));
         return;
     }
     SetEnabled({BtnInsertRules, ViewInRulesBtn}, true);
     rulesLoaded_ = true;
+    Status(QStringLiteral("Nerix Rules Loaded"));
 }
 
 void Tnerixfrm::InsertRules() {
@@ -111,8 +159,10 @@ void Tnerixfrm::InsertRules() {
         ForgetNetwork();
         return;
     }
-    // A trainer made for the old network would bring its shape back; the
-    // results shown are the old network's.
+    // Another network: no file holds it, so Save asks for a name. A trainer
+    // made for the old network would bring its shape back; the results shown
+    // are the old network's.
+    ForgetNetworkFile(networkFileName_, QStringLiteral("Nerix"));
     DestroyIfExists(kGATrainer);
     gaMemory_ = GATrainerMemory();
     ClearResults();
@@ -135,13 +185,19 @@ void Tnerixfrm::ViewOpenedLabel() {
 }
 
 void Tnerixfrm::ViewSavedRules() {
-    if (rulesSaved_ && !ruleSaveDialog_.Last().isEmpty()) Desktop().ViewFile(ruleSaveDialog_.Last());
-    Status(QStringLiteral("Nerix Rules Viewed"));
+    const QString viewed = QStringLiteral("Nerix Rules Viewed");
+    if (rulesSaved_ && !ruleSaveDialog_.Last().isEmpty())
+        View(ruleSaveDialog_.Last(), viewed);
+    else
+        Status(viewed);
 }
 
 void Tnerixfrm::ViewLoadedRules() {
-    if (rulesLoaded_ && !ruleOpenDialog_.Last().isEmpty()) Desktop().ViewFile(ruleOpenDialog_.Last());
-    Status(QStringLiteral("Nerix Rules Viewed"));
+    const QString viewed = QStringLiteral("Nerix Rules Viewed");
+    if (rulesLoaded_ && !ruleOpenDialog_.Last().isEmpty())
+        View(ruleOpenDialog_.Last(), viewed);
+    else
+        Status(viewed);
 }
 
 } // namespace quillon

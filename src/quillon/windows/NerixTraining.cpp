@@ -7,13 +7,14 @@
 
 namespace quillon {
 
-
 void Tnerixfrm::TrainBackPropagation() {
     EpochRequest request;
     request.trainer = kBPTrainer;
     request.data = kTrainingData;
     if (!ReadEpochSettings(EdtEpochsNerix, EdtLearningRateNerix, EdtMomentumNerix, EdtTerminatingNerix, request)) {
-        Message(QStringLiteral("Error! One or more missing Nerix Training Parameters"));
+        const QString missing = QStringLiteral("Error! One or more missing Nerix Training Parameters");
+        Status(missing);
+        Message(missing);
         // The flag of a training that runs stays: that training clears it.
         return;
     }
@@ -21,6 +22,8 @@ void Tnerixfrm::TrainBackPropagation() {
     trainingActive_ = true;
     FlagReset active(trainingActive_);
     ControlHourglass hourglass(BtnTrain);
+    // What would replace the network under the training is not offered meanwhile.
+    OfferControls();
     request.startError = 3.0;
 
     if (LblTrainName->text() == QStringLiteral("None")) LoadTrainingData();
@@ -36,6 +39,10 @@ void Tnerixfrm::TrainBackPropagation() {
         ShowEngineError();
         Message(QStringLiteral("Training UnSuccessful"));
     });
+    if (trainLockPending_) {
+        trainLockPending_ = false;
+        BtnTrain->setEnabled(false);
+    }
     if (outcome.allRan) {
         Status(QStringLiteral("Nerix Training Completed"));
         Message(QStringLiteral("Nerix Training Successful"));
@@ -49,7 +56,9 @@ void Tnerixfrm::TrainGenetic() {
     const GAControls controls = gaPage_->Controls();
     GASettings settings;
     if (!ReadGASettings(controls, settings)) {
-        Message(QStringLiteral("Error! One or more missing GA training parameters"));
+        const QString missing = QStringLiteral("Error! One or more missing GA training parameters");
+        Status(missing);
+        Message(missing);
         return;
     }
     if (trainingActive_) return;
@@ -60,8 +69,10 @@ void Tnerixfrm::TrainGenetic() {
     // A training that did not run is not reported as completed: the engine's
     // error text says why.
     if (!RunGA(Engine(), controls, settings, kGATrainer, kNetwork, kTrainingData, gaMemory_, trainedSinceGA_,
-               LblTrainingError, [this] { ShowEngineError(); }))
+               LblTrainingError, [this] { ShowEngineError(); })) {
+        Status(QStringLiteral("Nerix GA Training NOT Completed"));
         return;
+    }
     remakeBPTrainer_ = true;
     Status(QStringLiteral("Nerix GA Training Completed"));
     Message(QStringLiteral("Nerix GA Training Completed"));

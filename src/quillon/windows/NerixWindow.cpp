@@ -356,9 +356,13 @@ void Tnerixfrm::UnlockCreateControls() {
 
 void Tnerixfrm::LockBPTrainControls() {
     SetReadOnly({EdtLearningRateNerix, EdtMomentumNerix, EdtEpochsNerix, EdtTerminatingNerix}, true);
-    SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, false);
-    // The Train menu offers what the page's buttons offer.
-    SetEnabled({MnuBackPropagation, MnuViewTraining}, false);
+    SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnViewTrainingFile}, false);
+    // Esc on Train is the only way to stop a running training: the button
+    // is locked once that training has ended.
+    if (trainingActive_)
+        trainLockPending_ = true;
+    else
+        BtnTrain->setEnabled(false);
 }
 
 void Tnerixfrm::UnlockBPTrainControls() {
@@ -431,7 +435,7 @@ void Tnerixfrm::ClearRulesControls() {
 // ---- edit checks
 
 void Tnerixfrm::ConnectChecks() {
-    KeepWithinInteger({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtEpochsNerix, EdtNerixPopSize});
+    KeepWithinInteger({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules, EdtEpochsNerix});
     Changed(EdtInputs, [this] {
         DropEditedCounts(EdtInputs, inputMFsEdited_, inputsValid_, conditionCounts_);
         if (createdOnce_) {
@@ -467,9 +471,12 @@ void Tnerixfrm::ConnectChecks() {
         CheckCountEdit(EdtEpochsNerix, 1, QStringLiteral("Epochs need to be >= 1"), QStringLiteral("1"), false);
         BtnTrain->setEnabled(true);
     });
-    Changed(EdtNerixPopSize, [this] {
-        if (!IsIntegerText(EdtNerixPopSize->text())) EdtNerixPopSize->clear();
-    });
+    // The GA page's integers, as the MLP window's: a text that is not one is emptied.
+    for (QLineEdit* edit : {EdtNerixPopSize, EdtNerixGenerations, EdtNerixGAPointN}) {
+        Changed(edit, [edit] {
+            if (!IsIntegerText(edit->text())) edit->clear();
+        });
+    }
     Changed(EdtMomentumNerix, [this] { CheckMomentumEdit(EdtMomentumNerix); });
     Changed(EdtLearningRateNerix,
             [this] { CheckRealEdit(EdtLearningRateNerix, QStringLiteral("Learning Rate should be a Floating Point")); });
@@ -526,7 +533,7 @@ void Tnerixfrm::UpdateEditorButtons() {
 // ---- events of the window
 
 void Tnerixfrm::closeEvent(QCloseEvent* event) {
-    RunGuarded(Desktop(), this, [this] { CloseAll(); });
+    RunEvent([this] { CloseAll(); });
     event->accept();
 }
 

@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "quillon/windows/EpochLoop.h"
@@ -40,6 +42,9 @@ public:
     static constexpr const char* kOutput = "OutputDataSet";
     // Rule insertion builds its network here first; it exists only during an insertion.
     static constexpr const char* kInserted = "TheNerixInserted";
+    // A trial extraction tells whether loaded labels fit the network; its
+    // rules exist only during the trial.
+    static constexpr const char* kLabelTrial = "NerixLabelTrial";
 
     explicit Tnerixfrm(Context& context, QWidget* parent = nullptr);
 
@@ -169,6 +174,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void TakeBackControls() override;
 
 private:
     void BuildCreatePage();
@@ -222,6 +228,9 @@ private:
     void ChooseOutputFile();
     void OutputButton();
     // Labels and rules.
+    static std::array<int, 4> LabelCounts(const NerixStructure& network);
+    // After labels were loaded: whether they fit the network held.
+    void TryLabelsOnNetwork();
     void Label();
     void LoadLabelFile();
     void SaveLabelFile();
@@ -248,6 +257,9 @@ private:
     TrainingFile trainingFile_;
     RecallPage* recallPage_ = nullptr;
     bool trainingActive_ = false;
+    // The launcher locked the training controls while a training ran: Train
+    // stays offered for Esc until that training ends.
+    bool trainLockPending_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;
     GATrainerMemory gaMemory_;
@@ -262,6 +274,10 @@ private:
     bool outputFileChosen_ = false;
     bool rulesSaved_ = false;
     bool rulesLoaded_ = false;
+    // The variable and membership-function counts of the network the label
+    // set was made for or found to fit (as the engine compares them); empty
+    // when no label set is known to fit any.
+    std::optional<std::array<int, 4>> labelsFit_;
 
     DialogMemory networkDialog_;
     DialogMemory trainingDialog_;

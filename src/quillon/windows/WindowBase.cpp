@@ -1,9 +1,11 @@
 #include "quillon/windows/WindowBase.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 #include "quillon/adapters/Text.h"
+#include "quillon/windows/EpochLoop.h"
 #include "quillon/windows/WindowKit.h"
 
 namespace quillon {
@@ -69,8 +71,35 @@ std::optional<QString> WindowBase::LoadDataFile(DialogMemory& dialog, const QStr
 }
 
 void WindowBase::View(const QString& file, const QString& status) {
-    context_.ui.ViewFile(file);
-    Status(status);
+    if (context_.ui.ViewFile(file)) {
+        Status(status);
+        return;
+    }
+    QString failed = status;
+    failed.replace(QStringLiteral("Viewed"), QStringLiteral("NOT Viewed"));
+    Status(failed + QStringLiteral(": no program could open ") + file);
+}
+
+void WindowBase::OfferControls() {
+    // Never inside itself (a message box shown meanwhile handles events).
+    if (offering_) return;
+    offering_ = true;
+    FlagReset done(offering_);
+    TakeBackControls();
+}
+
+void WindowBase::TakeBack(std::initializer_list<QWidget*> controls, bool needsMet) {
+    if (needsMet) return;
+    for (QWidget* control : controls) control->setEnabled(false);
+}
+
+void WindowBase::TakeBack(std::initializer_list<QAction*> items, bool needsMet) {
+    if (needsMet) return;
+    for (QAction* item : items) item->setEnabled(false);
+}
+
+bool WindowBase::Viewable(bool condition, const QString& file) {
+    return condition && !file.isEmpty() && QFileInfo(file).isFile();
 }
 
 void WindowBase::ForgetNetworkFile(QString& file, const QString& caption) {

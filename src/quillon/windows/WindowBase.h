@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 #include "quillon/adapters/Context.h"
+#include "quillon/adapters/Guard.h"
 #include "quillon/windows/WindowKit.h"
 
 namespace quillon {
@@ -18,10 +20,28 @@ class WindowBase : public QMainWindow {
 public:
     QString StatusText() const { return statusBar()->currentMessage(); }
 
+    // The one place that decides which controls are offered. On top of what
+    // the window's own steps enable, every control whose object the engine
+    // does not hold, or that no longer belongs to what the window shows, is
+    // taken back, and each menu item follows its button. Runs after every
+    // event of the window (and so after every engine reply it handles); the
+    // launcher runs it after it locked the window's controls.
+    void OfferControls();
+
 protected:
     WindowBase(Context& context, QWidget* parent);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The window's own part of OfferControls: take back what cannot work.
+    virtual void TakeBackControls() {}
+    // Disables the controls when what they need is missing; never enables.
+    static void TakeBack(std::initializer_list<QWidget*> controls, bool needsMet);
+    static void TakeBack(std::initializer_list<QAction*> items, bool needsMet);
+    // A menu item offered exactly when the button it stands for is.
+    static void Follow(QAction* item, const QWidget* button) { item->setEnabled(button->isEnabled()); }
+    // A viewer can show something: its condition holds and the file is there.
+    static bool Viewable(bool condition, const QString& file);
     // Esc on this button sets stopTraining_.
     void StopTrainingOnEscape(QPushButton* button);
 
@@ -42,7 +62,8 @@ protected:
     // data set the alias held before is gone).
     std::optional<QString> LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias,
                                         bool& refused);
-    // The file viewer; the status text follows the viewing.
+    // The file viewer; the status text follows the viewing, and says so when
+    // no program could open the file ("Viewed" becomes "NOT Viewed").
     void View(const QString& file, const QString& status);
     // The window's network is gone: the file it came from or went to is no
     // longer current, so the next Save asks for a name rather than overwrite
@@ -62,6 +83,11 @@ protected:
     void Trigger(QAction* item, Action action);
     template <typename Action>
     void Changed(QLineEdit* edit, Action action);
+    // An event of the window's own (its close box): guarded, then offered.
+    template <typename Action>
+    void RunEvent(Action action) {
+        RunGuarded(context_.ui, this, ThenOffer(std::move(action)));
+    }
 
     // A training loop reads this between epochs: Esc on the Train button, or
     // the launcher closing (the program ends), stops it after its current
@@ -69,29 +95,38 @@ protected:
     bool stopTraining_ = false;
 
 private:
+    // Runs the action, then OfferControls, however the action ended.
+    template <typename Action>
+    auto ThenOffer(Action action) {
+        return [this, action = std::move(action)]() {
+            try {
+                action();
+            } catch (...) {
+                RunGuarded(context_.ui, this, [this] { OfferControls(); });
+                throw;
+            }
+            OfferControls();
+        };
+    }
+
     Context& context_;
     QPushButton* escapeButton_ = nullptr;
+    bool offering_ = false;
 };
-
-} // namespace quillon
-
-#include "quillon/adapters/Guard.h"
-
-namespace quillon {
 
 template <typename Button, typename Action>
 void WindowBase::Click(Button* button, Action action) {
-    OnClick(button, context_.ui, this, std::move(action));
+    OnClick(button, context_.ui, this, ThenOffer(std::move(action)));
 }
 
 template <typename Action>
 void WindowBase::Trigger(QAction* item, Action action) {
-    OnTriggered(item, context_.ui, this, std::move(action));
+    OnTriggered(item, context_.ui, this, ThenOffer(std::move(action)));
 }
 
 template <typename Action>
 void WindowBase::Changed(QLineEdit* edit, Action action) {
-    OnChange(edit, context_.ui, this, std::move(action));
+    OnChange(edit, context_.ui, this, ThenOffer(std::move(action)));
 }
 
 } // namespace quillon

@@ -76,6 +76,12 @@ bool IsRealPrefix(const QString& text) {
 
 QString EngineError(NB3Lib& engine) { return FromStd(engine.FetchErrorText()); }
 
+bool DataReady(NB3Lib& engine, const std::string& data, int inputs, int outputs) {
+    DataStructure shape;
+    return engine.QueryDataStructure(data, shape) == SUCCESS && shape.datarows > 0 && shape.inputs == inputs &&
+           (outputs < 0 || shape.outputs == outputs);
+}
+
 std::optional<QString> DialogMemory::Open(Ui& ui, QWidget* owner, const QString& filter) {
     auto name = ui.OpenFile(owner, filter);
     if (name) last_ = *name;

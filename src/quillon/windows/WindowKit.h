@@ -54,6 +54,11 @@ bool IsRealPrefix(const QString& text);
 // The engine's error text of the command that just failed.
 QString EngineError(NB3Lib& engine);
 
+// The data set under the alias holds rows with these input counts (and these
+// output counts, unless outputs is negative): what a training or a recall on
+// it needs before the engine can run it.
+bool DataReady(NB3Lib& engine, const std::string& data, int inputs, int outputs = -1);
+
 // The file a dialog last returned; empty until one was chosen.
 class DialogMemory {
 public:

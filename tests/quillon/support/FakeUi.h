@@ -22,6 +22,7 @@ public:
     std::deque<std::optional<QString>> saveAnswers; // next save dialog results
     QStringList openFilters, saveFilters;
     QStringList viewed;               // files shown with the viewer
+    bool viewOpens = true;            // whether a program could open them
     QList<QWidget*> shownModeless;
     QList<QWidget*> shownModal;
     // Runs while a form is "modal": the test plays the user here, then the form closes.
@@ -54,7 +55,10 @@ public:
         shownModeless << form;
         form->show();
     }
-    void ViewFile(const QString& path) override { viewed << path; }
+    bool ViewFile(const QString& path) override {
+        viewed << path;
+        return viewOpens;
+    }
     void SetHelpFile(const QString& name) override { helpFile = name; }
     QString HelpFile() const override { return helpFile; }
     void HelpContents() override { ++helpContentsShown; }

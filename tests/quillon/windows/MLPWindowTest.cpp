@@ -28,6 +28,7 @@ private:
         W().LockBPTrainControls();
         W().LockGATrainControls();
         W().LockRecallControls();
+        W().OfferControls();
         W().show();
     }
 
@@ -297,15 +298,19 @@ private slots:
         QCOMPARE(Count(engine_.commands, "create BPTrainer alias TheBPTrainer network TheMLP"), 1);
         QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training Completed"});
 
-        // A failing GA training says so.
+        W().EdtMLPpopGA->clear();
+        W().BtnGATrain->click();
+        QCOMPARE(ui_.messages.last(), QString("Error! One of the GA training parameters is missing."));
+        W().EdtMLPpopGA->setText("6");
+
+        // A failing GA training says so, and with its data gone it is offered no more.
         engine_.Send("destroy TrainingData");
         ui_.messages.clear();
         W().BtnGATrain->click();
         QCOMPARE(ui_.messages.size(), 2);
         QCOMPARE(ui_.messages[1], QString("MLP GA Training UnSuccessful"));
-        W().EdtMLPpopGA->clear();
-        W().BtnGATrain->click();
-        QCOMPARE(ui_.messages.last(), QString("Error! One of the GA training parameters is missing."));
+        QCOMPARE(FirstEnabled({W().BtnGATrain, W().BtnTrain}, {W().MnuGeneticAlgorithm, W().MnuBackPropagation}),
+                 QString());
     }
 
     void saveLoadAndSaveAgain() {

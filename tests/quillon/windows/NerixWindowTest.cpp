@@ -44,6 +44,7 @@ private:
         W().LockRecallControls();
         W().LockRulesControls();
         W().UnlockCreateControls();
+        W().OfferControls();
         W().show();
     }
 
@@ -462,7 +463,7 @@ private slots:
         engine_.Clear();
         W().BtnTrain->click();
         QCOMPARE(ui_.messages.last(), QString("Error! One or more missing Nerix Training Parameters"));
-        QVERIFY(engine_.commands.empty());
+        QVERIFY(Orders(engine_.commands).empty());
         QVERIFY(!W().TrainingActive());
     }
 
@@ -570,7 +571,7 @@ private slots:
         engine_.Clear();
         W().BtnGATrain->click();
         QCOMPARE(ui_.messages.last(), QString("Error! One or more missing GA training parameters"));
-        QVERIFY(engine_.commands.empty());
+        QVERIFY(Orders(engine_.commands).empty());
         W().EdtNerixGAPointN->setText("3");
         W().ChkElitism->setChecked(true);
         W().BtnGATrain->click();
@@ -868,6 +869,8 @@ private slots:
         const QString recall = WriteDataFile(dir_, "two.rcl", 2, "0", {"0.1 0.2"});
         ui_.openAnswers.push_back(recall);
         W().BtnOpenRecall->click();
+        ui_.saveAnswers.push_back(dir_.filePath("two"));
+        W().BtnOpenOutput->click();
         QVERIFY(W().MnuRecall->isEnabled());
         engine_.Send("create GATrainer alias TheNerixGATrainer network TheNerix minweight -1 maxweight 1 population 4");
         QVERIFY(Exists("TheNerixGATrainer"));

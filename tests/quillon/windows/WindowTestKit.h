@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ inline bool Exists(const std::string& alias) {
 inline int Count(const std::vector<std::string>& commands, const std::string& prefix) {
     return static_cast<int>(std::count_if(commands.begin(), commands.end(),
                                           [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+// The commands that changed something: every one but the questions ("query ...").
+inline std::vector<std::string> Orders(const std::vector<std::string>& commands) {
+    std::vector<std::string> orders;
+    std::copy_if(commands.begin(), commands.end(), std::back_inserter(orders),
+                 [](const std::string& c) { return c.rfind("query ", 0) != 0; });
+    return orders;
 }
 
 inline bool Sent(const std::vector<std::string>& commands, const std::string& command) {

@@ -1,0 +1,72 @@
+// What the Nerix window offers: after every event, each control whose object
+// the engine does not hold, or that no longer belongs to the network shown,
+// is taken back, and each menu item follows its button.
+#include "quillon/adapters/FileNames.h"
+#include "quillon/windows/NerixWindow.h"
+
+namespace quillon {
+
+void Tnerixfrm::TakeBackControls() {
+    NB3Lib& engine = Engine();
+    NerixStructure network;
+    const bool held = engine.QueryNerixStructure(kNetwork, network) == SUCCESS;
+    const bool training = trainingActive_;
+    const bool trainingReady =
+        held && trainingFile_.Shown() && DataReady(engine, kTrainingData, network.inputs, network.outputs);
+    const bool recallReady = held && !EdtRecallNerix->text().isEmpty() && !EdtOutputNerix->text().isEmpty() &&
+                             DataReady(engine, kRecallData, network.inputs);
+    const bool labels = engine.AliasExists(kLabels);
+    const bool labelsFit = held && labels && labelsFit_ == LabelCounts(network);
+    const bool rules = engine.AliasExists(kRules);
+
+    // A running training owns the network: the pages that would replace it
+    // are held meanwhile (their controls keep their own state for after).
+    BtnCreate->parentWidget()->setEnabled(!training);
+    BtnInsertRules->parentWidget()->setEnabled(!training);
+    MnuLoadNetwork->setEnabled(!training);
+    TakeBack({BtnLabelNerix}, held);
+    TakeBack({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadLabel}, held);
+    TakeBack({BtnViewNetwork},
+             Viewable(windowTitle() == QStringLiteral("Nerix ") + networkFileName_, networkFileName_));
+    // Train stays while its training runs, so Esc can reach it.
+    TakeBack({BtnTrain}, training || trainingReady);
+    TakeBack({BtnGATrain}, trainingReady);
+    TakeBack({BtnViewTrainingFile, BtnViewTraining},
+             Viewable(LblTrainName->text() == trainingDialog_.Last(), trainingDialog_.Last()));
+    TakeBack({BtnRecall}, recallReady);
+    TakeBack({BtnViewRecall}, Viewable(EdtRecallNerix->text() == recallDialog_.Last(), recallDialog_.Last()));
+    TakeBack({BtnViewOutput}, Viewable(EdtOutputNerix->text() == outputDialog_.Last(),
+                                       WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));
+
+    TakeBack({BtnExtractRules}, labelsFit);
+    TakeBack({BtnOpenLabel}, labels);
+    TakeBack({BtnViewLabel}, Viewable(EdtLabelFile->text() == labelSaveDialog_.Last(), labelSaveDialog_.Last()));
+    TakeBack({MnuViewLabel}, Viewable(EdtLabelFile->text() == labelOpenDialog_.Last(), labelOpenDialog_.Last()));
+    // The rule files and their viewers go with the rule set they were saved
+    // from or loaded into.
+    TakeBack({BtnSaveRules, BtnInsertRules}, rules);
+    TakeBack({ViewOutRulesBtn}, rules && Viewable(rulesSaved_, ruleSaveDialog_.Last()));
+    TakeBack({ViewInRulesBtn}, rules && Viewable(rulesLoaded_, ruleOpenDialog_.Last()));
+
+    Follow(MnuCreateNetwork, BtnCreate);
+    Follow(MnuViewNetwork, BtnViewNetwork);
+    Follow(MnuBackPropagation, BtnTrain);
+    Follow(MnuGeneticAlgorithm, BtnGATrain);
+    Follow(MnuViewTraining, BtnViewTrainingFile);
+    Follow(MnuLoadRecall, BtnOpenRecall);
+    Follow(MnuRecall, BtnRecall);
+    Follow(MnuViewRecall, BtnViewRecall);
+    Follow(MnuViewOutput, BtnViewOutput);
+    Follow(MnuSaveAsLabel, BtnOpenLabel);
+    Follow(MnuSaveAsRule, BtnSaveRules);
+    Follow(MnuViewRule, ViewOutRulesBtn);
+}
+
+std::array<int, 4> Tnerixfrm::LabelCounts(const NerixStructure& network) {
+    int conditions = 0, actions = 0;
+    for (int count : network.condition) conditions += count;
+    for (int count : network.action) actions += count;
+    return {network.inputs, network.outputs, conditions, actions};
+}
+
+} // namespace quillon
