@@ -16,18 +16,12 @@
 namespace nimbrel::integration {
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs the program in the folder with the given redirections; its exit code,
 // or -1 when it did not exit.
 int RunWith(const Scratch& dir, const std::string& program, const std::string& args, const std::string& redirections) {
-    const std::string cmd = "cd " + Quote(dir.Dir().string()) + " && " +
-                            Quote(std::string(NIMBREL_BINARY_DIR) + "/bin/" + program) + " " + args + " " +
-                            redirections;
+    // The scratch folder's name and the build's path hold no quote.
+    const std::string cmd = "cd '" + dir.Dir().string() + "' && '" NIMBREL_BINARY_DIR "/bin/" + program + "' " + args +
+                            " " + redirections;
     const int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }

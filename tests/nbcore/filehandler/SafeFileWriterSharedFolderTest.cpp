@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 
 #include "common/Programs.h"
 #include "nbcore/filehandler/FileNames.h"
+#include "nbcore/filehandler/LockedFolder.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using nimbrel::SafeFileWriter;
 using nimbrel::detail::StickyFolderAllows;
 using nimbrel::testing::ReadFile;
+using nimbrel::testing::SetFileFlag;
 using nimbrel::testing::WriteFile;
 
 const std::string kNew = "new text\n";
@@ -59,7 +60,7 @@ protected:
     void SetUp() override { dir = nimbrel::testing::MakeScratchFolder("nimbrel_shared_"); }
     void TearDown() override {
         SafeFileWriter::AllowUnnamedTemporaries(true);
-        if (appendOnly_) SetFlag(*appendOnly_, FS_APPEND_FL, false);
+        if (appendOnly_) SetFileFlag(*appendOnly_, FS_APPEND_FL, false);
         nimbrel::testing::RemoveScratchFolder(dir);
     }
     std::vector<std::string> Entries(const fs::path& folder) const {
@@ -68,19 +69,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    static bool SetFlag(const fs::path& path, int flag, bool on) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | flag) : (flags & ~flag);
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
     // A folder in which files can be made but never renamed or removed.
     bool MakeAppendOnly(const fs::path& folder) {
-        if (!IsRoot() || !SetFlag(folder, FS_APPEND_FL, true)) return false;
+        if (!IsRoot() || !SetFileFlag(folder, FS_APPEND_FL, true)) return false;
         appendOnly_ = folder;
         return true;
     }
@@ -144,6 +135,18 @@ TEST_F(SharedFolder, PlantedLinksAndFilesAreRefusedAsTheKernelWould) {
             return (t / "y.dat").string();
         };
     };
+    // A folder v beside t holding the victim, reached through t/d (a link of
+    // owner), or through a link "mine" of this user beside t that leads to t/d.
+    const auto linkedFolder = [&](uid_t owner, bool throughOwnLink) {
+        return [=](const fs::path& t) {
+            fs::create_directory(t.parent_path() / "v");
+            WriteFile((t.parent_path() / "v" / "precious").string(), "victim");
+            link("d", "../v", owner)(t);
+            if (!throughOwnLink) return (t / "d" / "precious").string();
+            fs::create_directory_symlink("t/d", t.parent_path() / "mine");
+            return (t.parent_path() / "mine" / "precious").string();
+        };
+    };
     const Case cases[] = {
         {"OthersLinkToAVictim", 01777, 0, link("x.log", "../precious", kOther), false, "precious"},
         {"OwnLink", 01777, 0, link("x.log", "../precious", 0), true, "precious"},
@@ -159,31 +162,9 @@ TEST_F(SharedFolder, PlantedLinksAndFilesAreRefusedAsTheKernelWould) {
          },
          false, "precious"},
         // A link on the way to the folder, followed by the kernel.
-        {"OthersLinkAsAFolderOnTheWay", 01777, 0,
-         [&](const fs::path& t) {
-             fs::create_directory(t.parent_path() / "v");
-             WriteFile((t.parent_path() / "v" / "precious").string(), "victim");
-             link("d", "../v", kOther)(t);
-             return (t / "d" / "precious").string();
-         },
-         false, "v/precious"},
-        {"OwnLinkAsAFolderOnTheWay", 01777, 0,
-         [&](const fs::path& t) {
-             fs::create_directory(t.parent_path() / "v");
-             WriteFile((t.parent_path() / "v" / "precious").string(), "victim");
-             link("d", "../v", 0)(t);
-             return (t / "d" / "precious").string();
-         },
-         true, "v/precious"},
-        {"OwnLinkToAFolderThroughOthersLink", 01777, 0,
-         [&](const fs::path& t) {
-             fs::create_directory(t.parent_path() / "v");
-             WriteFile((t.parent_path() / "v" / "precious").string(), "victim");
-             link("d", "../v", kOther)(t);
-             fs::create_directory_symlink("t/d", t.parent_path() / "mine");
-             return (t.parent_path() / "mine" / "precious").string();
-         },
-         false, "v/precious"},
+        {"OthersLinkAsAFolderOnTheWay", 01777, 0, linkedFolder(kOther, false), false, "v/precious"},
+        {"OwnLinkAsAFolderOnTheWay", 01777, 0, linkedFolder(0, false), true, "v/precious"},
+        {"OwnLinkToAFolderThroughOthersLink", 01777, 0, linkedFolder(kOther, true), false, "v/precious"},
         {"OthersFile", 01777, 0, file(kOther), false, "t/y.dat"},
         {"FileOfTheFolderOwner", 01777, kFolderOwner, file(kFolderOwner), true, "t/y.dat"},
         {"OwnFile", 01777, 0, file(0), true, "t/y.dat"},
