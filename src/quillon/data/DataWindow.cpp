@@ -196,36 +196,37 @@ void TFrmData::BuildForm() {
 
     // Events.
     Ui& ui = ctx_.ui;
-    OnTriggered(mnuOpen_, ui, this, [this] { LocalLoadData(); });
-    OnTriggered(mnuSave_, ui, this, [this] { LocalSaveDATA(); });
-    OnTriggered(mnuSaveAs_, ui, this, [this] { LocalSaveDATAas(); });
-    OnTriggered(mnuClose_, ui, this, [this] { MnuCloseClick(); });
-    OnTriggered(mnuExit_, ui, this, [this] { MnuExitClick(); });
-    OnClick(btnShuffle_, ui, this, [this] { BtnShuffleClick(); });
-    OnTriggered(mnuShuffling_, ui, this, [this] { BtnShuffleClick(); });
-    OnClick(btnNormalisation_, ui, this, [this] { BtnNormalisationClick(); });
-    OnTriggered(mnuNormalisation_, ui, this, [this] { BtnNormalisationClick(); });
-    OnClick(btnDeNormalisation_, ui, this, [this] { BtnDeNormalisationClick(); });
-    OnClick(btnInputEdit_, ui, this, [this] { BtnInputEditClick(); });
-    OnClick(btnOutputEdit_, ui, this, [this] { BtnOutputEditClick(); });
-    OnClick(btnDeNormInputEdit_, ui, this, [this] { BtnDeInputEditClick(); });
-    OnClick(btnDeNormOutputEdit_, ui, this, [this] { BtnDeOutputEditClick(); });
-    OnTriggered(mnuNormClose_, ui, this, [this] { LockNormControls(); });
-    OnTriggered(mnuShuffleClose_, ui, this, [this] { LockShuffleControls(); });
-    OnTriggered(contents, ui, this, [this] { ctx_.HelpContents(); });
-    OnTriggered(about, ui, this, [this] { ctx_.Show(&SharedForms::dataAbout); });
+    OnTriggered(mnuOpen_, ui, this, Offering([this] { LocalLoadData(); }));
+    OnTriggered(mnuSave_, ui, this, Offering([this] { LocalSaveDATA(); }));
+    OnTriggered(mnuSaveAs_, ui, this, Offering([this] { LocalSaveDATAas(); }));
+    OnTriggered(mnuClose_, ui, this, Offering([this] { MnuCloseClick(); }));
+    OnTriggered(mnuExit_, ui, this, Offering([this] { MnuExitClick(); }));
+    OnClick(btnShuffle_, ui, this, Offering([this] { BtnShuffleClick(); }));
+    OnTriggered(mnuShuffling_, ui, this, Offering([this] { BtnShuffleClick(); }));
+    OnClick(btnNormalisation_, ui, this, Offering([this] { BtnNormalisationClick(); }));
+    OnTriggered(mnuNormalisation_, ui, this, Offering([this] { BtnNormalisationClick(); }));
+    OnClick(btnDeNormalisation_, ui, this, Offering([this] { BtnDeNormalisationClick(); }));
+    OnClick(btnInputEdit_, ui, this, Offering([this] { BtnInputEditClick(); }));
+    OnClick(btnOutputEdit_, ui, this, Offering([this] { BtnOutputEditClick(); }));
+    OnClick(btnDeNormInputEdit_, ui, this, Offering([this] { BtnDeInputEditClick(); }));
+    OnClick(btnDeNormOutputEdit_, ui, this, Offering([this] { BtnDeOutputEditClick(); }));
+    OnTriggered(mnuNormClose_, ui, this, Offering([this] { LockNormControls(); }));
+    OnTriggered(mnuShuffleClose_, ui, this, Offering([this] { LockShuffleControls(); }));
+    OnTriggered(contents, ui, this, Offering([this] { ctx_.HelpContents(); }));
+    OnTriggered(about, ui, this, Offering([this] { ctx_.Show(&SharedForms::dataAbout); }));
     for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) {
-        OnChange(defaults_[edit], ui, this, [this, edit] { NormDefaultChanged(edit); });
+        OnChange(defaults_[edit], ui, this, Offering([this, edit] { NormDefaultChanged(edit); }));
         const int minEdit = edit <= kNormInMax ? kNormInMin : kNormOutMin;
         QObject::connect(defaults_[edit], &QLineEdit::editingFinished, this,
-                         Guarded(ui, this, [this, minEdit] { NormBoundsLeft(minEdit); }));
+                         Guarded(ui, this, Offering([this, minEdit] { NormBoundsLeft(minEdit); })));
     }
     for (int edit = kDeInMin; edit <= kDeOutMax; ++edit)
-        OnChange(defaults_[edit], ui, this, [this, edit] { DeNormDefaultChanged(edit); });
+        OnChange(defaults_[edit], ui, this, Offering([this, edit] { DeNormDefaultChanged(edit); }));
     // As the form's click events, these run also when the program checks a box.
     auto onToggle = [&](QCheckBox* box, bool normalisation, bool inputs) {
-        QObject::connect(box, &QCheckBox::toggled, this,
-                         Guarded(ui, this, [this, normalisation, inputs] { CheckBoxClicked(normalisation, inputs); }));
+        QObject::connect(
+            box, &QCheckBox::toggled, this,
+            Guarded(ui, this, Offering([this, normalisation, inputs] { CheckBoxClicked(normalisation, inputs); })));
     };
     onToggle(chkInputsNorm_, true, true);
     onToggle(chkOutputsNorm_, true, false);
@@ -332,6 +333,62 @@ void TFrmData::UnlockShuffleControls() {
     mnuShuffleClose_->setEnabled(true);
 }
 
+// ---- what is offered
+
+bool TFrmData::BoundsReady(bool normalisation) const {
+    const Slot in = normalisation ? kNormIn : kDeIn;
+    const Slot out = normalisation ? kNormOut : kDeOut;
+    const int inMin = normalisation ? kNormInMin : kDeInMin;
+    const int outMin = normalisation ? kNormOutMin : kDeOutMin;
+    const auto ready = [this](Slot slot, int minEdit) {
+        const EditorSlot& s = slots_[slot];
+        // An entry that does not read was told when its editor closed; the
+        // operation waits until it is put right rather than tell it again.
+        if (s.built && s.editor && s.editor->HasEdits()) return s.readable;
+        return Filled(defaults_[minEdit]) && Filled(defaults_[minEdit + 1]);
+    };
+    const bool inputs = (normalisation ? chkInputsNorm_ : chkInputsDeNorm_)->isChecked();
+    const bool outputs = (normalisation ? chkOutputsNorm_ : chkOutputsDeNorm_)->isChecked();
+    return (inputs || outputs) && (!inputs || ready(in, inMin)) && (!outputs || ready(out, outMin));
+}
+
+void TFrmData::OfferControls() {
+    bool held = false;
+    try {
+        DataStructure shape;
+        held = ctx_.engine.AliasExists(kSourceData) && ctx_.engine.QueryDataStructure(kSourceData, shape) == SUCCESS;
+    } catch (const std::exception&) {
+        held = false; // not a data set: nothing acts on it
+    }
+    // The operations build their editors from the shape shown.
+    const bool shown = held && Filled(edtInputs_) && Filled(edtOutputs_);
+    const auto takeBack = [](std::initializer_list<QObject*> controls, bool needsMet) {
+        if (needsMet) return;
+        for (QObject* control : controls) {
+            if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(false);
+            if (auto* item = qobject_cast<QAction*>(control)) item->setEnabled(false);
+        }
+    };
+    // These items have no action.
+    takeBack({viewOutput1_, mnuDeNormalisation_, mnuDeNormClose_}, false);
+    takeBack({mnuSaveAs_}, held);
+    // Save writes to the name Save As chose; without one it could only fail.
+    takeBack({mnuSave_}, held && !savedFileName_.isEmpty());
+    takeBack({btnShuffle_, mnuShuffleClose_}, shown);
+    takeBack({chkInputsNorm_, chkOutputsNorm_, btnInputEdit_, btnOutputEdit_, mnuNormClose_}, shown);
+    takeBack({chkInputsDeNorm_, chkOutputsDeNorm_, btnDeNormInputEdit_, btnDeNormOutputEdit_}, shown);
+    takeBack({btnNormalisation_}, shown && BoundsReady(true));
+    takeBack({btnDeNormalisation_}, shown && BoundsReady(false));
+    // A menu item offers what its button does, exactly when the button does.
+    mnuNormalisation_->setEnabled(btnNormalisation_->isEnabled());
+    mnuShuffling_->setEnabled(btnShuffle_->isEnabled());
+}
+
+void TFrmData::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    RunGuarded(ctx_.ui, this, [this] { OfferControls(); });
+}
+
 // ---- engine helpers
 
 void TFrmData::Message(const QString& text) { ctx_.ui.Message(this, text); }
@@ -425,6 +482,8 @@ void TFrmData::LocalSaveDATAas() {
     }
     savedFileName_ = *file;
     setWindowTitle(QStringLiteral("DATA ") + savedFileName_);
+    // Save now has a name to write to.
+    mnuSave_->setEnabled(true);
 }
 
 void TFrmData::LocalSaveDATA() {
@@ -471,7 +530,10 @@ void TFrmData::MnuExitClick() {
 }
 
 void TFrmData::closeEvent(QCloseEvent* event) {
-    RunGuarded(ctx_.ui, this, [this] { DestroySourceAndStats(); });
+    RunGuarded(ctx_.ui, this, [this] {
+        DestroySourceAndStats();
+        OfferControls();
+    });
     QMainWindow::closeEvent(event);
 }
 
@@ -509,8 +571,10 @@ void TFrmData::ReadEditor(Slot slot) {
     // Entries read before a bad one keep their new values.
     if (s.minima.size() != static_cast<size_t>(mins.size())) s.minima.assign(mins.size(), 0.0);
     if (s.maxima.size() != static_cast<size_t>(maxs.size())) s.maxima.assign(maxs.size(), 0.0);
+    s.readable = false;
     for (int i = 0; i < mins.size(); ++i) s.minima[i] = ParseReal(ToStd(mins[i]->text()));
     for (int i = 0; i < maxs.size(); ++i) s.maxima[i] = ParseReal(ToStd(maxs[i]->text()));
+    s.readable = true;
 }
 
 void TFrmData::EditBounds(Slot slot) {
@@ -525,6 +589,8 @@ void TFrmData::EditBounds(Slot slot) {
     button->setEnabled(valid_[minEdit] && valid_[minEdit + 1]);
 
     EditorSlot& s = slots_[slot];
+    // Bounds put right in the editor let the operation run again.
+    QPushButton* operation = normalisation ? btnNormalisation_ : btnDeNormalisation_;
     if (s.built && s.editor) {
         ctx_.ui.ShowModal(s.editor.get());
         ReadEditor(slot);
@@ -540,6 +606,7 @@ void TFrmData::EditBounds(Slot slot) {
         s.maxima.clear();
         ReadEditor(slot);
     }
+    if (s.built && s.readable) operation->setEnabled(true);
     editorOpened_ = true;
 }
 

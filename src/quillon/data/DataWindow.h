@@ -37,6 +37,13 @@ public:
     void AdoptEditors(std::unique_ptr<TInputMinMax> input, std::unique_ptr<TOutputMinMax> output,
                       std::unique_ptr<TDeNormInputMinMax> deNormInput, std::unique_ptr<TDeNormOutputMinMax> deNormOutput);
 
+    // The one place that decides which controls are offered, run after every
+    // event of the window and whenever it is shown or closed: on top of what
+    // the steps below enable, a control is taken back when the data set it
+    // acts on is not held or not shown, when it has no action, or when the
+    // bounds an operation would send are missing.
+    void OfferControls();
+
     // Helpers the launcher calls before showing the window.
     void ClearStatsControls();
     void ClearNormControls();
@@ -134,18 +141,37 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum Slot { kNormIn, kNormOut, kDeIn, kDeOut };
     struct EditorSlot {
         std::unique_ptr<MinMaxEditor> editor;
         bool built = false;
+        bool readable = false; // the last reading converted every entry
         int columns = 0;
         std::vector<double> minima;
         std::vector<double> maxima;
     };
 
     void BuildForm();
+    // Runs the action, then OfferControls, however the action ended.
+    template <typename Action>
+    auto Offering(Action action) {
+        return [this, action = std::move(action)]() {
+            try {
+                action();
+            } catch (...) {
+                OfferControls();
+                throw;
+            }
+            OfferControls();
+        };
+    }
+    // Bounds for every kind checked in the group: an editor built for them
+    // whose entries all read, or both default edits filled; and at least one
+    // kind checked.
+    bool BoundsReady(bool normalisation) const;
     void CopyBack(const char* temporary);
     void DestroySourceAndStats();
     void ShowEngineError();

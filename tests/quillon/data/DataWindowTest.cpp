@@ -28,6 +28,11 @@ const char* const kDataFile =
     "[FormatVersion = 1.0]\n\n[DataSet]\n[Rows = 3]\n[Inputs = 2]\n[ExpectedOutputs = 1]\n[GeneratedOutputs = 0]\n"
     "[Error = 0]\n\n[Data]\n1 2   3\n4 8   6\n7 5   9\n[~Data]\n\n[~DataSet]\n";
 
+int Count(const std::vector<std::string>& commands, const std::string& prefix) {
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(),
+                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
 } // namespace
 
 class DataWindowTest : public QObject {
@@ -54,6 +59,8 @@ private slots:
     void checkBoxRules();
     void refusedFileOffersNoBounds();
     void editorKeepsEntriesAfterAConversionError();
+    void unreadableBoundIsToldOnce();
+    void closedWindowOffersNothingOfItsSet();
 
 private:
     void Load(const QString& file);
@@ -126,8 +133,10 @@ void DataWindowTest::loadShowsStructure() {
     QVERIFY(Exists(TFrmData::kSourceData));
     QVERIFY(Exists(TFrmData::kStatsAlias));
     QCOMPARE(window_->InputMaximaStats(), (std::vector<double>{7, 8}));
-    for (QAction* a : {window_->ViewOutput1(), window_->MnuSave(), window_->MnuSaveAs(), window_->MnuShuffling()})
-        QVERIFY(a->isEnabled());
+    for (QAction* a : {window_->MnuSaveAs(), window_->MnuShuffling()}) QVERIFY(a->isEnabled());
+    // View File has no action, and Save has no name before a Save As.
+    QVERIFY(!window_->ViewOutput1()->isEnabled());
+    QVERIFY(!window_->MnuSave()->isEnabled());
     QVERIFY(window_->BtnShuffle()->isEnabled());
     QVERIFY(window_->ChkInputsNorm()->isEnabled());
     QVERIFY(!window_->BtnNormalisation()->isEnabled());
@@ -153,7 +162,9 @@ void DataWindowTest::loadShowsStructure() {
     };
     for (size_t i = 0; i < std::min(sent.size(), expected.size()); ++i)
         QCOMPARE(QString::fromStdString(sent[i]), QString::fromStdString(expected[i]));
-    QCOMPARE(sent.size(), expected.size());
+    QVERIFY(sent.size() >= expected.size());
+    // Then only the questions of what the window may offer.
+    for (size_t i = expected.size(); i < sent.size(); ++i) QVERIFY2(sent[i].rfind("query ", 0) == 0, sent[i].c_str());
 
     // Loading again replaces both aliases.
     RealEngine::Instance().Clear();
@@ -165,7 +176,8 @@ void DataWindowTest::loadShowsStructure() {
 
 void DataWindowTest::cancelledOpenSendsNothing() {
     window_->MnuOpen()->trigger();
-    QVERIFY(RealEngine::Instance().commands.empty());
+    for (const std::string& command : RealEngine::Instance().commands)
+        QVERIFY2(command.rfind("query ", 0) == 0, command.c_str());
     QVERIFY(!window_->BtnShuffle()->isEnabled());
 }
 
@@ -347,12 +359,17 @@ void DataWindowTest::normaliseBothAndFailure() {
     QCOMPARE(Rows(TFrmData::kSourceData)[2], (std::vector<double>{0.7, 0.5, 0.09}));
     QVERIFY(!Exists("LocalNormaliseAlias"));
 
-    // With its data set gone the command fails and says so.
+    // With its data set gone the command fails and says so; then nothing that
+    // acts on the set is offered.
     RealEngine::Instance().Send("destroy SourceData");
     window_->BtnNormalisation()->click();
     QCOMPARE(ui_->messages.last(), QStringLiteral("Normalisation Not Successful"));
-    window_->ChkInputsNorm()->click();
-    window_->BtnNormalisation()->click();
+    for (QWidget* control : std::initializer_list<QWidget*>{window_->BtnNormalisation(), window_->ChkInputsNorm(),
+                                                            window_->BtnShuffle(), window_->BtnDeNormalisation()})
+        QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+    QVERIFY(!window_->MnuSaveAs()->isEnabled());
+    window_->ChkInputsNorm()->setChecked(false);
+    window_->BtnNormalisationClick();
     QCOMPARE(ui_->messages.last(), QStringLiteral("Normalisation Outputs Not Successful"));
     // Neither box: nothing is sent.
     window_->ChkOutputsNorm()->setChecked(false);
@@ -485,15 +502,16 @@ void DataWindowTest::deNormEditorKeepsItsEdits() {
 }
 
 void DataWindowTest::editorWithoutColumns() {
-    // Editing before any data: nothing is built.
+    // Editing before any data is not offered; reached all the same, nothing is built.
     window_->UnlockNormControls();
     window_->EdtDefaultInputMins()->setText("0");
     window_->EdtDefaultInputMax()->setText("1");
-    window_->BtnInputEdit()->click();
+    QVERIFY(!window_->BtnInputEdit()->isEnabled());
+    window_->BtnInputEditClick();
     QCOMPARE(ui_->messages, QStringList{"Inputs not defined"});
     window_->EdtDefaultOutputMins()->setText("0");
     window_->EdtDefaultOutputMax()->setText("1");
-    window_->BtnOutputEdit()->click();
+    window_->BtnOutputEditClick();
     QCOMPARE(ui_->messages.last(), QStringLiteral("Outputs not defined"));
     window_->BtnDeNormInputEditClick();
     QCOMPARE(ui_->messages.last(), QStringLiteral("Inputs not defined"));
@@ -504,10 +522,13 @@ void DataWindowTest::editorWithoutColumns() {
 
 void DataWindowTest::saveAsAndSave() {
     Load(WriteFile("save.trn", kDataFile));
-    // Save before any Save As: the engine refuses the empty name and says why.
+    // Before any Save As there is no name to save to: Save is not offered.
+    QVERIFY(!window_->MnuSave()->isEnabled());
     RealEngine::Instance().Clear();
     window_->MnuSave()->trigger();
-    QCOMPARE(RealEngine::Instance().commands, std::vector<std::string>{"save Data alias SourceData filename ()"});
+    QCOMPARE(Count(RealEngine::Instance().commands, "save"), 0);
+    // Reached all the same, the engine refuses the empty name and says why.
+    window_->LocalSaveDATA();
     QCOMPARE(ui_->messages.size(), 1);
     QVERIFY(!ui_->messages[0].isEmpty());
 
@@ -521,6 +542,7 @@ void DataWindowTest::saveAsAndSave() {
     QVERIFY(QFile::exists(target));
     QCOMPARE(window_->SavedFileName(), target);
     QFile::remove(target);
+    QVERIFY(window_->MnuSave()->isEnabled());
     window_->MnuSave()->trigger();
     QVERIFY(QFile::exists(target));
 
@@ -658,6 +680,48 @@ void DataWindowTest::editorKeepsEntriesAfterAConversionError() {
     window_->BtnInputEdit()->click();
     QCOMPARE(window_->InputMinima(), (std::vector<double>{3, 0}));
     QCOMPARE(window_->InputMaxima(), (std::vector<double>{10, 7}));
+}
+
+// Both kinds checked and a bound in the input editor that does not read: the
+// box comes once, when the editor closes; Normalisation waits until the bound
+// is put right instead of telling it again.
+void DataWindowTest::unreadableBoundIsToldOnce() {
+    Load(WriteFile("once.trn", kDataFile));
+    window_->EdtDefaultInputMins()->setText("0");
+    window_->EdtDefaultInputMax()->setText("10");
+    window_->EdtDefaultOutputMins()->setText("0");
+    window_->EdtDefaultOutputMax()->setText("100");
+    QVERIFY(window_->ChkInputsNorm()->isChecked() && window_->ChkOutputsNorm()->isChecked());
+    ui_->onModal = [](QWidget* form) { qobject_cast<MinMaxEditor*>(form)->MinEdits()[0]->setText("x"); };
+    window_->BtnInputEdit()->click();
+    window_->BtnNormalisation()->click();
+    window_->MnuNormalisation()->trigger();
+    QCOMPARE(ui_->messages, QStringList{"'x' is not a valid floating point value"});
+
+    ui_->onModal = [](QWidget* form) { qobject_cast<MinMaxEditor*>(form)->MinEdits()[0]->setText("1"); };
+    window_->BtnInputEdit()->click();
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
+    QVERIFY(window_->MnuNormalisation()->isEnabled());
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages.last(), QStringLiteral("Normalisation Successful"));
+    QCOMPARE(ui_->messages.size(), 2);
+}
+
+// Closed with its close box, the window lets its set go; shown again it
+// offers nothing that would act on it, and no item without an action.
+void DataWindowTest::closedWindowOffersNothingOfItsSet() {
+    Load(WriteFile("closed.trn", kDataFile));
+    ui_->saveAnswers.push_back(dir_.filePath("closed copy.trn"));
+    window_->MnuSaveAs()->trigger();
+    QVERIFY(window_->MnuSave()->isEnabled());
+    window_->show();
+    window_->close();
+    QVERIFY(!Exists(TFrmData::kSourceData));
+    window_->show();
+    for (QAction* item : {window_->MnuSave(), window_->MnuSaveAs(), window_->ViewOutput1(), window_->MnuShuffling(),
+                          window_->MnuNormalisation(), window_->MnuDeNormalisation(), window_->MnuDeNormClose()})
+        QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+    QVERIFY(!window_->BtnShuffle()->isEnabled());
 }
 
 QTEST_MAIN(DataWindowTest)
