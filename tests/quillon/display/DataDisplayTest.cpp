@@ -182,6 +182,31 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
+    // Both kinds checked and a bound typed as "x" in the input editor: the
+    // box comes once, when the editor closes; Normalisation waits until the
+    // bound is put right, then runs.
+    void unreadableBoundIsToldOnce() {
+        Open();
+        Load(dataFile_);
+        Type(Edit("EdtDefaultInputMins"), "0");
+        Type(Edit("EdtDefaultInputMax"), "10");
+        Type(Edit("EdtDefaultOutputMins"), "0");
+        Type(Edit("EdtDefaultOutputMax"), "1000");
+        const auto bound = [](const QString& text) {
+            return Form([text](QWidget* editor) {
+                Type(Child<QLineEdit>(editor, "InputMin1"), text);
+                Press(Child<QAbstractButton>(editor, "BtnInputNormClose"));
+            });
+        };
+        DRIVE(Press(Button("BtnInputEdit")), bound("x"), Message("'x' is not a valid floating point value"));
+        QVERIFY(!Button("BtnNormalisation")->isEnabled());
+        QVERIFY(!Item("MnuNormalisation")->isEnabled());
+        DRIVE(Press(Button("BtnInputEdit")), bound("1"));
+        DRIVE(Press(Button("BtnNormalisation")), Message("Normalisation Successful"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
     // Save As onto a file that exists asks first; a no gives the dialog back
     // and leaves the file as it was, a yes replaces it.
     void saveAsOverAFileAsks() {
