@@ -118,6 +118,27 @@ TEST_F(LogAndRun, AFailingLogStopsTheLoggingButNotTheScript) {
     EXPECT_FALSE(ReadFile(dir.File("out.dat")).empty()) << "the save in the script was not done";
 }
 
+// In a world-writable sticky folder (/tmp), a link another user planted leads
+// neither the log nor a save to its target (root only: the link's owner is
+// set with lchown).
+TEST_F(LogAndRun, PlantedLinkInASharedFolderLeadsNowhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another owner can be made by root only";
+    const std::string victim = dir.File("precious");
+    WriteFile(victim, "victim");
+    const std::string shared = dir.File("tmp");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string link = shared + "/x.log";
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 4321, 4321), 0);
+    EXPECT_EQ(interp.ExecuteCommand(Start(link)), -1);
+    EXPECT_EQ(Error(), "cannot create log file " + link + ": Permission denied");
+    ASSERT_EQ(interp.ExecuteCommand("create Data alias d inputs 1 outputs 1 rows 2 labels off"), 0);
+    EXPECT_LT(interp.ExecuteCommand("save Data alias d filename (" + link + ")"), 0);
+    EXPECT_EQ(Error(), "cannot save to file " + link + ": Permission denied");
+    EXPECT_EQ(ReadFile(victim), "victim");
+}
+
 // A save never replaces the file the log is writing, under any name of it:
 // it is refused, and the log goes on.
 TEST_F(LogAndRun, SaveOverTheLogsFileIsRefusedAndTheLogGoesOn) {
