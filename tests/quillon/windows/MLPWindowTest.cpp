@@ -640,7 +640,8 @@ private slots:
     void digitPastTheIntegerRangeIsRefused() {
         W().UnlockBPTrainControls();
         W().UnlockGATrainControls();
-        for (QLineEdit* edit : {W().BPinputs, W().BPoutputs, W().layer1node, W().EdtEpochs, W().EdtMLPpopGA}) {
+        for (QLineEdit* edit : {W().BPinputs, W().BPoutputs, W().layer1node, W().EdtEpochs, W().EdtMLPpopGA,
+                                W().EdtMLPgenerations, W().EdtMLPnpointGA}) {
             edit->clear();
             QTest::keyClicks(edit, "99999999999");
             QVERIFY2(edit->text() == QString("999999999"), qPrintable(edit->objectName() + ": " + edit->text()));
@@ -650,6 +651,73 @@ private slots:
         QTest::keyClicks(W().BPinputs, "2147483647");
         QCOMPARE(W().BPinputs->text(), QString("2147483647"));
         QVERIFY(W().StatusText() != QString("Error! Number of inputs must be a positive integer"));
+    }
+
+    // Create Network follows the Create button: not offered once a load
+    // locked the Create page, nor while a training runs (it would replace the
+    // network under the training); offered again when the training ends.
+    void createNetworkFollowsTheCreateButton() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochs->setText("3");
+        QString during;
+        ui_.onProcessMessages = [&] {
+            if (ui_.processed == 1)
+                during = FirstEnabled({W().BtnCreate}, {W().MnuCreateNetwork, W().MnuLoadNetwork});
+            W().MnuCreateNetwork->trigger();
+        };
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(during, QString());
+        QCOMPARE(Count(engine_.commands, "create MLP"), 0);
+        QCOMPARE(Count(engine_.commands, "train alias"), 3);
+        QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(W().MnuCreateNetwork->isEnabled());
+
+        ui_.saveAnswers.push_back(dir_.filePath("locked"));
+        W().MnuSaveAs->trigger();
+        ui_.openAnswers.push_back(dir_.filePath("locked.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Network Loaded"));
+        QVERIFY(!W().BtnCreate->isEnabled());
+        QVERIFY(!W().MnuCreateNetwork->isEnabled());
+    }
+
+    // Shown again by the launcher while it trains, the window keeps Train, so
+    // Esc on it still stops the training; once that has ended Train is locked
+    // as the launcher asked.
+    void launcherDuringTrainingLeavesTrainToStopIt() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochs->setText("10");
+        bool trainOffered = false;
+        ui_.onProcessMessages = [&] {
+            if (ui_.processed != 2) return;
+            Show();
+            trainOffered = W().BtnTrain->isEnabled();
+            QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
+        };
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QVERIFY(trainOffered);
+        QCOMPARE(W().LblEpochsCompleted->text(), QString("2"));
+        QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training UnSuccessful"});
+        QVERIFY(!W().TrainingActive());
+        QCOMPARE(FirstEnabled({W().BtnTrain}, {W().MnuBackPropagation}), QString());
+    }
+
+    // A viewer that no program could open says so instead of "Viewed".
+    void viewerThatOpensNothingSaysSo() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("shown"));
+        W().MnuSaveAs->trigger();
+        ui_.viewOpens = false;
+        W().BtnViewNetwork->click();
+        QCOMPARE(ui_.viewed.last(), dir_.filePath("shown.wgt"));
+        QCOMPARE(W().StatusText(), "MLP Network File NOT Viewed: no program could open " + dir_.filePath("shown.wgt"));
+        ui_.viewOpens = true;
+        W().MnuViewNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("MLP Network File Viewed"));
     }
 
     // Shown again by the launcher, the window's Train and Recall menu items

@@ -962,13 +962,227 @@ private slots:
     void digitPastTheIntegerRangeIsRefused() {
         W().UnlockBPTrainControls();
         W().UnlockGATrainControls();
-        for (QLineEdit* edit : {W().EdtInputs, W().EdtOutputs, W().EdtEpochsNerix, W().EdtNerixPopSize}) {
+        for (QLineEdit* edit : {W().EdtInputs, W().EdtOutputs, W().EdtEpochsNerix, W().EdtNerixPopSize,
+                                W().EdtNerixGenerations, W().EdtNerixGAPointN}) {
             edit->clear();
             QTest::keyClicks(edit, "99999999999");
             QVERIFY2(edit->text() == QString("999999999"), qPrintable(edit->objectName() + ": " + edit->text()));
             QTest::keyClicks(edit, "x");
             QCOMPARE(edit->text(), QString()); // the edit's own check still empties a word
         }
+        // The rules count keeps its number too; a word stays for its status to name.
+        W().EdtRules->clear();
+        QTest::keyClicks(W().EdtRules, "12345678901");
+        QCOMPARE(W().EdtRules->text(), QString("1234567890"));
+        // The count editors' edits as well.
+        W().EdtInputs->setText("2");
+        W().EdtMembers->setText("3");
+        QString kept;
+        ui_.onModal = [&](QWidget* form) {
+            auto* count = form->findChild<QLineEdit*>("Input1");
+            count->clear();
+            QTest::keyClicks(count, "12345678901");
+            kept = count->text();
+        };
+        W().BtnEditInputMFs->click();
+        QCOMPARE(kept, QString("1234567890"));
+    }
+
+    // Threshold typos are read before anything goes: the rules stay held and
+    // savable. An extraction that fails leaves no rule set, and nothing that
+    // saves, inserts or views rules is offered then.
+    void extractionKeepsOrDropsTheRulesItReports() {
+        CreateDefault();
+        W().BtnLabelNerix->click();
+        W().EdtThresIn->setText("0");
+        W().EdtThresOut->setText("0");
+        W().BtnExtractRules->click();
+        ui_.saveAnswers.push_back(dir_.filePath("kept"));
+        W().BtnSaveRules->click();
+        ui_.openAnswers.push_back(dir_.filePath("kept.rul"));
+        W().BtnLoadRules->click();
+        QVERIFY(W().BtnInsertRules->isEnabled());
+
+        W().EdtThresIn->setText("abc");
+        ui_.messages.clear();
+        W().BtnExtractRules->click();
+        QCOMPARE(ui_.messages, QStringList{"'abc' is not a valid floating point value"});
+        QCOMPARE(W().StatusText(), QString("Rule Extraction NOT Successful"));
+        QVERIFY(Exists("NerixRulesData"));
+        QFile::remove(dir_.filePath("kept.rul"));
+        ui_.saveAnswers.push_back(dir_.filePath("kept"));
+        W().MnuSaveAsRule->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Saved"));
+        QVERIFY(QFileInfo::exists(dir_.filePath("kept.rul")));
+
+        W().EdtThresIn->setText("0");
+        engine_.Send("destroy NerixLabelData");
+        W().BtnExtractRules->click();
+        QCOMPARE(W().StatusText(), QString("Rule Extraction NOT Successful"));
+        QVERIFY(!Exists("NerixRulesData"));
+        QCOMPARE(FirstEnabled({W().BtnSaveRules, W().BtnInsertRules, W().ViewOutRulesBtn, W().ViewInRulesBtn,
+                               W().BtnExtractRules, W().BtnOpenLabel},
+                              {W().MnuSaveAsRule, W().MnuViewRule, W().MnuSaveAsLabel}),
+                 QString());
+    }
+
+    // Labels fit the network they were made for or found to fit: after an
+    // insertion of another shape, or loaded for another shape, they are not
+    // offered for extraction; labels made anew are.
+    void extractionWaitsForLabelsThatFit() {
+        CreateDefault();
+        W().BtnLabelNerix->click();
+        ui_.saveAnswers.push_back(dir_.filePath("two"));
+        W().BtnOpenLabel->click();
+        QVERIFY(W().BtnExtractRules->isEnabled());
+        ui_.openAnswers.push_back(
+            WriteRuleFile(dir_, "wider.rul", "inputs 3 condition {2, 2, 2} rules 3 action {2, 2} outputs 2"));
+        W().BtnLoadRules->click();
+        W().BtnInsertRules->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Inserted"));
+        QVERIFY(!W().BtnExtractRules->isEnabled());
+        W().BtnLabelNerix->click();
+        QVERIFY(W().BtnExtractRules->isEnabled());
+
+        ui_.openAnswers.push_back(dir_.filePath("two.lab"));
+        W().MnuLoadLabel->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Label File Loaded: its labels do not fit the network"));
+        QVERIFY(Exists("NerixLabelData"));
+        QVERIFY(!Exists("NerixLabelTrial"));
+        QVERIFY(!W().BtnExtractRules->isEnabled());
+        QVERIFY(W().BtnOpenLabel->isEnabled());
+        QVERIFY(W().MnuSaveAsLabel->isEnabled());
+    }
+
+    // Rule insertion replaces the network, as Create does: no file holds the
+    // new one, so Save asks for a name and the loaded file stays as it was.
+    void insertionLeavesNoCurrentFile() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("before"));
+        W().MnuSaveAs->trigger();
+        const QString before = FileText(dir_.filePath("before.wgt"));
+        ui_.openAnswers.push_back(dir_.filePath("before.wgt"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().windowTitle(), "Nerix " + dir_.filePath("before.wgt"));
+        ui_.openAnswers.push_back(
+            WriteRuleFile(dir_, "insert.rul", "inputs 3 condition {2, 2, 2} rules 3 action {2, 2} outputs 2"));
+        W().BtnLoadRules->click();
+        W().BtnInsertRules->click();
+        QCOMPARE(W().NetworkFileName(), QString());
+        QCOMPARE(W().windowTitle(), QString("Nerix"));
+        QVERIFY(!W().BtnViewNetwork->isEnabled());
+        ui_.saveAnswers.push_back(dir_.filePath("after"));
+        W().MnuSave->trigger();
+        QVERIFY(ui_.saveAnswers.empty());
+        QCOMPARE(FileText(dir_.filePath("before.wgt")), before);
+        QVERIFY(QFileInfo::exists(dir_.filePath("after.wgt")));
+    }
+
+    // Labels follow the network: after a refused load no label file can be
+    // loaded, and nothing extracts.
+    void labelsFollowTheNetwork() {
+        CreateDefault();
+        W().BtnLabelNerix->click();
+        ui_.saveAnswers.push_back(dir_.filePath("follow"));
+        W().BtnOpenLabel->click();
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadNetwork->trigger();
+        QVERIFY(!Exists("TheNerix"));
+        QCOMPARE(FirstEnabled({W().BtnLabelNerix, W().BtnExtractRules}, {W().MnuLoadLabel}), QString());
+        ui_.openAnswers.push_back(dir_.filePath("follow.lab"));
+        W().MnuLoadLabel->trigger();
+        QVERIFY(!ui_.openAnswers.empty());
+    }
+
+    // Create Network follows the Create button: not offered after a load
+    // locked the Create page, nor while a training runs, even when the
+    // launcher unlocks the page meanwhile.
+    void createNetworkFollowsTheCreateButton() {
+        CreateDefault();
+        QVERIFY(!W().MnuCreateNetwork->isEnabled());
+        LoadTraining();
+        W().EdtEpochsNerix->setText("3");
+        QString during;
+        ui_.onProcessMessages = [&] {
+            if (ui_.processed != 1) return;
+            Show();
+            during = FirstEnabled({W().BtnCreate, W().BtnInsertRules}, {W().MnuCreateNetwork, W().MnuLoadNetwork});
+            W().MnuCreateNetwork->trigger();
+        };
+        engine_.Clear();
+        W().BtnTrain->click();
+        QCOMPARE(during, QString());
+        QCOMPARE(Count(engine_.commands, "create Nerix"), 0);
+        // The launcher's unlock holds once the training has ended.
+        QVERIFY(W().BtnCreate->isEnabled());
+        QVERIFY(W().MnuCreateNetwork->isEnabled());
+    }
+
+    // Shown again by the launcher while it trains, the window keeps Train, so
+    // Esc on it still stops the training.
+    void launcherDuringTrainingLeavesTrainToStopIt() {
+        CreateDefault();
+        LoadTraining();
+        W().EdtEpochsNerix->setText("10");
+        bool trainOffered = false;
+        ui_.onProcessMessages = [&] {
+            if (ui_.processed != 2) return;
+            Show();
+            trainOffered = W().BtnTrain->isEnabled();
+            QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
+        };
+        ui_.messages.clear();
+        W().BtnTrain->click();
+        QVERIFY(trainOffered);
+        QCOMPARE(W().LblNumberEpochsNerix->text(), QString("2"));
+        QCOMPARE(ui_.messages, QStringList{"Nerix Training Interrupted"});
+        QCOMPARE(FirstEnabled({W().BtnTrain}, {W().MnuBackPropagation}), QString());
+    }
+
+    // Every action sets the status line to its own outcome, and a viewer that
+    // no program could open says so.
+    void eachActionTellsItsOwnOutcome() {
+        CreateDefault();
+        LoadTraining();
+        const QString mlp = dir_.filePath("mlp.wgt");
+        engine_.Send("create MLP alias M layers 3 inputs 2 hidden {3} outputs 1 bias off");
+        engine_.Send("save MLP alias M filename (" + mlp.toStdString() + ")");
+        ui_.openAnswers.push_back(mlp);
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Network NOT Loaded"));
+
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("told"));
+        W().MnuSaveAs->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Network Saved"));
+        W().BtnLabelNerix->click();
+        ui_.saveAnswers.push_back(dir_.filePath("told"));
+        W().BtnOpenLabel->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Label File Saved"));
+        ui_.saveAnswers.push_back(dir_.filePath("no such folder/told"));
+        W().MnuSaveAsLabel->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Label File NOT Saved"));
+        W().EdtThresIn->setText("0");
+        W().EdtThresOut->setText("0");
+        W().BtnExtractRules->click();
+        ui_.saveAnswers.push_back(dir_.filePath("told"));
+        W().BtnSaveRules->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Saved"));
+
+        ui_.openAnswers.push_back(trainFile_);
+        W().BtnLoadRules->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Rules NOT Loaded"));
+        ui_.openAnswers.push_back(dir_.filePath("told.rul"));
+        W().BtnLoadRules->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Loaded"));
+        ui_.viewOpens = false;
+        W().ViewInRulesBtn->click();
+        QCOMPARE(W().StatusText(), "Nerix Rules NOT Viewed: no program could open " + dir_.filePath("told.rul"));
+        W().BtnInsertRules->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Rules Inserted"));
+        engine_.Send("destroy NerixLabelData"); // gone behind the window's back: the engine refuses
+        W().BtnExtractRules->click();
+        QCOMPARE(W().StatusText(), QString("Rule Extraction NOT Successful"));
     }
 
     void loadLabelFileEnablesExtraction() {
