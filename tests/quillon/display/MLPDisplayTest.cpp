@@ -280,6 +280,40 @@ private slots:
         QTRY_VERIFY(!W()->isVisible());
     }
 
+    // Shown again from the launcher while it trains, the window still lets the
+    // user stop the training: back in the window, Esc reaches Train, which
+    // kept the focus. (Close All stops a training that Esc could not.)
+    void launcherDuringTrainingStillStopsWithEsc() {
+        Open();
+        CreateOneLayer("2", "3", "1");
+        LoadTraining(trainFile_);
+        Type(Edit("EdtEpochs"), "1000000");
+        bool onTrain = false, escaped = false;
+        QTimer::singleShot(50, W(), [&] {
+            QTest::mouseClick(desktop_->Launcher()->ffwd(), Qt::LeftButton);
+            desktop_->Launcher()->activateWindow();
+            (void)QTest::qWaitForWindowActive(desktop_->Launcher(), 2000);
+            W()->activateWindow();
+            (void)QTest::qWaitForWindowActive(W(), 2000);
+            QWidget* focus = W()->focusWidget();
+            onTrain = focus == Button("BtnTrain");
+            if (focus) QTest::keyClick(focus, Qt::Key_Escape);
+            escaped = true;
+        });
+        QTimer::singleShot(5000, W(), [this] {
+            if (Window()->TrainingActive()) Item("MnuCloseAll")->trigger();
+        });
+        DRIVE(Press(Button("BtnTrain")), Message("MLP BackPropagation Training UnSuccessful"));
+        QVERIFY(escaped);
+        QVERIFY2(onTrain, "Train lost the focus when the launcher showed the window again");
+        QVERIFY(Exists("TheMLP"));
+        QVERIFY(Text("LblEpochsCompleted").toInt() < 1000000);
+        QCOMPARE(StatusOf(W()), QString("MLP BackPropagation Training Unsuccessful"));
+
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
     // Once the saved network is gone, closed or destroyed by a load that was
     // then refused, no file is current: Save of a new network asks for a name
     // and leaves the earlier network's file as it was.
