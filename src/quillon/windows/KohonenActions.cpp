@@ -18,8 +18,7 @@ namespace quillon {
 void Tsomfrm::LocalSOMCreateNetwork() {
     int inputs = 0;
     if (!ReadInteger(EdtSominputs->text(), inputs)) {
-        Status(QStringLiteral("Error! - Number of inputs should be an Integer"));
-        Message(QStringLiteral("Error! - Number of inputs should be an Integer"));
+        Report(QStringLiteral("Error! - Number of inputs should be an Integer"));
         EdtSominputs->clear();
         inputs = 0;
     }
@@ -72,12 +71,10 @@ void Tsomfrm::LocalSOMCreateNetwork() {
         LockLabelControls();
         SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain, MnuLoadOutput}, false);
         SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
-        Status(QStringLiteral("Error! Kohonen Network Not Created"));
-        Message(QStringLiteral("Error! Kohonen Network Not Created"));
+        Report(QStringLiteral("Error! Kohonen Network Not Created"));
         return;
     }
-    Status(QStringLiteral("Kohonen Network Created Successfully"));
-    Message(QStringLiteral("Kohonen Network Created Successfully"));
+    Report(QStringLiteral("Kohonen Network Created Successfully"));
     LockCreateControls();
     UnlockTrainControls();
     UnlockMapControls();
@@ -94,7 +91,10 @@ void Tsomfrm::LocalSOMCreateNetwork() {
 void Tsomfrm::LocalLoadSOM() {
     // A cancelled dialog leaves the network held as it was.
     const auto file = networkDialog_.Open(Desktop(), this, kOpenNetworkFilter);
-    if (!file) return;
+    if (!file) {
+        Status(QString());
+        return;
+    }
     networkExists_ = false;
     DestroyIfExists(kNetwork);
     DestroyIfExists(kTrainer);
@@ -117,8 +117,7 @@ void Tsomfrm::LocalLoadSOM() {
     // The trainer doubles as the test of the network's kind; a network of
     // another kind is not kept, so nothing can save it from this window.
     if (Engine().CreateKohonenTrainer(kTrainer, kNetwork) < 0) {
-        Status(QStringLiteral("Error! - Not a Kohonen Network Structure"));
-        Message(QStringLiteral("Error! - Not a Kohonen Network Structure"));
+        Report(QStringLiteral("Error! - Not a Kohonen Network Structure"));
         DropTrainingFile();
         DestroyIfExists(kNetwork);
         return;
@@ -148,6 +147,8 @@ void Tsomfrm::LocalLoadSOM() {
         SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork}, true);
         SetEnabled({BtnOpenRecallFile, BtnViewNetwork, BtnViewCreate}, true);
         KeepFittingTrainingFile();
+    } else {
+        ReportEngineError();
     }
 }
 
@@ -158,6 +159,7 @@ void Tsomfrm::LocalSaveSOM() {
     } else {
         networkFileName_ = name;
         setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+        Status(QStringLiteral("Kohonen Network Saved"));
     }
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
@@ -165,7 +167,10 @@ void Tsomfrm::LocalSaveSOM() {
 
 void Tsomfrm::LocalSaveSOMas() {
     const auto file = networkDialog_.Save(Desktop(), this, kSaveNetworkFilter);
-    if (!file) return;
+    if (!file) {
+        Status(QString());
+        return;
+    }
     // The current file changes only when the save succeeded.
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
     if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
@@ -174,16 +179,24 @@ void Tsomfrm::LocalSaveSOMas() {
     }
     networkFileName_ = name;
     setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
+    Status(QStringLiteral("Kohonen Network Saved"));
     BtnViewNetwork->setEnabled(true);
     MnuViewNetwork->setEnabled(true);
 }
 
-void Tsomfrm::ViewNetwork() {
+QString Tsomfrm::NetworkViewFile() const {
     const QString caption = windowTitle();
     if (!networkDialog_.Last().isEmpty() && caption == QStringLiteral("Kohonen ") + networkDialog_.Last())
-        Desktop().ViewFile(networkDialog_.Last());
-    else if (!networkFileName_.isEmpty() && caption == QStringLiteral("Kohonen ") + networkFileName_)
-        Desktop().ViewFile(networkFileName_);
+        return networkDialog_.Last();
+    if (!networkFileName_.isEmpty() && caption == QStringLiteral("Kohonen ") + networkFileName_)
+        return networkFileName_;
+    return QString();
+}
+
+void Tsomfrm::ViewNetwork() { ViewIfShown(NetworkViewFile(), QStringLiteral("Kohonen Network File Viewed")); }
+
+void Tsomfrm::ViewIfShown(const QString& file, const QString& status) {
+    if (!file.isEmpty()) View(file, status);
 }
 
 // ---- training
@@ -196,7 +209,10 @@ void Tsomfrm::LocalSOMLoadTrainData() {
         Status(EngineError(Engine()));
         ForgetTrainingFile();
     }
-    if (!file) return;
+    if (!file) {
+        if (!refused) Status(QString());
+        return;
+    }
     if (!TrainingFileFits()) {
         DropTrainingFile();
         Status(QStringLiteral("Error! - Not a Kohonen training file"));
@@ -234,6 +250,8 @@ void Tsomfrm::KeepFittingTrainingFile() {
 
 void Tsomfrm::DropTrainingFile() {
     DestroyIfExists(kTrainData);
+    // The line no longer tells of a file that is held.
+    if (StatusText() == QStringLiteral("Kohonen Training File Loaded")) Status(QString());
     ForgetTrainingFile();
 }
 
@@ -262,6 +280,7 @@ void Tsomfrm::LocalSOMTrain() {
     // (made by the console) is trained with the first.
     if (known && structure.dimensions == 1) neighbourhood.resize(1);
     if (!readable) {
+        Status(QStringLiteral("Error! One or more missing Kohonen training parameters"));
         Message(QStringLiteral("Error! One or more missing Kohonen training parameters"));
         // The flag of a training that runs stays: that training clears it.
         return;
@@ -306,20 +325,21 @@ void Tsomfrm::LocalSOMmap() {
     KohonenStructure structure;
     if (Engine().QueryKohonenStructure(kNetwork, structure) == SUCCESS) {
         if (structure.dimensions != 2) {
-            Status(QStringLiteral("Can Not MAP if dimensions > 2"));
-            Message(QStringLiteral("Can Not MAP if dimensions > 2"));
+            Report(QStringLiteral("Can Not MAP if dimensions > 2"));
             return;
         }
         const long long units = static_cast<long long>(structure.mapdim[0]) * structure.mapdim[1];
         if (structure.mapdim[0] < 1 || structure.mapdim[1] < 1 || units > kMaxGridUnits) {
-            Status(QStringLiteral("The map is too large to show (at most %1 units)").arg(kMaxGridUnits));
-            Message(QStringLiteral("The map is too large to show (at most %1 units)").arg(kMaxGridUnits));
+            Report(QStringLiteral("The map is too large to show (at most %1 units)").arg(kMaxGridUnits));
             return;
         }
         GrdSomMap->setColumnCount(structure.mapdim[0]);
         GrdSomMap->setRowCount(structure.mapdim[1]);
     }
     DestroyIfExists(kMap);
+    // The map file named before holds the map this one replaces.
+    mapFileName_.clear();
+    LblOutputFile->setText(QStringLiteral("None"));
     // The first command that fails is the cause: later ones would only report
     // the map it did not make.
     DataStructure map;
@@ -372,8 +392,7 @@ void Tsomfrm::LocalSOMmap() {
         ReportEngineError();
         return;
     }
-    Status(QStringLiteral("Kohonen Mapping was Successful"));
-    Message(QStringLiteral("Kohonen Mapping was Successful"));
+    Report(QStringLiteral("Kohonen Mapping was Successful"));
     SetEnabled({MnuSaveMap, MnuSaveAsMap, MnuLabel, MnuLoadRecall}, true);
     BtnKohonenPlot->setEnabled(true);
     mapGenerated_ = true;
@@ -385,10 +404,17 @@ void Tsomfrm::LocalSOMLoadMapFile() {
         mapFileName_ = *file;
         if (Engine().LoadDataSet(kMap, ToStd(*file)) < 0) {
             ReportEngineError();
+            // The map shown before went with its alias.
+            mapFileName_.clear();
+            LblOutputFile->setText(QStringLiteral("None"));
+            EmptyCells();
         } else {
             LblOutputFile->setText(*file);
             MnuViewMap->setEnabled(true);
+            Status(QStringLiteral("Kohonen Map Loaded"));
         }
+    } else {
+        Status(QString());
     }
     UnlockMapControls();
     BtnKohonenMap->setEnabled(true);
@@ -398,12 +424,16 @@ void Tsomfrm::LocalSOMLoadMapFile() {
 
 void Tsomfrm::SaveMap(bool saveAs) {
     const auto file = mapSaveDialog_.Save(Desktop(), this, kSaveMapFilter);
-    if (!file) return;
+    if (!file) {
+        Status(QString());
+        return;
+    }
     const QString name = WithExtension(*file, QStringLiteral(".map"));
     if (Engine().SaveDataSet(kMap, ToStd(name)) < 0) {
         ReportEngineError();
         return;
     }
+    Status(QStringLiteral("Kohonen Map Saved"));
     mapFileName_ = name;
     LblOutputFile->setText(mapFileName_);
     MnuViewMap->setEnabled(true);
@@ -415,24 +445,41 @@ void Tsomfrm::SaveMap(bool saveAs) {
 void Tsomfrm::LocalSOMLoadRecallData() {
     bool refused = false;
     const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData, refused);
-    if (refused) {
+    if (!file && !refused) {
+        // Cancelled: the recall data shown stays.
+        Status(QString());
+        return;
+    }
+    // The recall output and its label result were made from the data replaced.
+    ForgetRecallOutput();
+    recallDone_ = false;
+    const bool fits = file && RecallFileFits();
+    if (!fits) {
+        if (refused) {
+            Status(EngineError(Engine()));
+        } else {
+            // Recall could only fail on rows the map cannot take.
+            DestroyIfExists(kRecallData);
+            Report(QStringLiteral("Error! - Not a Kohonen recall file"));
+        }
         // The recall data shown before is gone with its alias.
-        Status(EngineError(Engine()));
         EdtRecallFile->clear();
         SetEnabled({BtnViewRecallFile, BtnSOMRecall}, false);
         MnuViewRecallFile->setEnabled(false);
+        return;
     }
-    // The recall output and a label of it were made from the data replaced.
-    if (refused || file) {
-        ForgetRecallOutput();
-        recallDone_ = false;
-    }
-    if (!file) return;
     EdtRecallFile->setText(*file);
     Status(QStringLiteral("Kohonen Recall File Loaded"));
     BtnViewRecallFile->setEnabled(true);
     MnuViewRecallFile->setEnabled(true);
     BtnSOMRecall->setEnabled(true);
+}
+
+bool Tsomfrm::RecallFileFits() {
+    KohonenStructure network;
+    DataStructure data;
+    return Engine().QueryKohonenStructure(kNetwork, network) == SUCCESS &&
+           Engine().QueryDataStructure(kRecallData, data) == SUCCESS && data.inputs == network.inputs;
 }
 
 void Tsomfrm::Recall() {
@@ -441,12 +488,12 @@ void Tsomfrm::Recall() {
         LocalSOMLoadTrainData();
         return;
     }
-    DestroyIfExists(kCoords);
+    // The output recalled before, and the labels made from it, give way to this one.
+    ForgetRecallOutput();
     if (Engine().RecallNetwork(kNetwork, kRecallData, kCoords) != SUCCESS) {
         ReportEngineError();
     } else {
-        Status(QStringLiteral("Recall Successful"));
-        Message(QStringLiteral("Recall Successful"));
+        Report(QStringLiteral("Recall Successful"));
         SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuLoadMap, MnuMap}, true);
         SetEnabled({BtnKohonenMap, BtnSOMRecall, BtnOpenOutput}, true);
         // Labelling waited for this recall.
@@ -459,7 +506,10 @@ void Tsomfrm::Recall() {
 
 void Tsomfrm::LocalSOMLoadRecallOutput() {
     const auto file = Desktop().SaveFile(this, kRecallOutputButtonFilter);
-    if (!file) return;
+    if (!file) {
+        Status(QString());
+        return;
+    }
     // The button and the menu items give the saved file the same extension.
     const QString name = WithExtension(*file, QStringLiteral(".out"));
     lastRecallOutput_ = name;
@@ -467,6 +517,7 @@ void Tsomfrm::LocalSOMLoadRecallOutput() {
         ReportEngineError();
         return;
     }
+    Status(QStringLiteral("Kohonen Recall Output Saved"));
     BtnViewOutput->setEnabled(true);
     EdtRecallOutFile->setText(name);
     recallOutputSaved_ = true;
@@ -481,6 +532,7 @@ void Tsomfrm::LocalSOMLoadRecallOutput() {
 void Tsomfrm::SaveRecallOutput(bool saveAs) {
     const auto file = Desktop().SaveFile(this, kRecallOutputMenuFilter);
     if (!file) {
+        Status(QString());
         if (saveAs) MnuViewOutputFile->setEnabled(true);
         return;
     }
@@ -489,6 +541,7 @@ void Tsomfrm::SaveRecallOutput(bool saveAs) {
     if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
         ReportEngineError();
     } else {
+        Status(QStringLiteral("Kohonen Recall Output Saved"));
         recallOutputFileName_ = name;
         EdtRecallOutFile->setText(recallOutputFileName_);
     }
@@ -498,28 +551,32 @@ void Tsomfrm::SaveRecallOutput(bool saveAs) {
 // ---- labelling
 
 void Tsomfrm::LocalSOMLabel() {
+    // The label file shown was written from the result this one replaces.
     DestroyIfExists(kOutput);
+    ShowNoLabelResult();
     if (Engine().LabelKohonenNetwork(kNetwork, kMap, kCoords, kOutput) == SUCCESS) {
-        Status(QStringLiteral("Labelling Successful"));
-        Message(QStringLiteral("Labelling Successful"));
+        Report(QStringLiteral("Labelling Successful"));
         MnuLabel->setEnabled(true);
     } else {
         ShowEngineError();
-        Message(QStringLiteral("Must generate Kohonen Map before labelling"));
-        Status(QStringLiteral("Must generate Kohonen Map before labelling"));
+        Report(QStringLiteral("Must generate Kohonen Map before labelling"));
     }
     SetEnabled({MnuSaveLabel, MnuSaveAsLabel}, true);
     SetEnabled({BtnSOMRecall, BtnOpenLabel}, true);
 }
 
 void Tsomfrm::SaveLabelResult(bool showName) {
-    if (!labelDialog_.Save(Desktop(), this, kLabelFilter)) return;
+    if (!labelDialog_.Save(Desktop(), this, kLabelFilter)) {
+        Status(QString());
+        return;
+    }
     labelDialog_.Complete(QStringLiteral(".lbl"));
     // A label file that was not written is not named as the label file.
     if (Engine().SaveDataSet(kOutput, ToStd(labelDialog_.Last())) < 0) {
         ReportEngineError();
         return;
     }
+    Status(QStringLiteral("Kohonen Label File Saved"));
     labelFileName_ = labelDialog_.Last();
     if (showName) EdtLabelFile->setText(labelFileName_);
     MnuViewLabel->setEnabled(true);
@@ -539,8 +596,9 @@ void Tsomfrm::CloseAll(bool exiting) {
     ClearTrainControls();
     ClearMapControls();
     ClearLabelControls();
-    // Exit leaves the Create page locked or unlocked as it was; clearing gave Create back.
-    if (!exiting) UnlockCreateControls();
+    // No network is left: the Create page is where the next one is made,
+    // also when the window is shown again after Exit.
+    UnlockCreateControls();
     LockTrainControls();
     LockMapControls();
     LockLabelControls();
@@ -566,23 +624,28 @@ void Tsomfrm::ShowNoResults() {
     mapGenerated_ = recallDone_ = false;
     EmptyCells();
     mapFileName_.clear();
-    labelFileName_.clear();
     LblOutputFile->setText(QStringLiteral("None"));
     LblEpochscomplete->setText(QStringLiteral("none"));
     PrgSOMcycles->setValue(0);
     EdtRecallFile->clear();
-    EdtLabelFile->clear();
     ShowNoRecallOutput();
+    ShowNoLabelResult();
     LockLabelControls();
-    SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
-    SetEnabled({MnuSaveMap, MnuSaveAsMap, MnuViewMap, MnuLoadRecall, MnuViewRecallFile, MnuSaveLabel,
-                MnuSaveAsLabel, MnuViewLabel},
-               false);
+    SetEnabled({MnuSaveMap, MnuSaveAsMap, MnuViewMap, MnuLoadRecall, MnuViewRecallFile}, false);
 }
 
 void Tsomfrm::ForgetRecallOutput() {
     DestroyIfExists(kCoords);
+    DestroyIfExists(kOutput);
     ShowNoRecallOutput();
+    ShowNoLabelResult();
+}
+
+void Tsomfrm::ShowNoLabelResult() {
+    labelFileName_.clear();
+    EdtLabelFile->clear();
+    SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
+    SetEnabled({MnuSaveLabel, MnuSaveAsLabel, MnuViewLabel}, false);
 }
 
 void Tsomfrm::ShowNoRecallOutput() {
@@ -594,8 +657,9 @@ void Tsomfrm::ShowNoRecallOutput() {
     SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuViewOutputFile, MnuLoadOutput, MnuLabel}, false);
 }
 
-void Tsomfrm::ReportEngineError() {
-    const QString text = EngineError(Engine());
+void Tsomfrm::ReportEngineError() { Report(EngineError(Engine())); }
+
+void Tsomfrm::Report(const QString& text) {
     Status(text);
     Message(text);
 }

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "quillon/windows/IntegerEdit.h"
+
 namespace quillon {
 
 const QString Tsomfrm::kOpenNetworkFilter = QStringLiteral("Network File(*.wgt)|*.wgt|All Files(*.*)|*.*");
@@ -172,9 +174,7 @@ void Tsomfrm::BuildTrainingPage() {
     StopTrainingOnEscape(BtnTrain);
     Click(BtnTrain, [this] { LocalSOMTrain(); });
     Click(BtnViewNetwork, [this] { ViewNetwork(); });
-    Click(BtnViewTrain, [this] {
-        if (LblTrainingFile->text() == trainingDialog_.Last()) Desktop().ViewFile(trainingDialog_.Last());
-    });
+    Click(BtnViewTrain, [this] { ViewIfShown(TrainingViewFile(), QStringLiteral("Kohonen Training File Viewed")); });
 }
 
 void Tsomfrm::BuildMapPage() {
@@ -237,22 +237,15 @@ void Tsomfrm::BuildLabelPage() {
     NBsom->addTab(page, QStringLiteral("Label  / Recall"));
 
     Click(BtnOpenRecallFile, [this] { LocalSOMLoadRecallData(); });
-    Click(BtnViewRecallFile, [this] {
-        if (EdtRecallFile->text() == recallDialog_.Last()) Desktop().ViewFile(recallDialog_.Last());
-    });
+    Click(BtnViewRecallFile, [this] { ViewIfShown(RecallViewFile(), QStringLiteral("Kohonen Recall File Viewed")); });
     Click(BtnSOMRecall, [this] { Recall(); });
     Click(BtnOpenOutput, [this] { LocalSOMLoadRecallOutput(); });
-    Click(BtnViewOutput, [this] {
-        if (!lastRecallOutput_.isEmpty() && EdtRecallOutFile->text() == lastRecallOutput_)
-            Desktop().ViewFile(lastRecallOutput_);
-    });
+    Click(BtnViewOutput, [this] { ViewIfShown(OutputViewFile(), QStringLiteral("Kohonen Recall Output Viewed")); });
     Click(BtnSOMlabel, [this] {
         if (mapGenerated_ && recallDone_) LocalSOMLabel();
     });
     Click(BtnOpenLabel, [this] { SaveLabelResult(true); });
-    Click(BtnViewLabel, [this] {
-        if (EdtLabelFile->text() == labelDialog_.Last()) Desktop().ViewFile(labelDialog_.Last());
-    });
+    Click(BtnViewLabel, [this] { ViewIfShown(LabelViewFile(), QStringLiteral("Kohonen Label File Viewed")); });
 }
 
 void Tsomfrm::BuildMenus() {
@@ -314,31 +307,21 @@ void Tsomfrm::BuildMenus() {
     Trigger(MnuMap, [this] { LocalSOMmap(); });
     Trigger(MnuSaveMap, [this] { SaveMap(false); });
     Trigger(MnuSaveAsMap, [this] { SaveMap(true); });
-    Trigger(MnuViewMap, [this] {
-        if (LblOutputFile->text() == mapOpenDialog_.Last() && !mapOpenDialog_.Last().isEmpty())
-            Desktop().ViewFile(mapOpenDialog_.Last());
-        else if (!mapFileName_.isEmpty())
-            Desktop().ViewFile(mapFileName_);
-    });
+    Trigger(MnuViewMap, [this] { ViewIfShown(MapViewFile(), QStringLiteral("Kohonen Map File Viewed")); });
     Trigger(MnuLoadRecall, [this] { LocalSOMLoadRecallData(); });
     Trigger(MnuLoadOutput, [this] { LocalSOMLoadRecallOutput(); });
     Trigger(MnuSaveOutput, [this] { SaveRecallOutput(false); });
     Trigger(MnuSaveAsOutput, [this] { SaveRecallOutput(true); });
-    Trigger(MnuViewRecallFile, [this] {
-        if (EdtRecallFile->text() == recallDialog_.Last()) Desktop().ViewFile(recallDialog_.Last());
-    });
-    Trigger(MnuViewOutputFile, [this] {
-        if (!lastRecallOutput_.isEmpty() && EdtRecallOutFile->text() == lastRecallOutput_)
-            Desktop().ViewFile(lastRecallOutput_);
-    });
+    Trigger(MnuViewRecallFile,
+            [this] { ViewIfShown(RecallViewFile(), QStringLiteral("Kohonen Recall File Viewed")); });
+    Trigger(MnuViewOutputFile,
+            [this] { ViewIfShown(OutputViewFile(), QStringLiteral("Kohonen Recall Output Viewed")); });
     Trigger(MnuLabel, [this] {
         if (mapGenerated_ && recallDone_) LocalSOMLabel();
     });
     Trigger(MnuSaveLabel, [this] { SaveLabelResult(false); });
     Trigger(MnuSaveAsLabel, [this] { SaveLabelResult(true); });
-    Trigger(MnuViewLabel, [this] {
-        if (EdtLabelFile->text() == labelDialog_.Last()) Desktop().ViewFile(labelDialog_.Last());
-    });
+    Trigger(MnuViewLabel, [this] { ViewIfShown(LabelViewFile(), QStringLiteral("Kohonen Label File Viewed")); });
     Trigger(MnuContents, [this] { Ctx().HelpContents(); });
     Trigger(MnuAbout, [this] { Ctx().Show(&SharedForms::somAbout); });
 }
@@ -415,9 +398,90 @@ void Tsomfrm::ClearLabelControls() {
 
 void Tsomfrm::EmptyCells() { GrdSomMap->clearContents(); }
 
+// ---- what is offered
+
+Tsomfrm::Held Tsomfrm::WhatIsHeld() {
+    NB3Lib& engine = Engine();
+    Held held;
+    try {
+        // Each alias is asked for first: a failed query would replace the
+        // engine's error text of the action that ran.
+        KohonenStructure network;
+        held.network = engine.AliasExists(kNetwork) && engine.QueryKohonenStructure(kNetwork, network) == SUCCESS;
+        if (!held.network) return held;
+        const auto fits = [&](const char* alias, bool labelled) {
+            DataStructure data;
+            return engine.AliasExists(alias) && engine.QueryDataStructure(alias, data) == SUCCESS &&
+                   data.inputs == network.inputs && (data.labels || !labelled);
+        };
+        held.trainer = engine.AliasExists(kTrainer);
+        held.training = trainDataLoaded_ && fits(kTrainData, true);
+        held.map = engine.AliasExists(kMap);
+        held.recall = !EdtRecallFile->text().isEmpty() && fits(kRecallData, false);
+        // Recall and Label replace what was made from earlier data, so the
+        // output and the labels held are those of the recall data shown.
+        held.coords = held.recall && engine.AliasExists(kCoords);
+        held.labels = held.coords && engine.AliasExists(kOutput);
+    } catch (const std::exception&) {
+        // An object of another kind under the network's alias: nothing is built on it.
+        return Held{};
+    }
+    return held;
+}
+
+void Tsomfrm::TakeBackControls() {
+    const Held held = WhatIsHeld();
+    // A network is made from the Create page only while its sizes can be typed.
+    TakeBack({BtnCreate}, !EdtSominputs->isReadOnly());
+    Follow(MnuCreateNetwork, BtnCreate);
+    TakeBack({BtnOpenRecallFile}, held.network);
+    TakeBack({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadMap, MnuLoadRecall}, held.network);
+    const bool network = held.network && Viewable(true, NetworkViewFile());
+    TakeBack({BtnViewCreate, BtnViewNetwork}, network);
+    TakeBack({MnuViewNetwork}, network);
+
+    TakeBack({BtnTrain}, held.training && held.trainer);
+    TakeBack({MnuTrain}, held.training && held.trainer);
+    TakeBack({BtnViewTrain}, held.training && Viewable(true, TrainingViewFile()));
+    TakeBack({BtnKohonenMap}, held.training);
+    TakeBack({MnuMap}, held.training);
+    // Plot has no action.
+    TakeBack({BtnKohonenPlot}, false);
+    TakeBack({MnuPlot}, false);
+    TakeBack({MnuSaveMap, MnuSaveAsMap}, held.map);
+    TakeBack({MnuViewMap}, held.map && Viewable(true, MapViewFile()));
+
+    TakeBack({BtnSOMRecall}, held.recall);
+    const bool recall = held.recall && Viewable(true, RecallViewFile());
+    TakeBack({BtnViewRecallFile}, recall);
+    TakeBack({MnuViewRecallFile}, recall);
+    TakeBack({BtnOpenOutput}, held.coords);
+    TakeBack({MnuLoadOutput, MnuSaveOutput, MnuSaveAsOutput}, held.coords);
+    const bool output = held.coords && Viewable(true, OutputViewFile());
+    TakeBack({BtnViewOutput}, output);
+    TakeBack({MnuViewOutputFile}, output);
+    // Label runs only on a map and a recall output both made or loaded.
+    const bool labelling = held.map && held.coords && mapGenerated_ && recallDone_;
+    TakeBack({BtnSOMlabel}, labelling);
+    TakeBack({MnuLabel}, labelling);
+    TakeBack({BtnOpenLabel}, held.labels);
+    TakeBack({MnuSaveLabel, MnuSaveAsLabel}, held.labels);
+    const bool labels = held.labels && Viewable(true, LabelViewFile());
+    TakeBack({BtnViewLabel}, labels);
+    TakeBack({MnuViewLabel}, labels);
+}
+
+QString Tsomfrm::MapViewFile() const {
+    const QString opened = Shown(LblOutputFile->text(), mapOpenDialog_.Last());
+    return opened.isEmpty() ? mapFileName_ : opened;
+}
+
 // ---- edit checks
 
 void Tsomfrm::ConnectChecks() {
+    // An 11th digit is refused, not a reason to empty the whole edit.
+    KeepWithinInteger({EdtSominputs, EdtDimN, EdtDimNx, EdtDimNy, EdtDimNz, EdtDim2x, EdtDim2y, EdtNeigbour1,
+                       EdtNeigbour2, EdtNeigbour3, EdtEpochs});
     Changed(EdtSominputs, [this] { CheckIntegerEdit(EdtSominputs, QStringLiteral("Inputs should be an Integer")); });
     Changed(EdtDimN, [this] { CheckIntegerEdit(EdtDimN, QStringLiteral("Dimensions should be an Integer")); });
     for (QLineEdit* edit : {EdtDimNx, EdtDimNy, EdtDimNz})

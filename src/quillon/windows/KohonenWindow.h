@@ -144,7 +144,36 @@ public:
     static const QString kRecallOutputButtonFilter;
     static const QString kLabelFilter;
 
+protected:
+    void TakeBackControls() override;
+
 private:
+    // What the engine holds of this window's objects, as far as the window
+    // may use them: each set fits the network held, the recall output and the
+    // label result are those of the recall data shown.
+    struct Held {
+        bool network = false;
+        bool trainer = false;
+        bool training = false;
+        bool map = false;
+        bool recall = false;
+        bool coords = false;
+        bool labels = false;
+    };
+    Held WhatIsHeld();
+
+    // The file each viewer shows; empty when its condition does not hold.
+    QString NetworkViewFile() const;
+    QString MapViewFile() const;
+    QString TrainingViewFile() const { return Shown(LblTrainingFile->text(), trainingDialog_.Last()); }
+    QString RecallViewFile() const { return Shown(EdtRecallFile->text(), recallDialog_.Last()); }
+    QString OutputViewFile() const { return Shown(EdtRecallOutFile->text(), lastRecallOutput_); }
+    QString LabelViewFile() const { return Shown(EdtLabelFile->text(), labelDialog_.Last()); }
+    static QString Shown(const QString& shown, const QString& chosen) {
+        return !chosen.isEmpty() && shown == chosen ? chosen : QString();
+    }
+    void ViewIfShown(const QString& file, const QString& status);
+
     void BuildCreatePage();
     void BuildTrainingPage();
     void BuildMapPage();
@@ -174,15 +203,21 @@ private:
     void ShowNoResults();
     // The recall output was made from recall data that is gone or replaced:
     // neither it nor its name is offered, and Label waits for a fresh Recall.
+    // The label result was made from that output, so it goes with it.
     void ForgetRecallOutput();
+    void ShowNoLabelResult();
     void ShowNoRecallOutput();
     // An engine failure: its text in the status line and in a message box.
     void ReportEngineError();
+    // Success in the status line and in a message box.
+    void Report(const QString& text);
     void LocalSOMTrain();
     void LocalSOMmap();
     void LocalSOMLoadMapFile();
     void SaveMap(bool saveAs);
     void LocalSOMLoadRecallData();
+    // The loaded recall data set has the network's inputs.
+    bool RecallFileFits();
     void Recall();
     void LocalSOMLoadRecallOutput();
     void SaveRecallOutput(bool saveAs);

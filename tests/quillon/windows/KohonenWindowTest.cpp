@@ -131,13 +131,16 @@ private slots:
     void createSendsNetworkAndTrainer() {
         engine_.Clear();
         Create("3", "4", "5");
-        QCOMPARE(engine_.commands[engine_.commands.size() - 2],
-                 std::string("create Kohonen alias TheKohonen inputs 3 dimensions 2 mapdim {4, 5}"));
-        QCOMPARE(engine_.commands.back(), std::string("create KohonenTrainer alias TheKohonenTrainer network TheKohonen"));
+        std::vector<std::string> made;
+        for (const std::string& command : engine_.commands)
+            if (command.rfind("create", 0) == 0) made.push_back(command);
+        QCOMPARE(made, (std::vector<std::string>{"create Kohonen alias TheKohonen inputs 3 dimensions 2 mapdim {4, 5}",
+                                                 "create KohonenTrainer alias TheKohonenTrainer network TheKohonen"}));
         QCOMPARE(ui_.messages.last(), QString("Kohonen Network Created Successfully"));
         QVERIFY(W().EdtSominputs->isReadOnly());
         QVERIFY(!W().BtnCreate->isEnabled());
-        QVERIFY(W().BtnViewCreate->isEnabled());
+        // No file holds the new network yet: there is nothing to view.
+        QVERIFY(!W().BtnViewCreate->isEnabled());
         // The neighbourhood follows half the map size.
         QCOMPARE(W().EdtNeigbour1->text(), QString("2"));
         QCOMPARE(W().EdtNeigbour2->text(), QString("2"));
@@ -155,16 +158,16 @@ private slots:
         QCOMPARE(W().EdtDim2x->text(), QString());
         QCOMPARE(W().StatusText(), QString("Dimensions  should be an Integer"));
 
-        // Refused after a good one (from the menu): the old network is gone, and
-        // nothing that needs one stays offered.
+        // The menu item follows the Create button: while a network is held the
+        // page is locked, and the menu cannot replace the network either.
         CreateAndLoadTraining();
-        W().EdtDim2x->setText("0");
+        QVERIFY(!W().BtnCreate->isEnabled());
+        QVERIFY(!W().MnuCreateNetwork->isEnabled());
+        engine_.Clear();
         W().MnuCreateNetwork->trigger();
-        QCOMPARE(ui_.messages.last(), QString("Error! Kohonen Network Not Created"));
-        QVERIFY(!Exists("TheKohonen"));
-        QVERIFY(!W().MnuSave->isEnabled());
-        QVERIFY(!W().BtnTrain->isEnabled());
-        QVERIFY(!W().BtnKohonenMap->isEnabled());
+        QCOMPARE(Count(engine_.commands, "create"), 0);
+        W().MnuCloseAll->trigger();
+        QVERIFY(W().MnuCreateNetwork->isEnabled());
     }
 
     void threeDimensions() {
@@ -187,6 +190,8 @@ private slots:
         W().BtnKohonenMap->click();
         QCOMPARE(ui_.messages, QStringList{"Can Not MAP if dimensions > 2"});
         QCOMPARE(Count(engine_.commands, "map"), 0);
+        // No map: nothing to label with.
+        QCOMPARE(FirstEnabled({W().BtnSOMlabel, W().BtnKohonenMap}, {W().MnuLabel, W().MnuSaveMap}), QString());
     }
 
     void trainingFileNeedsLabelsAndInputs() {
@@ -366,6 +371,8 @@ private slots:
         window.GrdSomMap->setFont(large);
         script.rows = {"inputs {1, 1} labels {longerlabel} labelweights {1}"};
         script.fake.Reply("query structureof TheKohonenMap", 1, "inputs 2 outputs 0 rows 1 datarows 1 labels on");
+        // The scripted engine holds no training set, so MAP is not offered on its own.
+        window.BtnKohonenMap->setEnabled(true);
         window.BtnKohonenMap->click();
         QVERIFY(window.GrdSomMap->horizontalHeader()->defaultSectionSize() >
                 QFontMetrics(large).horizontalAdvance("longerlabel"));
@@ -506,22 +513,33 @@ private slots:
         QCOMPARE(ui_.viewed.last(), dir_.filePath("kas.out"));
     }
 
-    void labelWithoutMapSaysSo() {
+    // Label needs a map and a recall output: without a map it is not offered
+    // (pressing it did nothing); a map the recall output does not fit is
+    // refused by the engine, the window says why and offers no label result.
+    void labelNeedsAMapAndSaysWhy() {
         CreateAndLoadTraining();
-        const QString recall = WriteDataFile(dir_, "l.rcl", 2, "0", {"0.1 0.1"});
-        ui_.openAnswers.push_back(recall);
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "l.rcl", 2, "0", {"0.1 0.1"}));
         W().BtnOpenRecallFile->click();
         W().BtnSOMRecall->click();
-        // A map file that holds no map: labelling fails in the engine.
+        ui_.saveAnswers.push_back(dir_.filePath("l.out"));
+        W().BtnOpenOutput->click();
+        QCOMPARE(FirstEnabled({W().BtnSOMlabel}, {W().MnuLabel}), QString());
         ui_.openAnswers.push_back(dir_.filePath("missing.map"));
-        W().MnuLoadMap->setEnabled(true);
         W().MnuLoadMap->trigger();
-        QVERIFY(W().MapGenerated());
+        QVERIFY(!Exists("TheKohonenMap"));
+        QCOMPARE(FirstEnabled({W().BtnSOMlabel}, {W().MnuLabel}), QString());
+
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "cube.map", 3, "Labels", {"0 0 0 [a]"}));
+        W().MnuLoadMap->trigger();
+        QCOMPARE(W().StatusText(), QString("Kohonen Map Loaded"));
+        QVERIFY(W().MnuLabel->isEnabled());
         ui_.messages.clear();
         W().MnuLabel->trigger();
         QCOMPARE(ui_.messages.size(), 2);
+        QVERIFY2(ui_.messages[0].contains("coordinate"), qPrintable(ui_.messages[0]));
         QCOMPARE(ui_.messages[1], QString("Must generate Kohonen Map before labelling"));
         QCOMPARE(W().StatusText(), QString("Must generate Kohonen Map before labelling"));
+        QCOMPARE(FirstEnabled({W().BtnOpenLabel}, {W().MnuSaveLabel, W().MnuSaveAsLabel}), QString());
     }
 
     void closeAllLeavesNoAlias() {
@@ -650,6 +668,112 @@ private slots:
         QCOMPARE(W().StatusText(), ui_.messages.last());
     }
 
+    // The label result goes with the recall output it was made from: a new,
+    // unfitting or unreadable recall file, or a new Recall, leaves no label
+    // result offered and no label file named.
+    void labelResultGoesWithTheRecallOutput_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("recallAgain");
+        QTest::newRow("new recall file") << "four.rcl" << false;
+        QTest::newRow("three inputs") << "wide.rcl" << false;
+        QTest::newRow("missing file") << "missing.rcl" << false;
+        QTest::newRow("recall again") << QString() << true;
+    }
+    void labelResultGoesWithTheRecallOutput() {
+        QFETCH(QString, next);
+        QFETCH(bool, recallAgain);
+        WriteDataFile(dir_, "four.rcl", 2, "0", {"0.1 0.1", "0.9 0.9", "0.5 0.5", "0.2 0.8"});
+        WriteDataFile(dir_, "wide.rcl", 3, "0", {"0.1 0.1 0.1"});
+        RecallAndSaveOutput(WriteDataFile(dir_, "two.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"}), dir_.filePath("two.out"));
+        W().BtnSOMlabel->click();
+        ui_.saveAnswers.push_back(dir_.filePath("two"));
+        W().BtnOpenLabel->click();
+        QCOMPARE(W().EdtLabelFile->text(), dir_.filePath("two.lbl"));
+
+        if (recallAgain) {
+            W().BtnSOMRecall->setEnabled(true);
+            W().BtnSOMRecall->click();
+            QCOMPARE(ui_.messages.last(), QString("Recall Successful"));
+        } else {
+            ui_.openAnswers.push_back(dir_.filePath(next));
+            W().BtnOpenRecallFile->click();
+        }
+        QVERIFY(!Exists("TheKohonenOutput"));
+        QCOMPARE(W().EdtLabelFile->text(), QString());
+        QCOMPARE(FirstEnabled({W().BtnOpenLabel, W().BtnViewLabel},
+                              {W().MnuSaveLabel, W().MnuSaveAsLabel, W().MnuViewLabel}),
+                 QString());
+        // Label itself waits for a recall of the file now shown.
+        if (!recallAgain) QCOMPARE(FirstEnabled({W().BtnSOMlabel}, {W().MnuLabel}), QString());
+    }
+
+    // A recall file the map cannot take is refused when loaded: Recall and the
+    // recall output's Save... are not offered for it.
+    void recallFileOfOtherInputsIsRefused() {
+        CreateAndLoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "three.rcl", 3, "0", {"0.1 0.2 0.3"}));
+        W().BtnOpenRecallFile->click();
+        QCOMPARE(ui_.messages.last(), QString("Error! - Not a Kohonen recall file"));
+        QCOMPARE(W().StatusText(), ui_.messages.last());
+        QVERIFY(!Exists("TheKohonenRecallData"));
+        QCOMPARE(W().EdtRecallFile->text(), QString());
+        QCOMPARE(FirstEnabled({W().BtnSOMRecall, W().BtnOpenOutput, W().BtnViewRecallFile},
+                              {W().MnuSaveOutput, W().MnuSaveAsOutput, W().MnuViewRecallFile}),
+                 QString());
+    }
+
+    // Every action sets the status line to its own outcome; a cancelled
+    // dialog leaves no earlier outcome standing.
+    void everyActionSetsItsOwnStatus() {
+        RecallAndSaveOutput(WriteDataFile(dir_, "st.rcl", 2, "0", {"0.1 0.1"}), dir_.filePath("st.out"));
+        W().BtnSOMlabel->click();
+        QCOMPARE(W().StatusText(), QString("Labelling Successful"));
+        const QString failed = "<the engine's error>";
+        const struct {
+            const char* name;
+            std::optional<QString> answer;
+            QAction* item;
+            QString status;
+        } steps[] = {
+            {"Save As", dir_.filePath("st"), W().MnuSaveAs, "Kohonen Network Saved"},
+            {"Save As Map", dir_.filePath("st"), W().MnuSaveAsMap, "Kohonen Map Saved"},
+            {"Save As Label File", dir_.filePath("st"), W().MnuSaveAsLabel, "Kohonen Label File Saved"},
+            {"Load Map", dir_.filePath("st.map"), W().MnuLoadMap, "Kohonen Map Loaded"},
+            {"Save Output File", dir_.filePath("st2"), W().MnuSaveOutput, "Kohonen Recall Output Saved"},
+            {"Save As cancelled", std::nullopt, W().MnuSaveAs, QString()},
+            {"Save", std::nullopt, W().MnuSave, "Kohonen Network Saved"},
+            {"View Label", std::nullopt, W().MnuViewLabel, "Kohonen Label File Viewed"},
+            {"Save Label File failed", dir_.filePath("no such dir/st"), W().MnuSaveLabel, failed},
+            {"Load Map cancelled", std::nullopt, W().MnuLoadMap, QString()},
+            {"Save Map failed", dir_.filePath("no such dir/st"), W().MnuSaveMap, failed},
+        };
+        for (const auto& step : steps) {
+            QVERIFY2(step.item->isEnabled(), step.name);
+            if (step.item == W().MnuLoadMap)
+                ui_.openAnswers.push_back(step.answer);
+            else if (step.item != W().MnuSave && step.item != W().MnuViewLabel)
+                ui_.saveAnswers.push_back(step.answer);
+            step.item->trigger();
+            const QString wanted = step.status == failed ? ui_.messages.last() : step.status;
+            QVERIFY2(W().StatusText() == wanted, qPrintable(QString(step.name) + ": " + W().StatusText()));
+        }
+    }
+
+    // Every integer edit refuses an 11th digit and keeps the number it held.
+    void integerEditsRefuseAnEleventhDigit() {
+        const auto check = [](QLineEdit* edit) {
+            edit->clear();
+            QTest::keyClicks(edit, "12345678901");
+            QVERIFY2(edit->text() == "1234567890", qPrintable(edit->objectName() + ": " + edit->text()));
+        };
+        for (QLineEdit* edit : {W().EdtSominputs, W().EdtDim2x, W().EdtDim2y}) check(edit);
+        W().RdoDimensionN->setChecked(true);
+        for (QLineEdit* edit : {W().EdtDimNx, W().EdtDimNy, W().EdtDimNz}) check(edit);
+        W().RdoDimension2->setChecked(true);
+        Create("2", "3", "3");
+        for (QLineEdit* edit : {W().EdtNeigbour1, W().EdtNeigbour2, W().EdtEpochs}) check(edit);
+    }
+
     // The neighbourhood edits follow the map held: two for a 2-D map, also
     // after a 3-D map was made or loaded earlier.
     void neighbourhoodEditsFollowTheMap() {
@@ -681,7 +805,8 @@ private slots:
         QVERIFY(!W().isVisible());
         for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
         QVERIFY(W().BtnCreate->isEnabled());
-        QVERIFY(W().EdtSominputs->isReadOnly()); // the Create page stays as the create left it
+        // Shown again, the window makes a new network as after Close All.
+        QVERIFY(!W().EdtSominputs->isReadOnly());
     }
 };
 
