@@ -44,6 +44,7 @@ private slots:
     void launcherButtonsOpenWindows();
     void dataButtonClearsAndLocksAgain();
     void somButtonNamesNoTrainingFileItLocks();
+    void somWindowAfterExitMakesANewMap();
     void closingWindowsAndLauncher();
     void helpContentsFromEveryWindow();
     void aboutBoxesAndHelpPages();
@@ -173,6 +174,37 @@ void LauncherTest::somButtonNamesNoTrainingFileItLocks() {
     QCOMPARE(w.StatusText(), QString("Kohonen Training File Loaded"));
     QVERIFY(w.BtnTrain->isEnabled());
     QVERIFY(w.MnuTrain->isEnabled());
+    w.MnuCloseAll->trigger();
+}
+
+// After Exit the Kohonen window shown again by the launcher makes a new map
+// as after Close All: its Create page takes sizes and Create works.
+void LauncherTest::somWindowAfterExitMakesANewMap() {
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    Tsomfrm& w = *app.KohonenWindow();
+    const auto create = [&](const QString& inputs, const QString& x, const QString& y) {
+        w.EdtSominputs->setText(inputs);
+        w.EdtDim2x->setText(x);
+        w.EdtDim2y->setText(y);
+        w.BtnCreate->click();
+    };
+    app.Launcher()->BtnSom()->click();
+    create("2", "3", "3");
+    QCOMPARE(ui.messages.last(), QString("Kohonen Network Created Successfully"));
+    w.MnuExit->trigger();
+    QVERIFY(!w.isVisible());
+
+    app.Launcher()->BtnSom()->click();
+    QVERIFY(w.isVisible());
+    for (QLineEdit* edit : {w.EdtSominputs, w.EdtDim2x, w.EdtDim2y})
+        QVERIFY2(!edit->isReadOnly(), qPrintable(edit->objectName()));
+    QVERIFY(w.RdoDimension2->isEnabled());
+    QVERIFY(w.BtnCreate->isEnabled());
+    QVERIFY(w.MnuCreateNetwork->isEnabled());
+    create("3", "4", "2");
+    QCOMPARE(ui.messages.last(), QString("Kohonen Network Created Successfully"));
+    QVERIFY(test::Exists("TheKohonen"));
     w.MnuCloseAll->trigger();
 }
 

@@ -146,10 +146,9 @@ private slots:
         QTRY_VERIFY(!W()->isVisible());
         QVERIFY(!Exists("TheKohonen"));
     }
-    // The window opened a second time (Exit keeps the Create page as it was, so
-    // Close All opens it) reaches recall and labelling again, its flags gone
-    // with the objects; a refused training file after a good one takes the good
-    // one's name, Train and MAP away.
+    // The window opened a second time reaches recall and labelling again, its
+    // flags gone with the objects; a refused training file after a good one
+    // takes the good one's name, Train and MAP away.
     void secondUseWithRefusals() {
         Open();
         CreateTrainAndMap();
@@ -230,6 +229,12 @@ private slots:
         DRIVE(Press(Button("BtnOpenRecallFile")), File(five));
         QCOMPARE(Text("EdtRecallFile"), five);
         QCOMPARE(Text("EdtRecallOutFile"), QString());
+        // The label result of the three rows went with their recall output.
+        QCOMPARE(Text("EdtLabelFile"), QString());
+        QVERIFY(!Exists("TheKohonenOutput"));
+        QVERIFY(!Button("BtnOpenLabel")->isEnabled());
+        QVERIFY(!Item("MnuSaveLabel")->isEnabled());
+        QVERIFY(!Item("MnuSaveAsLabel")->isEnabled());
         QVERIFY(!Button("BtnSOMlabel")->isEnabled());
         QVERIFY(!Item("MnuLabel")->isEnabled());
         QVERIFY(!Button("BtnOpenOutput")->isEnabled());
@@ -241,6 +246,22 @@ private slots:
         const QString labelled = FileText(dir_.filePath("five.lbl"));
         QVERIFY2(labelled.contains("[Rows = 5]"), qPrintable(labelled));
 
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // After Exit the window shown again by the launcher makes a new map at
+    // once: its Create page takes the sizes typed and Create works.
+    void exitThenANewMapFromTheLauncher() {
+        Open();
+        CreateTrainAndMap();
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+        Open();
+        QVERIFY(Item("MnuCreateNetwork")->isEnabled());
+        Create("3", "2", "5");
+        QCOMPARE(StatusOf(W()), QString("Kohonen Network Created Successfully"));
+        QVERIFY(Exists("TheKohonen"));
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
