@@ -1,0 +1,260 @@
+// A seeded random walk over the data window, opened from the launcher as the
+// program does: after every action, each control offered acts on a data set
+// the engine holds and the window shows, and no status or message box tells a
+// success the engine did not have; a failed conversion is told once.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "quillon/app/Launcher.h"
+#include "quillon/app/Startup.h"
+#include "quillon/data/DataWindow.h"
+#include "quillon/data/MinMaxEditors.h"
+#include "support/ControlWalk.h"
+#include "windows/WalkKit.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+class DataWalkTest : public QObject {
+    Q_OBJECT
+
+private:
+    RealEngine& engine_ = RealEngine::Instance();
+    FakeUi ui_;
+    std::unique_ptr<Application> app_;
+    QTemporaryDir dir_;
+    QString train_, recall_, broken_;
+    int messagesBefore_ = 0;
+    // The entry typed into every editor shown next.
+    QString editorEntry_;
+
+    TFrmData& W() { return *app_->DataWindow(); }
+
+    bool Held(DataStructure& shape) {
+        return Exists(TFrmData::kSourceData) &&
+               engine_.Client().QueryDataStructure(TFrmData::kSourceData, shape) == SUCCESS;
+    }
+    // The set is held and the window shows its shape.
+    bool Shown() {
+        DataStructure shape;
+        return Held(shape) && W().EdtInputs()->text() == QString::number(shape.inputs) &&
+               W().EdtOutputs()->text() == QString::number(shape.outputs);
+    }
+
+    void Open(const QString& file) { ui_.openAnswers.push_back(file); }
+    void Save(const QString& file) { ui_.saveAnswers.push_back(file); }
+    void Type(QLineEdit* edit, const QString& text) { Enter(&W(), edit, text); }
+    void Toggle(QCheckBox* box) { Press(&W(), box); }
+
+    std::vector<WalkAction> Actions() {
+        const QString dir = dir_.path();
+        std::vector<WalkAction> actions = {
+            {"open training file", [this] { Open(train_); Choose(&W(), W().MnuOpen()); }},
+            {"open recall file", [this] { Open(recall_); Choose(&W(), W().MnuOpen()); }},
+            {"open a file of no data set", [this] { Open(broken_); Choose(&W(), W().MnuOpen()); }},
+            {"open a missing file", [this, dir] { Open(dir + "/none.trn"); Choose(&W(), W().MnuOpen()); }},
+            {"cancel open", [this] { Choose(&W(), W().MnuOpen()); }},
+            {"save as", [this, dir] { Save(dir + "/saved.trn"); Choose(&W(), W().MnuSaveAs()); }},
+            {"save as into no folder", [this, dir] { Save(dir + "/no folder/x.trn"); Choose(&W(), W().MnuSaveAs()); }},
+            {"save", [this] { Choose(&W(), W().MnuSave()); }},
+            {"shuffle", [this] { Press(&W(), W().BtnShuffle()); }},
+            {"shuffle by menu", [this] { Choose(&W(), W().MnuShuffling()); }},
+            {"close shuffle", [this] { Choose(&W(), W().MnuShuffleClose()); }},
+            {"close normalisation", [this] { Choose(&W(), W().MnuNormClose()); }},
+            {"input bounds 0 10",
+             [this] {
+                 Type(W().EdtDefaultInputMins(), "0");
+                 Type(W().EdtDefaultInputMax(), "10");
+             }},
+            {"output bounds 0 100",
+             [this] {
+                 Type(W().EdtDefaultOutputMins(), "0");
+                 Type(W().EdtDefaultOutputMax(), "100");
+             }},
+            {"input maximum below its minimum", [this] { Type(W().EdtDefaultInputMax(), "-3"); }},
+            {"input minimum x", [this] { Type(W().EdtDefaultInputMins(), "x"); }},
+            {"output maximum emptied", [this] { Type(W().EdtDefaultOutputMax(), ""); }},
+            {"de-normalisation bounds",
+             [this] {
+                 Type(W().EdtDefaultDenormInputMins(), "0");
+                 Type(W().EdtDefaultDenormInputMax(), "10");
+                 Type(W().EdtDefaultDenormOutputMins(), "0");
+                 Type(W().EdtDefaultDenormOutputMax(), "100");
+             }},
+            {"de-normalisation input minimum x", [this] { Type(W().EdtDefaultDenormInputMins(), "x"); }},
+            {"inputs box", [this] { Toggle(W().ChkInputsNorm()); }},
+            {"outputs box", [this] { Toggle(W().ChkOutputsNorm()); }},
+            {"de-normalisation inputs box", [this] { Toggle(W().ChkInputsDeNorm()); }},
+            {"de-normalisation outputs box", [this] { Toggle(W().ChkOutputsDeNorm()); }},
+            {"edit inputs", [this] { editorEntry_ = "7"; Press(&W(), W().BtnInputEdit()); }},
+            {"edit inputs, x", [this] { editorEntry_ = "x"; Press(&W(), W().BtnInputEdit()); }},
+            {"edit outputs", [this] { editorEntry_ = "50"; Press(&W(), W().BtnOutputEdit()); }},
+            {"edit de-normalisation inputs", [this] { editorEntry_ = "3"; Press(&W(), W().BtnDeNormInputEdit()); }},
+            {"edit de-normalisation outputs", [this] { editorEntry_ = "x"; Press(&W(), W().BtnDeNormOutputEdit()); }},
+            {"normalise", [this] { Press(&W(), W().BtnNormalisation()); }},
+            {"normalise by menu", [this] { Choose(&W(), W().MnuNormalisation()); }},
+            {"de-normalise", [this] { Press(&W(), W().BtnDeNormalisation()); }},
+            {"de-normalise by menu", [this] { Choose(&W(), W().MnuDeNormalisation()); }},
+            {"view file", [this] { Choose(&W(), W().ViewOutput1()); }},
+            {"open, bounds, normalise",
+             [this] {
+                 Open(train_);
+                 Choose(&W(), W().MnuOpen());
+                 Type(W().EdtDefaultInputMins(), "0");
+                 Type(W().EdtDefaultInputMax(), "10");
+                 Type(W().EdtDefaultOutputMins(), "0");
+                 Type(W().EdtDefaultOutputMax(), "100");
+                 Press(&W(), W().BtnNormalisation());
+             }},
+            {"open, bounds, de-normalise",
+             [this] {
+                 Open(recall_);
+                 Choose(&W(), W().MnuOpen());
+                 Type(W().EdtDefaultDenormInputMins(), "0");
+                 Type(W().EdtDefaultDenormInputMax(), "10");
+                 Type(W().EdtDefaultDenormOutputMins(), "0");
+                 Type(W().EdtDefaultDenormOutputMax(), "100");
+                 Press(&W(), W().BtnDeNormalisation());
+             }},
+            {"x in an input bound, both boxes, normalise",
+             [this] {
+                 for (QCheckBox* box : {W().ChkInputsNorm(), W().ChkOutputsNorm()})
+                     if (!box->isChecked()) Toggle(box);
+                 Type(W().EdtDefaultInputMins(), "0");
+                 Type(W().EdtDefaultInputMax(), "10");
+                 Type(W().EdtDefaultOutputMins(), "0");
+                 Type(W().EdtDefaultOutputMax(), "100");
+                 editorEntry_ = "x";
+                 Press(&W(), W().BtnInputEdit());
+                 Press(&W(), W().BtnNormalisation());
+             }},
+            {"close all", [this] { Choose(&W(), W().MnuClose()); }},
+            {"exit", [this] { Choose(&W(), W().MnuExit()); }},
+            {"close the window", [this] { W().close(); }},
+        };
+        for (int copy = 0; copy < 8; ++copy)
+            actions.push_back({"open from the launcher", [this] { app_->Launcher()->BtnData()->click(); }});
+        for (WalkAction& action : actions) {
+            action.run = [this, run = std::move(action.run)] {
+                ui_.openAnswers.clear();
+                ui_.saveAnswers.clear();
+                messagesBefore_ = ui_.messages.size();
+                run();
+            };
+        }
+        return actions;
+    }
+
+    QString Check() {
+        const auto held = [this] {
+            DataStructure shape;
+            return Held(shape);
+        };
+        const auto shown = [this] { return Shown(); };
+        // An operation has bounds for each kind it is asked to change.
+        const auto bounds = [this](QCheckBox* in, QCheckBox* out, MinMaxEditor* inEditor, MinMaxEditor* outEditor,
+                                   QLineEdit* inMin, QLineEdit* outMin, QLineEdit* inMax, QLineEdit* outMax) {
+            const auto ready = [](MinMaxEditor* editor, QLineEdit* min, QLineEdit* max) {
+                return (editor && editor->HasEdits()) || (!min->text().isEmpty() && !max->text().isEmpty());
+            };
+            return Shown() && (in->isChecked() || out->isChecked()) &&
+                   (!in->isChecked() || ready(inEditor, inMin, inMax)) &&
+                   (!out->isChecked() || ready(outEditor, outMin, outMax));
+        };
+        const auto never = [] { return false; };
+        const QString unmet = Unmet(
+            {
+                NeedOf(W().ViewOutput1(), never),
+                NeedOf(W().MnuDeNormalisation(), never),
+                NeedOf(W().MnuDeNormClose(), never),
+                NeedOf(W().MnuSaveAs(), held),
+                NeedOf(W().MnuSave(), [this, held] { return held() && !W().SavedFileName().isEmpty(); }),
+                NeedOf(W().BtnShuffle(), shown),
+                NeedOf(W().MnuShuffling(), shown),
+                NeedOf(W().MnuShuffleClose(), shown),
+                NeedOf(W().MnuNormClose(), shown),
+                NeedOf(W().ChkInputsNorm(), shown),
+                NeedOf(W().ChkOutputsNorm(), shown),
+                NeedOf(W().ChkInputsDeNorm(), shown),
+                NeedOf(W().ChkOutputsDeNorm(), shown),
+                NeedOf(W().BtnInputEdit(), shown),
+                NeedOf(W().BtnOutputEdit(), shown),
+                NeedOf(W().BtnDeNormInputEdit(), shown),
+                NeedOf(W().BtnDeNormOutputEdit(), shown),
+                NeedOf(W().BtnNormalisation(),
+                       [this, bounds] {
+                           return bounds(W().ChkInputsNorm(), W().ChkOutputsNorm(), W().InputEditor(),
+                                         W().OutputEditor(), W().EdtDefaultInputMins(), W().EdtDefaultOutputMins(),
+                                         W().EdtDefaultInputMax(), W().EdtDefaultOutputMax());
+                       }),
+                NeedOf(W().BtnDeNormalisation(),
+                       [this, bounds] {
+                           return bounds(W().ChkInputsDeNorm(), W().ChkOutputsDeNorm(), W().DeNormInputEditor(),
+                                         W().DeNormOutputEditor(), W().EdtDefaultDenormInputMins(),
+                                         W().EdtDefaultDenormOutputMins(), W().EdtDefaultDenormInputMax(),
+                                         W().EdtDefaultDenormOutputMax());
+                       }),
+            },
+            {{W().MnuNormalisation(), W().BtnNormalisation()}, {W().MnuShuffling(), W().BtnShuffle()}});
+        if (!unmet.isEmpty()) return unmet;
+
+        const QStringList messages = ui_.messages.mid(messagesBefore_);
+        Claims claims = {{"shuffle successful", held}};
+        for (const char* prefix : {"Normalisation", "DeNormalisation"})
+            for (const char* what : {"", " Inputs", " Outputs"})
+                claims[QString(prefix) + what + " Successful"] = held;
+        const QString wrong = FalseClaim(claims, QString(), messages);
+        if (!wrong.isEmpty()) return wrong;
+        // A file named in the caption was saved there.
+        if (W().windowTitle().startsWith("DATA ") && !FileThere(W().windowTitle().mid(5)))
+            return "the caption names a file that was not saved";
+        // One box for one failure.
+        for (int i = 1; i < messages.size(); ++i)
+            if (messages[i] == messages[i - 1]) return "\"" + messages[i] + "\" shown twice";
+        return QString();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        train_ = WriteDataFile(dir_, "six.trn", 2, "1", {"1 10 100", "2 20 200", "3 30 300", "4 40 400"});
+        recall_ = WriteDataFile(dir_, "two.rcl", 2, "0", {"1 2", "3 4"});
+        broken_ = dir_.filePath("broken.txt");
+        QFile file(broken_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a data set\n");
+    }
+
+    void init() {
+        engine_.Send("purge");
+        ui_ = FakeUi();
+        // The user types the entry into the first bound of each editor shown, then closes it.
+        ui_.onModal = [this](QWidget* form) {
+            auto* editor = qobject_cast<MinMaxEditor*>(form);
+            if (!editor) return;
+            if (!editor->MinEdits().isEmpty()) editor->MinEdits()[0]->setText(editorEntry_);
+            if (auto* close = editor->findChild<QPushButton*>()) close->click();
+        };
+        app_ = std::make_unique<Application>(engine_.Client(), ui_);
+        app_->Launcher()->BtnData()->click();
+    }
+
+    void cleanup() { app_.reset(); }
+
+    void walk_data() {
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("first") << WalkSeed(30301u);
+        QTest::newRow("second") << WalkSeed(30302u);
+    }
+
+    void walk() {
+        QFETCH(unsigned, seed);
+        RandomWalk(Actions(), [this] { return Check(); }, seed, 400);
+    }
+};
+
+QTEST_MAIN(DataWalkTest)
+#include "DataWalkTest.moc"
