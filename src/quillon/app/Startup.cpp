@@ -121,6 +121,7 @@ void Application::OpenKohonen() {
     w.DropTrainingFile();
     w.LockMapControls();
     w.LockLabelControls();
+    w.OfferControls();
     context_.ui.ShowModeless(&w);
 }
 
