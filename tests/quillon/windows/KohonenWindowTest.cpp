@@ -759,6 +759,19 @@ private slots:
         }
     }
 
+    // A viewer says what it showed, and says so when no program opened the file.
+    void viewersTellWhetherAFileOpened() {
+        CreateAndLoadTraining();
+        ui_.saveAnswers.push_back(dir_.filePath("viewed"));
+        W().MnuSaveAs->trigger();
+        W().BtnViewNetwork->click();
+        QCOMPARE(W().StatusText(), QString("Kohonen Network File Viewed"));
+        ui_.viewOpens = false;
+        W().BtnViewTrain->click();
+        QCOMPARE(ui_.viewed.last(), trainFile_);
+        QVERIFY2(W().StatusText().startsWith("Kohonen Training File NOT Viewed"), qPrintable(W().StatusText()));
+    }
+
     // Every integer edit refuses an 11th digit and keeps the number it held.
     void integerEditsRefuseAnEleventhDigit() {
         const auto check = [](QLineEdit* edit) {
