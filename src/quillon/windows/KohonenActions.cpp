@@ -288,6 +288,8 @@ void Tsomfrm::LocalSOMTrain() {
     if (trainingActive_) return;
     trainingActive_ = true;
     FlagReset active(trainingActive_);
+    // What a running training holds back goes before its first epoch.
+    OfferControls();
     ControlHourglass hourglass(BtnTrain);
 
     PrgSOMcycles->setRange(0, std::max(epochs, 0));
@@ -315,6 +317,8 @@ void Tsomfrm::LocalSOMTrain() {
         Status(QStringLiteral("Kohonen Training Not Completed"));
         Message(QStringLiteral("Training Not Complete"));
     }
+    // Held back while the training ran.
+    SetEnabled({MnuLoadNetwork, MnuLoadTrain}, true);
 }
 
 // ---- feature map

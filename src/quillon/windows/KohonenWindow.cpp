@@ -434,6 +434,8 @@ void Tsomfrm::TakeBackControls() {
     // A network is made from the Create page only while its sizes can be typed.
     TakeBack({BtnCreate}, !EdtSominputs->isReadOnly());
     Follow(MnuCreateNetwork, BtnCreate);
+    // A running training owns the map and its data: no other is loaded meanwhile.
+    TakeBack({MnuLoadNetwork, MnuLoadTrain}, !trainingActive_);
     TakeBack({BtnOpenRecallFile}, held.network);
     TakeBack({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadMap, MnuLoadRecall}, held.network);
     const bool network = held.network && Viewable(true, NetworkViewFile());

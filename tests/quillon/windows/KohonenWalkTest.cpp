@@ -79,7 +79,10 @@ private:
     void Train(bool escape) {
         Enter(&W(), W().EdtEpochs, escape ? "20" : "2");
         if (escape)
-            ui_.onProcessMessages = [this] { QTest::keyClick(W().BtnTrain, Qt::Key_Escape); };
+            ui_.onProcessMessages = [this] {
+                QVERIFY2(!W().MnuLoadNetwork->isEnabled(), "a network can be loaded under a running training");
+                QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
+            };
         Press(&W(), W().BtnTrain);
         ui_.onProcessMessages = nullptr;
     }

@@ -278,6 +278,8 @@ private slots:
         CreateAndLoadTraining();
         W().EdtEpochs->setText("3");
         ui_.onProcessMessages = [this] {
+            // Neither another map nor other data is loaded under a running training.
+            QCOMPARE(FirstEnabled({}, {W().MnuLoadNetwork, W().MnuLoadTrain, W().MnuCreateNetwork}), QString());
             if (ui_.processed == 2) {
                 W().BtnTrain->click(); // refused while training runs
                 QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
@@ -290,6 +292,8 @@ private slots:
         QCOMPARE(ui_.messages, QStringList{"Training Not Complete"});
         QCOMPARE(W().StatusText(), QString("Kohonen Training Not Completed"));
         QVERIFY(!W().TrainingActive());
+        QVERIFY(W().MnuLoadNetwork->isEnabled());
+        QVERIFY(W().MnuLoadTrain->isEnabled());
     }
 
     void unreadableParameters() {
