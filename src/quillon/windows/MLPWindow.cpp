@@ -400,17 +400,11 @@ void Tfwrdfrm::TakeBackControls() {
     MLPStructure network;
     const bool held = engine.QueryMLPStructure(kNetwork, network) == SUCCESS;
     const bool training = trainingActive_;
-    const bool trainingReady =
-        held && trainingFile_.Shown() && DataReady(engine, kTrainingData, network.inputs, network.outputs);
+    const bool trainingReady = held && trainingFile_.Ready(engine, kTrainingData, network.inputs, network.outputs);
     // Back-propagation goes on with the trainer made for this network.
     const bool trainer = remakeBPTrainer_ || engine.AliasExists(kBPTrainer);
-    const bool recallReady = held && !EdtRecallFilename->text().isEmpty() && !EdtOutputFilename->text().isEmpty() &&
-                             DataReady(engine, kRecallData, network.inputs);
 
-    // A running training owns the network: the Create page is held meanwhile
-    // (its controls keep their own state for after), and nothing is loaded.
-    BtnCreate->parentWidget()->setEnabled(!training);
-    MnuLoadNetwork->setEnabled(!training);
+    HoldWhileTraining(training, {BtnCreate->parentWidget()}, MnuLoadNetwork);
     TakeBack({MnuSave, MnuSaveAs, MnuLoadTraining}, held);
     TakeBack({BtnViewNetwork},
              Viewable(windowTitle() == QStringLiteral("MLP ") + networkFileName_, networkFileName_));
@@ -419,7 +413,7 @@ void Tfwrdfrm::TakeBackControls() {
     TakeBack({BtnGATrain}, trainingReady);
     TakeBack({BtnViewTrainingFile, BtnViewTraining},
              Viewable(BPtrainFile2->text() == trainingDialog_.Last(), trainingDialog_.Last()));
-    TakeBack({BtnRecall}, recallReady);
+    TakeBack({BtnRecall}, held && recallPage_->Ready(engine, kRecallData, network.inputs));
     TakeBack({BtnViewOutput}, Viewable(!EdtOutputFilename->text().isEmpty(),
                                        WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));
 

@@ -11,19 +11,13 @@ void Tnerixfrm::TakeBackControls() {
     NerixStructure network;
     const bool held = engine.QueryNerixStructure(kNetwork, network) == SUCCESS;
     const bool training = trainingActive_;
-    const bool trainingReady =
-        held && trainingFile_.Shown() && DataReady(engine, kTrainingData, network.inputs, network.outputs);
-    const bool recallReady = held && !EdtRecallNerix->text().isEmpty() && !EdtOutputNerix->text().isEmpty() &&
-                             DataReady(engine, kRecallData, network.inputs);
+    const bool trainingReady = held && trainingFile_.Ready(engine, kTrainingData, network.inputs, network.outputs);
     const bool labels = engine.AliasExists(kLabels);
     const bool labelsFit = held && labels && labelsFit_ == LabelCounts(network);
     const bool rules = engine.AliasExists(kRules);
 
-    // A running training owns the network: the pages that would replace it
-    // are held meanwhile (their controls keep their own state for after).
-    BtnCreate->parentWidget()->setEnabled(!training);
-    BtnInsertRules->parentWidget()->setEnabled(!training);
-    MnuLoadNetwork->setEnabled(!training);
+    // Create and Insert Rules would replace the network.
+    HoldWhileTraining(training, {BtnCreate->parentWidget(), BtnInsertRules->parentWidget()}, MnuLoadNetwork);
     TakeBack({BtnLabelNerix}, held);
     TakeBack({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadLabel}, held);
     TakeBack({BtnViewNetwork},
@@ -33,7 +27,7 @@ void Tnerixfrm::TakeBackControls() {
     TakeBack({BtnGATrain}, trainingReady);
     TakeBack({BtnViewTrainingFile, BtnViewTraining},
              Viewable(LblTrainName->text() == trainingDialog_.Last(), trainingDialog_.Last()));
-    TakeBack({BtnRecall}, recallReady);
+    TakeBack({BtnRecall}, held && recallPage_->Ready(engine, kRecallData, network.inputs));
     TakeBack({BtnViewRecall}, Viewable(EdtRecallNerix->text() == recallDialog_.Last(), recallDialog_.Last()));
     TakeBack({BtnViewOutput}, Viewable(EdtOutputNerix->text() == outputDialog_.Last(),
                                        WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));

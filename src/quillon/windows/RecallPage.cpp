@@ -53,6 +53,10 @@ void RecallPage::ForgetRecallFile() {
     SetEnabled({BtnViewRecall, BtnRecall}, false);
 }
 
+bool RecallPage::Ready(NB3Lib& engine, const std::string& data, int inputs) const {
+    return !EdtRecall->text().isEmpty() && !EdtOutput->text().isEmpty() && DataReady(engine, data, inputs);
+}
+
 RecallOutcome RecallIntoFile(NB3Lib& engine, const std::string& network, const std::string& data,
                              const std::string& output, const QString& file, const std::function<void()>& showError) {
     // The output alias is shared by the windows: a leftover is replaced.

@@ -32,6 +32,8 @@ public:
     void Clear();
     // The recall data set is gone: its name goes, and nothing recalls or views it.
     void ForgetRecallFile();
+    // Both files named, and the recall data set holds rows with the network's inputs.
+    bool Ready(NB3Lib& engine, const std::string& data, int inputs) const;
 
     QLineEdit* EdtRecall;
     QLineEdit* EdtOutput;

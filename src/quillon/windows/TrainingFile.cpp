@@ -1,5 +1,7 @@
 #include "quillon/windows/TrainingFile.h"
 
+#include "quillon/windows/WindowKit.h"
+
 namespace quillon {
 
 namespace {
@@ -24,6 +26,10 @@ void TrainingFile::Show(const QString& file) {
 void TrainingFile::Forget() {
     name_->setText(kNone);
     Enable(false);
+}
+
+bool TrainingFile::Ready(NB3Lib& engine, const std::string& data, int inputs, int outputs) const {
+    return Shown() && DataReady(engine, data, inputs, outputs);
 }
 
 void TrainingFile::Enable(bool enabled) {

@@ -21,6 +21,8 @@ public:
     void Show(const QString& file);
     // The data set is gone or does not fit: "None", nothing offered.
     void Forget();
+    // A file shown, and its data set holds rows of these counts.
+    bool Ready(NB3Lib& engine, const std::string& data, int inputs, int outputs) const;
 
 private:
     void Enable(bool enabled);

@@ -42,6 +42,10 @@ protected:
     static void Follow(QAction* item, const QWidget* button) { item->setEnabled(button->isEnabled()); }
     // A viewer can show something: its condition holds and the file is there.
     static bool Viewable(bool condition, const QString& file);
+    // A running training owns the network: the pages whose controls would
+    // replace it are held meanwhile (their controls keep their own state for
+    // after), and no network is loaded.
+    static void HoldWhileTraining(bool training, std::initializer_list<QWidget*> pages, QAction* load);
     // Esc on this button sets stopTraining_.
     void StopTrainingOnEscape(QPushButton* button);
 

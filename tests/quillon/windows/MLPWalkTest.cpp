@@ -9,7 +9,6 @@
 #include "quillon/app/Launcher.h"
 #include "quillon/app/Startup.h"
 #include "quillon/windows/MLPWindow.h"
-#include "support/ControlWalk.h"
 #include "windows/WalkKit.h"
 
 using namespace quillon;
@@ -24,8 +23,7 @@ private:
     std::unique_ptr<Application> app_;
     QTemporaryDir dir_;
     QString train2_, train3_, recall2_, recall3_, net2_, net3_, nerix_;
-    QString statusBefore_;
-    int messagesBefore_ = 0;
+    StepMarks marks_;
 
     Tfwrdfrm& W() { return *app_->MLPWindow(); }
     NB3Lib& Client() { return engine_.Client(); }
@@ -45,11 +43,6 @@ private:
     }
     QString OutputFile() { return WithExtension(W().EdtOutputFilename->text(), ".out"); }
 
-    void Open(const QString& file) {
-        ui_.openAnswers.push_back(file);
-    }
-    void Save(const QString& file) { ui_.saveAnswers.push_back(file); }
-
     void CreateOneLayer(const QString& inputs, const QString& hidden, bool byMenu) {
         Press(&W(), W().RdoOneLayer);
         Enter(&W(), W().BPinputs, inputs);
@@ -61,148 +54,31 @@ private:
             Press(&W(), W().BtnCreate);
     }
 
-    // A training of many epochs during which the launcher shows the window
-    // again; Esc on Train must still stop it.
-    void TrainThroughTheLauncher() {
-        if (!W().BtnTrain->isEnabled() || !W().isVisible()) return;
-        Enter(&W(), W().EdtEpochs, "50");
-        bool stopped = false;
-        ui_.onProcessMessages = [&] {
-            if (stopped) return;
-            stopped = true;
-            app_->Launcher()->ffwd()->click();
-            QVERIFY2(W().BtnTrain->isEnabled(), "Train locked while its training runs");
-            QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
-        };
-        W().BtnTrain->click();
-        ui_.onProcessMessages = nullptr;
-        if (stopped) QVERIFY2(W().LblEpochsCompleted->text().toInt() <= 1, "Esc did not stop the training");
-    }
-
     std::vector<WalkAction> Actions() {
-        const QString dir = dir_.path();
-        std::vector<WalkAction> actions = {
+        Tfwrdfrm* w = &W();
+        std::vector<WalkAction> actions = NetworkWindowSteps(
+            ui_, w, {dir_.path(), net2_, net3_, nerix_, train2_, train3_, recall2_, recall3_},
+            {w->EdtEpochs, w->LblEpochsCompleted, w->EdtMLPpopGA, w->EdtMLPminGA, w->EdtMLPmaxGA,
+             w->EdtMLPgenerations},
+            app_->Launcher()->ffwd());
+        const std::vector<WalkAction> own = {
             {"create 2-3-1", [this] { CreateOneLayer("2", "3", false); }},
             {"create 3-2-1 by menu", [this] { CreateOneLayer("3", "2", true); }},
             {"create without hidden nodes", [this] { CreateOneLayer("2", "", false); }},
             {"create two hidden layers",
-             [this] {
-                 Press(&W(), W().RdoMultiLayer);
-                 Enter(&W(), W().BPinputs, "2");
-                 Enter(&W(), W().BPoutputs, "1");
-                 Enter(&W(), W().layerNnum, "2");
-                 Enter(&W(), W().layerNnode[0], "3");
-                 Enter(&W(), W().layerNnode[1], "2");
-                 Press(&W(), W().BtnCreate);
+             [w] {
+                 Press(w, w->RdoMultiLayer);
+                 Enter(w, w->BPinputs, "2");
+                 Enter(w, w->BPoutputs, "1");
+                 Enter(w, w->layerNnum, "2");
+                 Enter(w, w->layerNnode[0], "3");
+                 Enter(w, w->layerNnode[1], "2");
+                 Press(w, w->BtnCreate);
              }},
-            {"load 2-input network", [this] {
-                 Open(net2_);
-                 Choose(&W(), W().MnuLoadNetwork); }},
-            {"load 3-input network", [this] {
-                 Open(net3_);
-                 Choose(&W(), W().MnuLoadNetwork); }},
-            {"load Nerix network", [this] {
-                 Open(nerix_);
-                 Choose(&W(), W().MnuLoadNetwork); }},
-            {"load missing network", [this, dir] {
-                 Open(dir + "/none.wgt");
-                 Choose(&W(), W().MnuLoadNetwork); }},
-            {"cancel network load", [this] { Choose(&W(), W().MnuLoadNetwork); }},
-            {"training file 2-1", [this] {
-                 Open(train2_);
-                 Choose(&W(), W().MnuLoadTraining); }},
-            {"training file 3-1", [this] {
-                 Open(train3_);
-                 Choose(&W(), W().MnuLoadTraining); }},
-            {"missing training file", [this, dir] {
-                 Open(dir + "/none.trn");
-                 Choose(&W(), W().MnuLoadTraining); }},
-            {"train",
-             [this] {
-                 Enter(&W(), W().EdtEpochs, "2");
-                 Press(&W(), W().BtnTrain);
-             }},
-            {"train by menu", [this] { Choose(&W(), W().MnuBackPropagation); }},
-            {"training file 2-1, then train",
-             [this] {
-                 Open(train2_);
-                 Choose(&W(), W().MnuLoadTraining);
-                 Enter(&W(), W().EdtEpochs, "1");
-                 Press(&W(), W().BtnTrain);
-             }},
-            {"train, launcher, Esc", [this] { TrainThroughTheLauncher(); }},
-            {"GA train",
-             [this] {
-                 Enter(&W(), W().EdtMLPpopGA, "4");
-                 Enter(&W(), W().EdtMLPminGA, "-1");
-                 Enter(&W(), W().EdtMLPmaxGA, "1");
-                 Enter(&W(), W().EdtMLPgenerations, "1");
-                 Press(&W(), W().BtnGATrain);
-             }},
-            {"GA train by menu", [this] { Choose(&W(), W().MnuGeneticAlgorithm); }},
-            {"recall file 2", [this] {
-                 Open(recall2_);
-                 Press(&W(), W().BtnOpenRecall); }},
-            {"recall file 3 by menu", [this] {
-                 Open(recall3_);
-                 Choose(&W(), W().MnuLoadRecall); }},
-            {"missing recall file", [this, dir] {
-                 Open(dir + "/none.rcl");
-                 Press(&W(), W().BtnOpenRecall); }},
-            {"output file", [this, dir] {
-                 Save(dir + "/res");
-                 Press(&W(), W().BtnOpenOutput); }},
-            {"output file in no folder",
-             [this, dir] {
-                 Save(dir + "/no folder/res");
-                 Choose(&W(), W().MnuSaveOutput); }},
-            {"recall", [this] { Press(&W(), W().BtnRecall); }},
-            {"recall file 2, output file, recall",
-             [this, dir] {
-                 Open(recall2_);
-                 Press(&W(), W().BtnOpenRecall);
-                 Save(dir + "/out2");
-                 Press(&W(), W().BtnOpenOutput);
-                 Press(&W(), W().BtnRecall);
-             }},
-            {"recall by menu", [this] { Choose(&W(), W().MnuRecall); }},
-            {"save as", [this, dir] {
-                 Save(dir + "/net");
-                 Choose(&W(), W().MnuSaveAs); }},
-            {"save as into no folder", [this, dir] {
-                 Save(dir + "/no folder/net");
-                 Choose(&W(), W().MnuSaveAs); }},
-            {"save", [this, dir] {
-                 Save(dir + "/named");
-                 Choose(&W(), W().MnuSave); }},
-            {"view network", [this] { Press(&W(), W().BtnViewNetwork); }},
-            {"view network by menu", [this] { Choose(&W(), W().MnuViewNetwork); }},
-            {"view training file", [this] { Press(&W(), W().BtnViewTrainingFile); }},
-            {"view training by menu", [this] { Choose(&W(), W().MnuViewTraining); }},
-            {"view training on GA page", [this] { Press(&W(), W().BtnViewTraining); }},
-            {"view recall", [this] { Press(&W(), W().BtnViewRecall); }},
-            {"view output", [this] { Press(&W(), W().BtnViewOutput); }},
-            {"view output by menu", [this] { Choose(&W(), W().MnuViewOutput); }},
-            {"no program opens files", [this] { ui_.viewOpens = !ui_.viewOpens; }},
-            {"close all", [this] { Choose(&W(), W().MnuCloseAll); }},
-            {"exit", [this] { Choose(&W(), W().MnuExit); }},
-            {"close the window", [this] { W().close(); }},
-            {"open from the launcher", [this] { app_->Launcher()->ffwd()->click(); }},
+            Saving("output file by menu", ui_, w, dir_.filePath("menu"), w->MnuSaveOutput),
         };
-        // Hidden by Exit or its close box, the window waits for the launcher:
-        // shown again often enough that the walk goes on inside it.
-        for (int copy = 0; copy < 3; ++copy)
-            actions.push_back({"open from the launcher", [this] { app_->Launcher()->ffwd()->click(); }});
-        // Each step starts with no answers left over and its status noted.
-        for (WalkAction& action : actions) {
-            action.run = [this, run = std::move(action.run)] {
-                ui_.openAnswers.clear();
-                ui_.saveAnswers.clear();
-                statusBefore_ = W().StatusText();
-                messagesBefore_ = ui_.messages.size();
-                run();
-            };
-        }
+        actions.insert(actions.end(), own.begin(), own.end());
+        MarkSteps(actions, ui_, [w] { return w->StatusText(); }, marks_);
         return actions;
     }
 
@@ -250,13 +126,7 @@ private:
             {"MLP Network Saved", [this] { return FileThere(W().NetworkFileName()); }},
             {"MLP Files All Closed", [] { return !Exists("TheMLP"); }},
         };
-        const QString status = W().StatusText();
-        const QString wrong = FalseClaim(claims, status, ui_.messages.mid(messagesBefore_));
-        if (!wrong.isEmpty()) return wrong;
-        // A file shown is told only when a program opened it.
-        if (status != statusBefore_ && status.endsWith(" Viewed") && !ui_.viewOpens)
-            return "\"" + status + "\" though no program opened the file";
-        return QString();
+        return ToldWrongly(claims, W().StatusText(), ui_, marks_);
     }
 
 private slots:

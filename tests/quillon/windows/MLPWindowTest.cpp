@@ -689,21 +689,8 @@ private slots:
     void launcherDuringTrainingLeavesTrainToStopIt() {
         CreateDefault();
         LoadTraining();
-        W().EdtEpochs->setText("10");
-        bool trainOffered = false;
-        ui_.onProcessMessages = [&] {
-            if (ui_.processed != 2) return;
-            Show();
-            trainOffered = W().BtnTrain->isEnabled();
-            QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
-        };
-        ui_.messages.clear();
-        W().BtnTrain->click();
-        QVERIFY(trainOffered);
-        QCOMPARE(W().LblEpochsCompleted->text(), QString("2"));
-        QCOMPARE(ui_.messages, QStringList{"MLP BackPropagation Training UnSuccessful"});
-        QVERIFY(!W().TrainingActive());
-        QCOMPARE(FirstEnabled({W().BtnTrain}, {W().MnuBackPropagation}), QString());
+        CheckLauncherDuringTraining(W(), ui_, W().EdtEpochs, W().LblEpochsCompleted, [this] { Show(); },
+                                    "MLP BackPropagation Training UnSuccessful");
     }
 
     // A viewer that no program could open says so instead of "Viewed".

@@ -10,7 +10,6 @@
 #include "quillon/app/Launcher.h"
 #include "quillon/app/Startup.h"
 #include "quillon/windows/NerixWindow.h"
-#include "support/ControlWalk.h"
 #include "windows/WalkKit.h"
 
 using namespace quillon;
@@ -32,8 +31,7 @@ private:
     std::unique_ptr<Application> app_;
     QTemporaryDir dir_;
     QString train2_, train3_, recall2_, recall3_, net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_;
-    QString statusBefore_;
-    int messagesBefore_ = 0;
+    StepMarks marks_;
 
     Tnerixfrm& W() { return *app_->NerixWindow(); }
     NB3Lib& Client() { return engine_.Client(); }
@@ -61,9 +59,6 @@ private:
     }
     QString OutputFile() { return WithExtension(W().EdtOutputNerix->text(), ".out"); }
 
-    void Open(const QString& file) { ui_.openAnswers.push_back(file); }
-    void Save(const QString& file) { ui_.saveAnswers.push_back(file); }
-
     void Create(const QString& inputs, const QString& outputs, const QString& members, bool byMenu) {
         Enter(&W(), W().EdtInputs, inputs);
         Enter(&W(), W().EdtOutputs, outputs);
@@ -76,235 +71,53 @@ private:
             Press(&W(), W().BtnCreate);
     }
 
-    // A training of many epochs during which the launcher shows the window
-    // again; Esc on Train must still stop it.
-    void TrainThroughTheLauncher() {
-        if (!W().BtnTrain->isEnabled() || !W().isVisible()) return;
-        Enter(&W(), W().EdtEpochsNerix, "50");
-        bool stopped = false;
-        ui_.onProcessMessages = [&] {
-            if (stopped) return;
-            stopped = true;
-            app_->Launcher()->BtnNerix()->click();
-            QVERIFY2(W().BtnTrain->isEnabled(), "Train locked while its training runs");
-            QVERIFY2(!W().BtnCreate->isEnabled(), "Create offered while a training runs");
-            QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
-        };
-        W().BtnTrain->click();
-        ui_.onProcessMessages = nullptr;
-        if (stopped) QVERIFY2(W().LblNumberEpochsNerix->text().toInt() <= 1, "Esc did not stop the training");
-    }
-
     std::vector<WalkAction> Actions() {
+        Tnerixfrm* w = &W();
         const QString dir = dir_.path();
-        std::vector<WalkAction> actions = {
+        std::vector<WalkAction> actions = NetworkWindowSteps(
+            ui_, w, {dir, net2_, net3_, mlp_, train2_, train3_, recall2_, recall3_},
+            {w->EdtEpochsNerix, w->LblNumberEpochsNerix, w->EdtNerixPopSize, w->EdtNerixMinWeight,
+             w->EdtNerixMaxWeight, w->EdtNerixGenerations},
+            app_->Launcher()->BtnNerix());
+        const std::vector<WalkAction> own = {
             {"create 2 inputs", [this] { Create("2", "1", "3", false); }},
             {"create 3 inputs by menu", [this] { Create("3", "2", "2", true); }},
             {"create without members", [this] { Create("2", "1", "", false); }},
-            {"edit input counts", [this] { Press(&W(), W().BtnEditInputMFs); }},
-            {"load 2-input network",
-             [this] {
-                 Open(net2_);
-                 Choose(&W(), W().MnuLoadNetwork);
-             }},
-            {"load 3-input network",
-             [this] {
-                 Open(net3_);
-                 Choose(&W(), W().MnuLoadNetwork);
-             }},
-            {"load MLP network",
-             [this] {
-                 Open(mlp_);
-                 Choose(&W(), W().MnuLoadNetwork);
-             }},
-            {"load missing network",
-             [this, dir] {
-                 Open(dir + "/none.wgt");
-                 Choose(&W(), W().MnuLoadNetwork);
-             }},
-            {"training file 2-1",
-             [this] {
-                 Open(train2_);
-                 Choose(&W(), W().MnuLoadTraining);
-             }},
-            {"training file 3-2",
-             [this] {
-                 Open(train3_);
-                 Choose(&W(), W().MnuLoadTraining);
-             }},
-            {"missing training file",
-             [this, dir] {
-                 Open(dir + "/none.trn");
-                 Choose(&W(), W().MnuLoadTraining);
-             }},
-            {"train",
-             [this] {
-                 Enter(&W(), W().EdtEpochsNerix, "2");
-                 Press(&W(), W().BtnTrain);
-             }},
-            {"train by menu", [this] { Choose(&W(), W().MnuBackPropagation); }},
-            {"training file 2-1, then train",
-             [this] {
-                 Open(train2_);
-                 Choose(&W(), W().MnuLoadTraining);
-                 Enter(&W(), W().EdtEpochsNerix, "1");
-                 Press(&W(), W().BtnTrain);
-             }},
-            {"train, launcher, Esc", [this] { TrainThroughTheLauncher(); }},
-            {"GA train",
-             [this] {
-                 Enter(&W(), W().EdtNerixPopSize, "4");
-                 Enter(&W(), W().EdtNerixMinWeight, "-1");
-                 Enter(&W(), W().EdtNerixMaxWeight, "1");
-                 Enter(&W(), W().EdtNerixGenerations, "1");
-                 Press(&W(), W().BtnGATrain);
-             }},
-            {"GA train by menu", [this] { Choose(&W(), W().MnuGeneticAlgorithm); }},
-            {"recall file 2",
-             [this] {
-                 Open(recall2_);
-                 Press(&W(), W().BtnOpenRecall);
-             }},
-            {"recall file 3 by menu",
-             [this] {
-                 Open(recall3_);
-                 Choose(&W(), W().MnuLoadRecall);
-             }},
-            {"missing recall file",
-             [this, dir] {
-                 Open(dir + "/none.rcl");
-                 Press(&W(), W().BtnOpenRecall);
-             }},
-            {"output file",
-             [this, dir] {
-                 Save(dir + "/res");
-                 Press(&W(), W().BtnOpenOutput);
-             }},
-            {"output file in no folder",
-             [this, dir] {
-                 Save(dir + "/no folder/res");
-                 Press(&W(), W().BtnOpenOutput);
-             }},
-            {"recall", [this] { Press(&W(), W().BtnRecall); }},
-            {"recall file 2, output file, recall",
-             [this, dir] {
-                 Open(recall2_);
-                 Press(&W(), W().BtnOpenRecall);
-                 Save(dir + "/out2");
-                 Press(&W(), W().BtnOpenOutput);
-                 Press(&W(), W().BtnRecall);
-             }},
+            Using("edit input counts", w, w->BtnEditInputMFs),
+            Using("label", w, w->BtnLabelNerix),
             {"label, thresholds 0, extract",
-             [this] {
-                 Press(&W(), W().BtnLabelNerix);
-                 Enter(&W(), W().EdtThresIn, "0");
-                 Enter(&W(), W().EdtThresOut, "0");
-                 Press(&W(), W().BtnExtractRules);
+             [w] {
+                 Press(w, w->BtnLabelNerix);
+                 Enter(w, w->EdtThresIn, "0");
+                 Enter(w, w->EdtThresOut, "0");
+                 Press(w, w->BtnExtractRules);
              }},
-            {"recall by menu", [this] { Choose(&W(), W().MnuRecall); }},
-            {"label", [this] { Press(&W(), W().BtnLabelNerix); }},
-            {"save labels",
-             [this, dir] {
-                 Save(dir + "/labels");
-                 Press(&W(), W().BtnOpenLabel);
-             }},
-            {"save labels by menu into no folder",
-             [this, dir] {
-                 Save(dir + "/no folder/labels");
-                 Choose(&W(), W().MnuSaveAsLabel);
-             }},
-            {"load labels of 2 inputs",
-             [this] {
-                 Open(labels2_);
-                 Choose(&W(), W().MnuLoadLabel);
-             }},
-            {"load labels of 3 inputs",
-             [this] {
-                 Open(labels3_);
-                 Choose(&W(), W().MnuLoadLabel);
-             }},
-            {"load missing labels",
-             [this, dir] {
-                 Open(dir + "/none.lab");
-                 Choose(&W(), W().MnuLoadLabel);
-             }},
+            Saving("save labels", ui_, w, dir + "/labels", w->BtnOpenLabel),
+            Saving("save labels by menu into no folder", ui_, w, dir + "/no folder/labels", w->MnuSaveAsLabel),
+            Opening("load labels of 2 inputs", ui_, w, labels2_, w->MnuLoadLabel),
+            Opening("load labels of 3 inputs", ui_, w, labels3_, w->MnuLoadLabel),
+            Opening("load missing labels", ui_, w, dir + "/none.lab", w->MnuLoadLabel),
             {"thresholds 0",
-             [this] {
-                 Enter(&W(), W().EdtThresIn, "0");
-                 Enter(&W(), W().EdtThresOut, "0");
+             [w] {
+                 Enter(w, w->EdtThresIn, "0");
+                 Enter(w, w->EdtThresOut, "0");
              }},
-            {"threshold typo", [this] { Enter(&W(), W().EdtThresIn, "abc"); }},
-            {"extract rules", [this] { Press(&W(), W().BtnExtractRules); }},
-            {"save rules",
-             [this, dir] {
-                 Save(dir + "/rules");
-                 Press(&W(), W().BtnSaveRules);
-             }},
-            {"save rules by menu into no folder",
-             [this, dir] {
-                 Save(dir + "/no folder/rules");
-                 Choose(&W(), W().MnuSaveAsRule);
-             }},
-            {"load rules of 2 inputs",
-             [this] {
-                 Open(rules2_);
-                 Press(&W(), W().BtnLoadRules);
-             }},
-            {"load rules of 3 inputs",
-             [this] {
-                 Open(rules3_);
-                 Press(&W(), W().BtnLoadRules);
-             }},
-            {"load a file that holds no rules",
-             [this] {
-                 Open(train2_);
-                 Press(&W(), W().BtnLoadRules);
-             }},
-            {"insert rules", [this] { Press(&W(), W().BtnInsertRules); }},
-            {"save as",
-             [this, dir] {
-                 Save(dir + "/net");
-                 Choose(&W(), W().MnuSaveAs);
-             }},
-            {"save as into no folder",
-             [this, dir] {
-                 Save(dir + "/no folder/net");
-                 Choose(&W(), W().MnuSaveAs);
-             }},
-            {"save",
-             [this, dir] {
-                 Save(dir + "/named");
-                 Choose(&W(), W().MnuSave);
-             }},
-            {"view network", [this] { Press(&W(), W().BtnViewNetwork); }},
-            {"view training file", [this] { Choose(&W(), W().MnuViewTraining); }},
-            {"view training on GA page", [this] { Press(&W(), W().BtnViewTraining); }},
-            {"view recall", [this] { Press(&W(), W().BtnViewRecall); }},
-            {"view output", [this] { Choose(&W(), W().MnuViewOutput); }},
-            {"view saved labels", [this] { Press(&W(), W().BtnViewLabel); }},
-            {"view loaded labels", [this] { Choose(&W(), W().MnuViewLabel); }},
-            {"view saved rules", [this] { Choose(&W(), W().MnuViewRule); }},
-            {"view loaded rules", [this] { Press(&W(), W().ViewInRulesBtn); }},
-            {"no program opens files", [this] { ui_.viewOpens = !ui_.viewOpens; }},
-            {"close all", [this] { Choose(&W(), W().MnuCloseAll); }},
-            {"exit", [this] { Choose(&W(), W().MnuExit); }},
-            {"close the window", [this] { W().close(); }},
-            {"open from the launcher", [this] { app_->Launcher()->BtnNerix()->click(); }},
+            {"threshold typo", [w] { Enter(w, w->EdtThresIn, "abc"); }},
+            Using("extract rules", w, w->BtnExtractRules),
+            Saving("save rules", ui_, w, dir + "/rules", w->BtnSaveRules),
+            Saving("save rules by menu into no folder", ui_, w, dir + "/no folder/rules", w->MnuSaveAsRule),
+            Opening("load rules of 2 inputs", ui_, w, rules2_, w->BtnLoadRules),
+            Opening("load rules of 3 inputs", ui_, w, rules3_, w->BtnLoadRules),
+            Opening("load a file that holds no rules", ui_, w, train2_, w->BtnLoadRules),
+            Using("insert rules", w, w->BtnInsertRules),
+            Using("view saved labels", w, w->BtnViewLabel),
+            Using("view loaded labels", w, w->MnuViewLabel),
+            Using("view saved rules", w, w->MnuViewRule),
+            Using("view saved rules by button", w, w->ViewOutRulesBtn),
+            Using("view loaded rules", w, w->ViewInRulesBtn),
         };
-        // Hidden by Exit or its close box, the window waits for the launcher:
-        // shown again often enough that the walk goes on inside it.
-        for (int copy = 0; copy < 3; ++copy)
-            actions.push_back({"open from the launcher", [this] { app_->Launcher()->BtnNerix()->click(); }});
-        // Each step starts with no answers left over and its status noted.
-        for (WalkAction& action : actions) {
-            action.run = [this, run = std::move(action.run)] {
-                ui_.openAnswers.clear();
-                ui_.saveAnswers.clear();
-                statusBefore_ = W().StatusText();
-                messagesBefore_ = ui_.messages.size();
-                run();
-            };
-        }
+        actions.insert(actions.end(), own.begin(), own.end());
+        MarkSteps(actions, ui_, [w] { return w->StatusText(); }, marks_);
         return actions;
     }
 
@@ -376,13 +189,7 @@ private:
             {"Rule Insertion Successful", [rules, network] { return rules() && network(); }},
             {"Nerix Rules Inserted", [rules, network] { return rules() && network(); }},
         };
-        const QString status = W().StatusText();
-        const QString wrong = FalseClaim(claims, status, ui_.messages.mid(messagesBefore_));
-        if (!wrong.isEmpty()) return wrong;
-        // A file shown is told only when a program opened it.
-        if (status != statusBefore_ && status.endsWith(" Viewed") && !ui_.viewOpens)
-            return "\"" + status + "\" though no program opened the file";
-        return QString();
+        return ToldWrongly(claims, W().StatusText(), ui_, marks_);
     }
 
     QString LabelFile(const QString& name, const std::string& shape) {

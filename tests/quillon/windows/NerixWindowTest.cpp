@@ -1123,20 +1123,8 @@ private slots:
     void launcherDuringTrainingLeavesTrainToStopIt() {
         CreateDefault();
         LoadTraining();
-        W().EdtEpochsNerix->setText("10");
-        bool trainOffered = false;
-        ui_.onProcessMessages = [&] {
-            if (ui_.processed != 2) return;
-            Show();
-            trainOffered = W().BtnTrain->isEnabled();
-            QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
-        };
-        ui_.messages.clear();
-        W().BtnTrain->click();
-        QVERIFY(trainOffered);
-        QCOMPARE(W().LblNumberEpochsNerix->text(), QString("2"));
-        QCOMPARE(ui_.messages, QStringList{"Nerix Training Interrupted"});
-        QCOMPARE(FirstEnabled({W().BtnTrain}, {W().MnuBackPropagation}), QString());
+        CheckLauncherDuringTraining(W(), ui_, W().EdtEpochsNerix, W().LblNumberEpochsNerix, [this] { Show(); },
+                                    "Nerix Training Interrupted");
     }
 
     // Every action sets the status line to its own outcome, and a viewer that

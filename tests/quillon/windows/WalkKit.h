@@ -5,15 +5,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "support/ControlWalk.h"
 #include "support/FakeUi.h"
 #include "windows/WindowTestKit.h"
 
@@ -81,9 +84,180 @@ inline void Choose(QWidget* window, QAction* item) {
     if (window->isVisible() && item->isEnabled()) item->trigger();
 }
 
+inline void Use(QWidget* window, QAbstractButton* button) { Press(window, button); }
+inline void Use(QWidget* window, QAction* item) { Choose(window, item); }
+
 // Typed into an edit that takes typing.
 inline void Enter(QWidget* window, QLineEdit* edit, const QString& text) {
     if (window->isVisible() && edit->isEnabled() && !edit->isReadOnly()) edit->setText(text);
+}
+
+// A step that uses a control; one whose open (save) dialog is answered with file.
+template <typename Control>
+WalkAction Using(const QString& name, QWidget* window, Control* control) {
+    return {name, [window, control] { Use(window, control); }};
+}
+
+template <typename Control>
+WalkAction Opening(const QString& name, FakeUi& ui, QWidget* window, const QString& file, Control* control) {
+    return {name, [&ui, window, file, control] {
+                ui.openAnswers.push_back(file);
+                Use(window, control);
+            }};
+}
+
+template <typename Control>
+WalkAction Saving(const QString& name, FakeUi& ui, QWidget* window, const QString& file, Control* control) {
+    return {name, [&ui, window, file, control] {
+                ui.saveAnswers.push_back(file);
+                Use(window, control);
+            }};
+}
+
+// The status line before a step and the message boxes shown before it.
+struct StepMarks {
+    QString status;
+    int messages = 0;
+};
+
+// Every step starts with no dialog answers left over from one that used
+// none, and marks where it started for the check.
+inline void MarkSteps(std::vector<WalkAction>& actions, FakeUi& ui, const std::function<QString()>& status,
+                      StepMarks& marks) {
+    for (WalkAction& action : actions) {
+        action.run = [&ui, status, &marks, run = std::move(action.run)] {
+            ui.openAnswers.clear();
+            ui.saveAnswers.clear();
+            marks = {status(), static_cast<int>(ui.messages.size())};
+            run();
+        };
+    }
+}
+
+// The status line and this step's message boxes claim nothing the engine does
+// not hold, and a file is told shown only when a program opened it.
+inline QString ToldWrongly(const Claims& claims, const QString& status, const FakeUi& ui, const StepMarks& marks) {
+    const QString wrong = FalseClaim(claims, status, ui.messages.mid(marks.messages));
+    if (!wrong.isEmpty()) return wrong;
+    if (status != marks.status && status.endsWith(QLatin1String(" Viewed")) && !ui.viewOpens)
+        return '"' + status + "\" though no program opened the file";
+    return QString();
+}
+
+// A training of many epochs during which the launcher shows the window
+// again: Train stays offered, and Esc on it stops the training at once.
+inline void TrainThroughTheLauncher(FakeUi& ui, QWidget* window, QLineEdit* epochs, QAbstractButton* train,
+                                    QAbstractButton* launcher, QLabel* epochsDone) {
+    if (!window->isVisible() || !train->isEnabled()) return;
+    Enter(window, epochs, "50");
+    bool reopened = false;
+    ui.onProcessMessages = [&] {
+        if (reopened) return;
+        reopened = true;
+        launcher->click();
+        QVERIFY2(train->isEnabled(), "Train locked while its training runs");
+        QTest::keyClick(train, Qt::Key_Escape);
+    };
+    train->click();
+    ui.onProcessMessages = nullptr;
+    if (reopened) QVERIFY2(epochsDone->text().toInt() <= 1, "Esc did not stop the training");
+}
+
+// The files a network window's walk opens: of the window's kind fitting
+// each other or not, of another kind, and the folder saves go to.
+struct NetworkWalkFiles {
+    QString folder;
+    QString network, wideNetwork, otherKind;
+    QString training, wideTraining;
+    QString recall, wideRecall;
+};
+
+// The edits a network window's walk fills: epochs, and the genetic
+// algorithm's population, weight bounds and generations.
+struct NetworkWalkEdits {
+    QLineEdit* epochs;
+    QLabel* epochsDone;
+    QLineEdit* population;
+    QLineEdit* minWeight;
+    QLineEdit* maxWeight;
+    QLineEdit* generations;
+};
+
+// The steps the MLP and Nerix windows share, through their controls of the
+// same names: networks, training files and both trainings, recall, saves,
+// viewers, closing, and the launcher showing the window again.
+template <typename Window>
+std::vector<WalkAction> NetworkWindowSteps(FakeUi& ui, Window* w, const NetworkWalkFiles& f,
+                                           const NetworkWalkEdits& e, QAbstractButton* launcher) {
+    const QString& dir = f.folder;
+    std::vector<WalkAction> steps = {
+        Opening("load a network", ui, w, f.network, w->MnuLoadNetwork),
+        Opening("load a wider network", ui, w, f.wideNetwork, w->MnuLoadNetwork),
+        Opening("load a network of another kind", ui, w, f.otherKind, w->MnuLoadNetwork),
+        Opening("load a missing network", ui, w, dir + "/none.wgt", w->MnuLoadNetwork),
+        Using("cancel a network load", w, w->MnuLoadNetwork),
+        Opening("training file", ui, w, f.training, w->MnuLoadTraining),
+        Opening("wider training file", ui, w, f.wideTraining, w->MnuLoadTraining),
+        Opening("missing training file", ui, w, dir + "/none.trn", w->MnuLoadTraining),
+        {"train",
+         [w, e] {
+             Enter(w, e.epochs, "2");
+             Press(w, w->BtnTrain);
+         }},
+        Using("train by menu", w, w->MnuBackPropagation),
+        {"training file, then train",
+         [&ui, w, e, f] {
+             ui.openAnswers.push_back(f.training);
+             Choose(w, w->MnuLoadTraining);
+             Enter(w, e.epochs, "1");
+             Press(w, w->BtnTrain);
+         }},
+        {"train, launcher, Esc",
+         [&ui, w, e, launcher] { TrainThroughTheLauncher(ui, w, e.epochs, w->BtnTrain, launcher, e.epochsDone); }},
+        {"GA train",
+         [w, e] {
+             Enter(w, e.population, "4");
+             Enter(w, e.minWeight, "-1");
+             Enter(w, e.maxWeight, "1");
+             Enter(w, e.generations, "1");
+             Press(w, w->BtnGATrain);
+         }},
+        Using("GA train by menu", w, w->MnuGeneticAlgorithm),
+        Opening("recall file", ui, w, f.recall, w->BtnOpenRecall),
+        Opening("wider recall file by menu", ui, w, f.wideRecall, w->MnuLoadRecall),
+        Opening("missing recall file", ui, w, dir + "/none.rcl", w->BtnOpenRecall),
+        Saving("output file", ui, w, dir + "/res", w->BtnOpenOutput),
+        Saving("output file in no folder", ui, w, dir + "/no folder/res", w->BtnOpenOutput),
+        Using("recall", w, w->BtnRecall),
+        Using("recall by menu", w, w->MnuRecall),
+        {"recall file, output file, recall",
+         [&ui, w, f] {
+             ui.openAnswers.push_back(f.recall);
+             Press(w, w->BtnOpenRecall);
+             ui.saveAnswers.push_back(f.folder + "/out2");
+             Press(w, w->BtnOpenOutput);
+             Press(w, w->BtnRecall);
+         }},
+        Saving("save as", ui, w, dir + "/net", w->MnuSaveAs),
+        Saving("save as into no folder", ui, w, dir + "/no folder/net", w->MnuSaveAs),
+        Saving("save", ui, w, dir + "/named", w->MnuSave),
+        Using("view network", w, w->BtnViewNetwork),
+        Using("view network by menu", w, w->MnuViewNetwork),
+        Using("view training file", w, w->BtnViewTrainingFile),
+        Using("view training by menu", w, w->MnuViewTraining),
+        Using("view training on GA page", w, w->BtnViewTraining),
+        Using("view recall", w, w->BtnViewRecall),
+        Using("view output", w, w->BtnViewOutput),
+        Using("view output by menu", w, w->MnuViewOutput),
+        {"no program opens files", [&ui] { ui.viewOpens = !ui.viewOpens; }},
+        Using("close all", w, w->MnuCloseAll),
+        Using("exit", w, w->MnuExit),
+        {"close the window", [w] { w->close(); }},
+    };
+    // Hidden by Exit or its close box, the window waits for the launcher:
+    // shown again often enough that the walk goes on inside it.
+    for (int copy = 0; copy < 4; ++copy) steps.push_back({"open from the launcher", [launcher] { launcher->click(); }});
+    return steps;
 }
 
 } // namespace quillon::test

@@ -2,6 +2,8 @@
 // Shared by the network-window tests: data files written on the fly, the
 // commands a step sent, and the engine's view of an alias.
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "quillon/windows/ErrorPlot.h"
+#include "support/FakeUi.h"
 #include "support/RealEngine.h"
 
 namespace quillon::test {
@@ -94,6 +97,30 @@ inline QString FileText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+// Shown again by the launcher (show) during its second epoch of ten, the
+// window keeps Train, so Esc on it stops the training there; once the training
+// has ended, Train and its menu item are locked as the launcher asked.
+template <typename Window>
+void CheckLauncherDuringTraining(Window& w, FakeUi& ui, QLineEdit* epochs, QLabel* epochsDone,
+                                 const std::function<void()>& show, const QString& interrupted) {
+    epochs->setText("10");
+    bool trainOffered = false;
+    ui.onProcessMessages = [&] {
+        if (ui.processed != 2) return;
+        show();
+        trainOffered = w.BtnTrain->isEnabled();
+        QTest::keyClick(w.BtnTrain, Qt::Key_Escape);
+    };
+    ui.messages.clear();
+    w.BtnTrain->click();
+    ui.onProcessMessages = nullptr;
+    QVERIFY(trainOffered);
+    QCOMPARE(epochsDone->text(), QString("2"));
+    QCOMPARE(ui.messages, QStringList{interrupted});
+    QVERIFY(!w.TrainingActive());
+    QCOMPARE(FirstEnabled({w.BtnTrain}, {w.MnuBackPropagation}), QString());
 }
 
 // The ways a Create leaves the saved network behind, as rows of a _data
