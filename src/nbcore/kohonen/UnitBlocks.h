@@ -9,8 +9,8 @@
 // the plain loop. Units that pad the last block hold values that are not
 // numbers: they never win, and moving them leaves them so.
 //
-// The kernels are built for several instruction sets; the best one the
-// processor has is chosen when the program starts.
+// The kernels are built for several instruction sets (RunLanes of
+// WideVectors.h); the widest one the processor has runs.
 #include <cstddef>
 #include <vector>
 

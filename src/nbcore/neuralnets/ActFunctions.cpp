@@ -55,7 +55,9 @@ void KernelLinear(const double* x, double* out, int n) {
 void KernelSaturatedLinear(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = SaturatedLinearValue(x[i]);
 }
-NB_WIDE_CLONES void KernelSigmoid(const double* x, double* out, int n) { SigmoidArray(x, out, n); }
+void KernelSigmoid(const double* x, double* out, int n) {
+    wide::RunWide([&]<class V>() NB_WIDE_LAMBDA { SigmoidArray<V>(x, out, n); });
+}
 
 void KernelTanh(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = std::tanh(x[i]);

@@ -14,32 +14,31 @@ namespace nimbrel {
 using wide::Load;
 using wide::Splat;
 using wide::Store;
-using wide::V4;
 
 namespace {
 
 // net[t] += the sum from 0.0 of x[f] * w[f * stride + t], f = 0, 1, ...; the
 // first pair of a layer adds to the 0.0 the layer starts from.
-template <bool First>
+template <class V, bool First>
 NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* __restrict w, int nFrom, int nTo,
                                      std::size_t stride, double* __restrict net) {
-    auto add = [&](int t, V4 s) { Store(net + t, (First ? Splat(0.0) : Load(net + t)) + s); };
+    auto add = [&](int t, V s) NB_WIDE_LAMBDA { Store(net + t, (First ? Splat<V>(0.0) : Load<V>(net + t)) + s); };
     int t = 0;
     if (nFrom == 1) {
         // One from-neuron (a bias): each sum is one term.
-        const V4 x0 = Splat(x[0]);
-        for (; t + 4 <= nTo; t += 4) add(t, Splat(0.0) + x0 * Load(w + t));
+        const V x0 = Splat<V>(x[0]);
+        for (; t + 4 <= nTo; t += 4) add(t, Splat<V>(0.0) + x0 * Load<V>(w + t));
     }
     // Sixteen neurons, then four, side by side: independent sums, each in order.
     for (; t + 16 <= nTo; t += 16) {
-        V4 s0 = Splat(0.0), s1 = s0, s2 = s0, s3 = s0;
+        V s0 = Splat<V>(0.0), s1 = s0, s2 = s0, s3 = s0;
         const double* c = w + t;
         for (int f = 0; f < nFrom; ++f, c += stride) {
-            const V4 xf = Splat(x[f]);
-            s0 = s0 + xf * Load(c);
-            s1 = s1 + xf * Load(c + 4);
-            s2 = s2 + xf * Load(c + 8);
-            s3 = s3 + xf * Load(c + 12);
+            const V xf = Splat<V>(x[f]);
+            s0 = s0 + xf * Load<V>(c);
+            s1 = s1 + xf * Load<V>(c + 4);
+            s2 = s2 + xf * Load<V>(c + 8);
+            s3 = s3 + xf * Load<V>(c + 12);
         }
         add(t, s0);
         add(t + 4, s1);
@@ -47,9 +46,9 @@ NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* _
         add(t + 12, s3);
     }
     for (; t + 4 <= nTo; t += 4) {
-        V4 s = Splat(0.0);
+        V s = Splat<V>(0.0);
         const double* c = w + t;
-        for (int f = 0; f < nFrom; ++f, c += stride) s = s + Splat(x[f]) * Load(c);
+        for (int f = 0; f < nFrom; ++f, c += stride) s = s + Splat<V>(x[f]) * Load<V>(c);
         add(t, s);
     }
     for (; t < nTo; ++t) {
@@ -70,53 +69,56 @@ NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* _
 
 // The last one to three elements one by one: as a loop, the compiler would
 // make it a call of memset or memcpy, dearer than the work.
+template <class V>
 NB_WIDE_INLINE void ZeroArray(double* a, int n) {
     int i = 0;
-    for (; i + 4 <= n; i += 4) Store(a + i, Splat(0.0));
+    for (; i + 4 <= n; i += 4) Store(a + i, Splat<V>(0.0));
     if (i < n) a[i] = 0.0;
     if (i + 1 < n) a[i + 1] = 0.0;
     if (i + 2 < n) a[i + 2] = 0.0;
 }
 
+template <class V>
 NB_WIDE_INLINE void CopyArray(double* __restrict dst, const double* __restrict src, int n) {
     int i = 0;
-    for (; i + 4 <= n; i += 4) Store(dst + i, Load(src + i));
+    for (; i + 4 <= n; i += 4) Store(dst + i, Load<V>(src + i));
     if (i < n) dst[i] = src[i];
     if (i + 1 < n) dst[i + 1] = src[i + 1];
     if (i + 2 < n) dst[i + 2] = src[i + 2];
 }
 
-// TBasicNetwork::Recall over the layers, in one variant of the kernels.
-NB_WIDE_CLONES void RecallLayers(const TLayeredRecall::Layer* layers, int nLayers, const TLayeredRecall::Pair* pairs,
+// TBasicNetwork::Recall over the layers, V the kernels' four-double type.
+template <class V>
+NB_WIDE_INLINE void RecallLayers(const TLayeredRecall::Layer* layers, int nLayers, const TLayeredRecall::Pair* pairs,
                                  const double* weights, const double* inputs) {
     int fedPair = -1;  // the pair whose sum the last layer's sigmoid took
     double fed = 0.0;
     for (int i = 0; i < nLayers; ++i) {
         const TLayeredRecall::Layer& l = layers[i];
         if (l.input) {
-            CopyArray(l.y, inputs, l.count);
+            CopyArray<V>(l.y, inputs, l.count);
             continue;
         }
-        if (l.pairs.empty()) ZeroArray(l.y, l.count);
+        if (l.pairs.empty()) ZeroArray<V>(l.y, l.count);
         bool first = true;
         for (int k : l.pairs) {
             const TLayeredRecall::Pair& p = pairs[k];
             if (k == fedPair)
                 l.y[0] = (first ? 0.0 : l.y[0]) + fed;
             else if (first)
-                AggregateColumns<true>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, p.stride,
-                                        l.y);
+                AggregateColumns<V, true>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, p.stride,
+                                          l.y);
             else
-                AggregateColumns<false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, p.stride,
-                                        l.y);
+                AggregateColumns<V, false>(layers[p.from].y, weights + p.offset, p.nFrom, p.nTo, p.stride,
+                                           l.y);
             first = false;
         }
         fedPair = -1;
         if (l.feeds >= 0) {
             fedPair = l.feeds;
-            fed = SigmoidFeeding(l.y, l.count, weights + pairs[fedPair].offset);
+            fed = SigmoidFeeding<V>(l.y, l.count, weights + pairs[fedPair].offset);
         } else if (l.sigmoid) {
-            SigmoidArray(l.y, l.y, l.count);
+            SigmoidArray<V>(l.y, l.y, l.count);
         } else if (l.activate) {
             l.activate(l.y, l.y, l.count);
         }
@@ -228,7 +230,11 @@ void TLayeredRecall::StoreWeights() const {
 }
 
 void TLayeredRecall::Recall(const double* inputs, double* outputs) {
-    RecallLayers(layers_.data(), static_cast<int>(layers_.size()), pairs_.data(), weights_.data(), inputs);
+    const Layer* layers = layers_.data();
+    const int nLayers = static_cast<int>(layers_.size());
+    const Pair* pairs = pairs_.data();
+    const double* weights = weights_.data();
+    wide::RunWide([&]<class V>() NB_WIDE_LAMBDA { RecallLayers<V>(layers, nLayers, pairs, weights, inputs); });
     const Layer& out = layers_[outLayer_];
     for (int i = 0; i < out.count; ++i) outputs[i] = out.y[i];
 }

@@ -1,5 +1,5 @@
 #pragma once
-// SigmoidValue over arrays, for the kernels of NB_WIDE_CLONES functions.
+// SigmoidValue over arrays, for the kernels of WideVectors.h.
 #include <cmath>
 #include <math.h>
 
@@ -31,26 +31,29 @@ inline double SigmoidOne(TExpFn exp, double x) {
 }
 
 // SigmoidValue of four values whose exponentials e are known.
-NB_WIDE_INLINE wide::V4 SigmoidFour(wide::V4 x, wide::V4 e) {
+template <class V>
+NB_WIDE_INLINE V SigmoidFour(V x, V e) {
     using namespace wide;
-    const V4 s = Splat(1.0) / (Splat(1.0) + e);
-    return x < Splat(-500.0) ? Splat(1.0e-300) : s;
+    const V s = Splat<V>(1.0) / (Splat<V>(1.0) + e);
+    return SelectBelow(x, -500.0, Splat<V>(1.0e-300), s);
 }
 
-// SigmoidValue over an array, for the kernels of NB_WIDE_CLONES functions:
-// the exponentials one by one (each exp call clobbers every vector
-// register), the divisions four at a time. exp is called exactly where
+// SigmoidValue over an array, V the kernel's four-double type: the
+// exponentials one by one (each exp call clobbers every vector register),
+// the divisions four at a time. exp is called exactly where
 // SigmoidValue calls it, so every output is its bits. The four exponentials
 // are gathered from scalars: a wide load of four narrow stores would wait
 // for the stores to retire.
+template <class V>
 NB_WIDE_INLINE void SigmoidArray(const double* x, double* out, int n) {
     using namespace wide;
     const TExpFn exp = ExpAddress();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const V4 e = {SigmoidExp(exp, x[i]), SigmoidExp(exp, x[i + 1]), SigmoidExp(exp, x[i + 2]),
-                      SigmoidExp(exp, x[i + 3])};
-        Store(out + i, SigmoidFour(Load(x + i), e));
+        const double e0 = SigmoidExp(exp, x[i]), e1 = SigmoidExp(exp, x[i + 1]),
+                     e2 = SigmoidExp(exp, x[i + 2]), e3 = SigmoidExp(exp, x[i + 3]);
+        const V e = Make<V>(e0, e1, e2, e3);
+        Store(out + i, SigmoidFour(Load<V>(x + i), e));
     }
     for (; i < n; ++i) out[i] = SigmoidOne(exp, x[i]);
 }
@@ -59,20 +62,22 @@ NB_WIDE_INLINE void SigmoidArray(const double* x, double* out, int n) {
 // y[f] * w[f], f = 0, 1, ... (the net input of a neuron fed by the layer):
 // each four terms are added once their outputs are known, so the sum runs
 // while the next exponentials are taken.
+template <class V>
 NB_WIDE_INLINE double SigmoidFeeding(double* y, int n, const double* w) {
     using namespace wide;
     const TExpFn exp = ExpAddress();
     double s = 0.0;
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const V4 e = {SigmoidExp(exp, y[i]), SigmoidExp(exp, y[i + 1]), SigmoidExp(exp, y[i + 2]),
-                      SigmoidExp(exp, y[i + 3])};
-        const V4 v = SigmoidFour(Load(y + i), e);
+        const double e0 = SigmoidExp(exp, y[i]), e1 = SigmoidExp(exp, y[i + 1]),
+                     e2 = SigmoidExp(exp, y[i + 2]), e3 = SigmoidExp(exp, y[i + 3]);
+        const V e = Make<V>(e0, e1, e2, e3);
+        const V v = SigmoidFour(Load<V>(y + i), e);
         Store(y + i, v);
-        s += v[0] * w[i];
-        s += v[1] * w[i + 1];
-        s += v[2] * w[i + 2];
-        s += v[3] * w[i + 3];
+        s += Lane(v, 0) * w[i];
+        s += Lane(v, 1) * w[i + 1];
+        s += Lane(v, 2) * w[i + 2];
+        s += Lane(v, 3) * w[i + 3];
     }
     for (; i < n; ++i) {
         y[i] = SigmoidOne(exp, y[i]);

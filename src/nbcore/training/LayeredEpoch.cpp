@@ -14,29 +14,30 @@ namespace nimbrel {
 using wide::Load;
 using wide::Splat;
 using wide::Store;
-using wide::V4;
 
 namespace {
 
 // The error terms of a layer: e times the derivative at the outputs y.
+template <class V>
 NB_WIDE_INLINE void ApplyDerivative(TDerivative kind, double* __restrict e, const double* __restrict y, int n) {
     int i = 0;
     if (kind == TDerivative::Sigmoid) {
-        for (; i + 4 <= n; i += 4) Store(e + i, Load(e + i) * Load(y + i) * (Splat(1.0) - Load(y + i)));
+        for (; i + 4 <= n; i += 4) Store(e + i, Load<V>(e + i) * Load<V>(y + i) * (Splat<V>(1.0) - Load<V>(y + i)));
         for (; i < n; ++i) e[i] = e[i] * y[i] * (1.0 - y[i]);
     } else if (kind == TDerivative::Tanh) {
-        for (; i + 4 <= n; i += 4) Store(e + i, Load(e + i) * (Splat(1.0) - Load(y + i) * Load(y + i)));
+        for (; i + 4 <= n; i += 4) Store(e + i, Load<V>(e + i) * (Splat<V>(1.0) - Load<V>(y + i) * Load<V>(y + i)));
         for (; i < n; ++i) e[i] = e[i] * (1.0 - y[i] * y[i]);
     }
 }
 
 // eFrom[f] += w[f * stride + t] * delta[t], t = 0, 1, ... (the weights before
 // the step).
+template <class V>
 NB_WIDE_INLINE void GatherErrors(const double* __restrict w, const double* __restrict delta, int nFrom, int nTo,
                                  std::size_t stride, double* __restrict eFrom) {
     int f = 0;
     if (stride == 1)  // one to-neuron: the from-neurons' weights are contiguous
-        for (; f + 4 <= nFrom; f += 4) Store(eFrom + f, Load(eFrom + f) + Load(w + f) * Splat(delta[0]));
+        for (; f + 4 <= nFrom; f += 4) Store(eFrom + f, Load<V>(eFrom + f) + Load<V>(w + f) * Splat<V>(delta[0]));
     for (w += f * stride; f < nFrom; ++f, w += stride) {
         double sum = eFrom[f];
         for (int t = 0; t < nTo; ++t) sum += w[t] * delta[t];
@@ -48,15 +49,15 @@ NB_WIDE_INLINE void GatherErrors(const double* __restrict w, const double* __res
 // g = 0.0 + x * delta: d := momentum * d - rate * g, w += d; or, with
 // momentum 0.0, w -= rate * g (d untouched). The gradients themselves are not
 // kept: only the last pattern's are, and StoreBack makes them from its values.
-template <bool Momentum>
-NB_WIDE_INLINE void StepFour(double* w, double* d, V4 x, V4 delta, V4 rate, V4 momentum) {
-    const V4 grad = Splat(0.0) + x * delta;
+template <class V, bool Momentum>
+NB_WIDE_INLINE void StepFour(double* w, double* d, V x, V delta, V rate, V momentum) {
+    const V grad = Splat<V>(0.0) + x * delta;
     if constexpr (Momentum) {
-        const V4 change = momentum * Load(d) - rate * grad;
+        const V change = momentum * Load<V>(d) - rate * grad;
         Store(d, change);
-        Store(w, Load(w) + change);
+        Store(w, Load<V>(w) + change);
     } else {
-        Store(w, Load(w) - rate * grad);
+        Store(w, Load<V>(w) - rate * grad);
     }
 }
 template <bool Momentum>
@@ -72,31 +73,34 @@ NB_WIDE_INLINE void StepOne(double* w, double* d, double x, double delta, double
 }
 
 // The pattern step of one pair, link (f, t) at f * stride + t.
-template <bool Momentum>
+template <class V, bool Momentum>
 NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
                                 const double* __restrict x, const double* __restrict delta, int nFrom, int nTo,
                                 std::size_t stride, double rate, double momentum) {
-    const V4 r4 = Splat(rate), m4 = Splat(momentum);
+    const V r4 = Splat<V>(rate), m4 = Splat<V>(momentum);
     if (stride == 1) {
         // One to-neuron: the block is contiguous over the from-neurons.
         const double d0 = delta[0];
         int f = 0;
-        for (; f + 4 <= nFrom; f += 4) StepFour<Momentum>(w + f, d + f, Load(x + f), Splat(d0), r4, m4);
+        for (; f + 4 <= nFrom; f += 4) StepFour<V, Momentum>(w + f, d + f, Load<V>(x + f), Splat<V>(d0), r4, m4);
         for (; f < nFrom; ++f) StepOne<Momentum>(w + f, d + f, x[f], d0, rate, momentum);
         return;
     }
     int t = 0;
-    // Sixteen to-neurons at a time, their error terms held in registers.
-    for (; t + 16 <= nTo; t += 16) {
-        const V4 e0 = Load(delta + t), e1 = Load(delta + t + 4), e2 = Load(delta + t + 8), e3 = Load(delta + t + 12);
+    // Sixteen to-neurons at a time, their error terms held in registers; in
+    // the copy with two registers per value, that leaves too few for the
+    // step's own values, and the rows below, from-neuron by from-neuron, run
+    // faster.
+    for (; !wide::kTwoRegisters<V> && t + 16 <= nTo; t += 16) {
+        const V e0 = Load<V>(delta + t), e1 = Load<V>(delta + t + 4), e2 = Load<V>(delta + t + 8), e3 = Load<V>(delta + t + 12);
         double* wr = w + t;
         double* dr = d + t;
         for (int f = 0; f < nFrom; ++f, wr += stride, dr += stride) {
-            const V4 x4 = Splat(x[f]);
-            StepFour<Momentum>(wr, dr, x4, e0, r4, m4);
-            StepFour<Momentum>(wr + 4, dr + 4, x4, e1, r4, m4);
-            StepFour<Momentum>(wr + 8, dr + 8, x4, e2, r4, m4);
-            StepFour<Momentum>(wr + 12, dr + 12, x4, e3, r4, m4);
+            const V x4 = Splat<V>(x[f]);
+            StepFour<V, Momentum>(wr, dr, x4, e0, r4, m4);
+            StepFour<V, Momentum>(wr + 4, dr + 4, x4, e1, r4, m4);
+            StepFour<V, Momentum>(wr + 8, dr + 8, x4, e2, r4, m4);
+            StepFour<V, Momentum>(wr + 12, dr + 12, x4, e3, r4, m4);
         }
     }
     if (t == nTo) return;
@@ -105,30 +109,31 @@ NB_WIDE_INLINE void StepColumns(double* __restrict w, double* __restrict d,
         double* dr = d + static_cast<std::size_t>(f) * stride;
         const double xf = x[f];
         int k = t;
-        for (; k + 4 <= nTo; k += 4) StepFour<Momentum>(wr + k, dr + k, Splat(xf), Load(delta + k), r4, m4);
+        for (; k + 4 <= nTo; k += 4) StepFour<V, Momentum>(wr + k, dr + k, Splat<V>(xf), Load<V>(delta + k), r4, m4);
         for (; k < nTo; ++k) StepOne<Momentum>(wr + k, dr + k, xf, delta[k], rate, momentum);
     }
 }
 
 // g[f * stride + t] += x[f] * delta[t]
+template <class V>
 NB_WIDE_INLINE void SumColumns(double* __restrict g, const double* __restrict x, const double* __restrict delta,
                                int nFrom, int nTo, std::size_t stride) {
     if (stride == 1) {
         int f = 0;
-        for (; f + 4 <= nFrom; f += 4) Store(g + f, Load(g + f) + Load(x + f) * Splat(delta[0]));
+        for (; f + 4 <= nFrom; f += 4) Store(g + f, Load<V>(g + f) + Load<V>(x + f) * Splat<V>(delta[0]));
         for (; f < nFrom; ++f) g[f] += x[f] * delta[0];
         return;
     }
     int t = 0;
     for (; t + 16 <= nTo; t += 16) {
-        const V4 e0 = Load(delta + t), e1 = Load(delta + t + 4), e2 = Load(delta + t + 8), e3 = Load(delta + t + 12);
+        const V e0 = Load<V>(delta + t), e1 = Load<V>(delta + t + 4), e2 = Load<V>(delta + t + 8), e3 = Load<V>(delta + t + 12);
         double* gr = g + t;
         for (int f = 0; f < nFrom; ++f, gr += stride) {
-            const V4 x4 = Splat(x[f]);
-            Store(gr, Load(gr) + x4 * e0);
-            Store(gr + 4, Load(gr + 4) + x4 * e1);
-            Store(gr + 8, Load(gr + 8) + x4 * e2);
-            Store(gr + 12, Load(gr + 12) + x4 * e3);
+            const V x4 = Splat<V>(x[f]);
+            Store(gr, Load<V>(gr) + x4 * e0);
+            Store(gr + 4, Load<V>(gr + 4) + x4 * e1);
+            Store(gr + 8, Load<V>(gr + 8) + x4 * e2);
+            Store(gr + 12, Load<V>(gr + 12) + x4 * e3);
         }
     }
     if (t == nTo) return;
@@ -136,7 +141,7 @@ NB_WIDE_INLINE void SumColumns(double* __restrict g, const double* __restrict x,
         double* gr = g + static_cast<std::size_t>(f) * stride;
         const double xf = x[f];
         int k = t;
-        for (; k + 4 <= nTo; k += 4) Store(gr + k, Load(gr + k) + Splat(xf) * Load(delta + k));
+        for (; k + 4 <= nTo; k += 4) Store(gr + k, Load<V>(gr + k) + Splat<V>(xf) * Load<V>(delta + k));
         for (; k < nTo; ++k) gr[k] += xf * delta[k];
     }
 }
@@ -156,13 +161,15 @@ struct TBackPass {
 };
 
 // The output errors and back-propagation of one pattern whose recall is done:
-// the trainer's BackPropagate over the plan's layers, pairs in its order.
-NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* targets) {
+// the trainer's BackPropagate over the plan's layers, pairs in its order; V
+// the kernels' four-double type.
+template <class V>
+NB_WIDE_INLINE void BackPropagateLayers(const TBackPass& b, const double* targets) {
     TTrainPlan& plan = b.plan;
     for (int l : b.busy) {
         TLayerPlan& lp = plan.layers[l];
         int i = 0;
-        for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat(0.0));
+        for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat<V>(0.0));
         // Not a loop: that would become a call of memset.
         if (i < lp.count) lp.e[i] = 0.0;
         if (i + 1 < lp.count) lp.e[i + 1] = 0.0;
@@ -188,18 +195,18 @@ NB_WIDE_CLONES void BackPropagateLayers(const TBackPass& b, const double* target
     for (int l : b.order) {
         TLayerPlan& lp = plan.layers[l];
         if (!(l == plan.outLayer && (outFirst || b.crossEntropy)))
-            ApplyDerivative(lp.derivative, lp.e, lp.y, lp.count);
+            ApplyDerivative<V>(lp.derivative, lp.e, lp.y, lp.count);
         for (int p : lp.lowerPairs) {
             const TLayeredRecall::Pair& rp = b.pairs[p];
             const TLayerPlan& below = plan.layers[rp.from];
             const std::size_t at = rp.offset;
-            if (below.errorsRead) GatherErrors(b.w + at, lp.e, rp.nFrom, rp.nTo, rp.stride, below.e);
+            if (below.errorsRead) GatherErrors<V>(b.w + at, lp.e, rp.nFrom, rp.nTo, rp.stride, below.e);
             if (!b.step)
-                SumColumns(b.g + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride);
+                SumColumns<V>(b.g + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride);
             else if (b.momentum == 0.0)
-                StepColumns<false>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride, b.rate, 0.0);
+                StepColumns<V, false>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride, b.rate, 0.0);
             else
-                StepColumns<true>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride, b.rate,
+                StepColumns<V, true>(b.w + at, b.d + at, below.y, lp.e, rp.nFrom, rp.nTo, rp.stride, b.rate,
                                   b.momentum);
         }
     }
@@ -295,7 +302,7 @@ void TLayeredEpoch::Pattern(const double* inputs, const double* targets, TErrorO
     err.AddPattern(targets, outputs);
     const TBackPass pass{plan_, busy_, order_, recall_->Pairs().data(), recall_->Weights(), g_.data(), d_.data(),
                          crossEntropy_, step_, rate_, momentum_};
-    BackPropagateLayers(pass, targets);
+    wide::RunWide([&]<class V>() NB_WIDE_LAMBDA { BackPropagateLayers<V>(pass, targets); });
     stepped_ = step_;
 }
 

@@ -1,62 +1,19 @@
 #include "nbcore/training/TrainKernels.h"
 
-#include <cstring>
-#include <type_traits>
-
 #include "nbcore/neuralnets/Connections.h"
+#include "nbcore/neuralnets/WideVectors.h"
 #include "nbcore/training/TrainVisitors.h"
 
 namespace nimbrel {
 
 namespace {
 
-// Doubles side by side: element-wise IEEE operations, so every element gets
-// exactly the bits the scalar loop would give (no reassociation, no
-// contraction). Two lanes fit every x86-64 target.
-typedef double V2 __attribute__((vector_size(16)));
-
-struct V4 {
-    V2 lo, hi;
-};
-inline V4 operator+(V4 a, V4 b) { return {a.lo + b.lo, a.hi + b.hi}; }
-inline V4 operator-(V4 a, V4 b) { return {a.lo - b.lo, a.hi - b.hi}; }
-inline V4 operator*(V4 a, V4 b) { return {a.lo * b.lo, a.hi * b.hi}; }
-
-template <class T>
-inline T Load(const double* p) {
-    if constexpr (std::is_same_v<T, V4>) {
-        V4 v;
-        std::memcpy(&v.lo, p, sizeof v.lo);
-        std::memcpy(&v.hi, p + 2, sizeof v.hi);
-        return v;
-    } else if constexpr (std::is_same_v<T, V2>) {
-        V2 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    } else {
-        return *p;
-    }
-}
-template <class T>
-inline void Store(double* p, T v) {
-    if constexpr (std::is_same_v<T, V4>) {
-        std::memcpy(p, &v.lo, sizeof v.lo);
-        std::memcpy(p + 2, &v.hi, sizeof v.hi);
-    } else if constexpr (std::is_same_v<T, V2>) {
-        std::memcpy(p, &v, sizeof v);
-    } else {
-        *p = v;
-    }
-}
-template <class T>
-inline T Splat(double x) {
-    if constexpr (std::is_same_v<T, V4>)
-        return V4{V2{x, x}, V2{x, x}};
-    else if constexpr (std::is_same_v<T, V2>)
-        return V2{x, x};
-    else
-        return x;
-}
+using wide::Load;
+using wide::Splat;
+using wide::Store;
+using wide::V2;
+// Four doubles as two halves: these loops have one copy, for every target.
+using V4 = wide::V4Pair;
 
 inline bool Trainable(std::uint8_t m) { return (m & FMaskAll) == FMaskAll; }
 
