@@ -136,17 +136,11 @@ private slots:
         train3_ = WriteDataFile(dir_, "three.trn", 3, "1", {"0 0 0 0", "0 1 1 1"});
         recall2_ = WriteDataFile(dir_, "two.rcl", 2, "0", {"0 1", "1 1"});
         recall3_ = WriteDataFile(dir_, "three.rcl", 3, "0", {"0 1 0"});
-        net2_ = dir_.filePath("two.wgt");
-        net3_ = dir_.filePath("three.wgt");
-        nerix_ = dir_.filePath("nerix.wgt");
-        engine_.Send("purge");
-        engine_.Send("create MLP alias M layers 3 inputs 2 hidden {3} outputs 1 bias off");
-        engine_.Send("save MLP alias M filename (" + net2_.toStdString() + ")");
-        engine_.Send("create MLP alias M3 layers 3 inputs 3 hidden {2} outputs 1 bias on");
-        engine_.Send("save MLP alias M3 filename (" + net3_.toStdString() + ")");
-        engine_.Send("create Nerix alias N inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
-        engine_.Send("save Nerix alias N filename (" + nerix_.toStdString() + ")");
-        engine_.Send("purge");
+        net2_ = WriteNetworkFile(dir_, "two.wgt", "MLP", "layers 3 inputs 2 hidden {3} outputs 1 bias off");
+        net3_ = WriteNetworkFile(dir_, "three.wgt", "MLP", "layers 3 inputs 3 hidden {2} outputs 1 bias on");
+        nerix_ =
+            WriteNetworkFile(dir_, "nerix.wgt", "Nerix", "inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
+        for (const QString& file : {net2_, net3_, nerix_}) QVERIFY(FileThere(file));
     }
 
     void init() {
@@ -158,11 +152,7 @@ private slots:
 
     void cleanup() { app_.reset(); }
 
-    void walk_data() {
-        QTest::addColumn<unsigned>("seed");
-        QTest::newRow("first") << WalkSeed(30101u);
-        QTest::newRow("second") << WalkSeed(30102u);
-    }
+    void walk_data() { WalkSeeds(30101u, 30102u); }
 
     void walk() {
         QFETCH(unsigned, seed);

@@ -210,21 +210,14 @@ private slots:
         train3_ = WriteDataFile(dir_, "three.trn", 3, "2", {"0.1 0.2 0.3 0.4 0.5", "0.5 0.9 0.7 0.1 0.2"});
         recall2_ = WriteDataFile(dir_, "two.rcl", 2, "0", {"0.1 0.2", "0.4 0.5"});
         recall3_ = WriteDataFile(dir_, "three.rcl", 3, "0", {"0.1 0.2 0.3"});
-        net2_ = dir_.filePath("two.wgt");
-        net3_ = dir_.filePath("three.wgt");
-        mlp_ = dir_.filePath("mlp.wgt");
-        engine_.Send("create Nerix alias N2 " + kShape2);
-        engine_.Send("save Nerix alias N2 filename (" + net2_.toStdString() + ")");
-        engine_.Send("create Nerix alias N3 " + kShape3);
-        engine_.Send("save Nerix alias N3 filename (" + net3_.toStdString() + ")");
-        engine_.Send("create MLP alias M layers 3 inputs 2 hidden {3} outputs 1 bias off");
-        engine_.Send("save MLP alias M filename (" + mlp_.toStdString() + ")");
-        engine_.Send("purge");
+        net2_ = WriteNetworkFile(dir_, "two.wgt", "Nerix", kShape2);
+        net3_ = WriteNetworkFile(dir_, "three.wgt", "Nerix", kShape3);
+        mlp_ = WriteNetworkFile(dir_, "mlp.wgt", "MLP", "layers 3 inputs 2 hidden {3} outputs 1 bias off");
         labels2_ = LabelFile("two.lab", kShape2);
         labels3_ = LabelFile("three.lab", kShape3);
         rules2_ = WriteRuleFile(dir_, "two.rul", kShape2);
         rules3_ = WriteRuleFile(dir_, "three.rul", kShape3);
-        for (const QString& file : {labels2_, labels3_, rules2_, rules3_}) QVERIFY(FileThere(file));
+        for (const QString& file : {net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_}) QVERIFY(FileThere(file));
     }
 
     void init() {
@@ -236,11 +229,7 @@ private slots:
 
     void cleanup() { app_.reset(); }
 
-    void walk_data() {
-        QTest::addColumn<unsigned>("seed");
-        QTest::newRow("first") << WalkSeed(30201u);
-        QTest::newRow("second") << WalkSeed(30202u);
-    }
+    void walk_data() { WalkSeeds(30201u, 30202u); }
 
     void walk() {
         QFETCH(unsigned, seed);

@@ -74,6 +74,13 @@ inline bool DataHolds(NB3Lib& engine, const std::string& alias, int inputs, int 
            (outputs < 0 || shape.outputs == outputs);
 }
 
+// The rows of a walk's _data function: two seeds, or the one NIMBREL_WALK_SEED names.
+inline void WalkSeeds(unsigned first, unsigned second) {
+    QTest::addColumn<unsigned>("seed");
+    QTest::newRow("first") << WalkSeed(first);
+    QTest::newRow("second") << WalkSeed(second);
+}
+
 // The user's ways: a click or a choice on a control that is not offered, or
 // on a window that is not shown, does nothing.
 inline void Press(QWidget* window, QAbstractButton* button) {

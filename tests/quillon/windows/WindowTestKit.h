@@ -40,6 +40,19 @@ inline QString WriteDataFile(const QTemporaryDir& dir, const QString& name, int 
     return path;
 }
 
+// A network file of this kind ("MLP", "Nerix", "Kohonen") and shape (the
+// create command's words after the alias), made in the engine and saved.
+inline QString WriteNetworkFile(const QTemporaryDir& dir, const QString& name, const std::string& kind,
+                                const std::string& shape) {
+    RealEngine& engine = RealEngine::Instance();
+    const QString path = dir.filePath(name);
+    engine.Send("create " + kind + " alias NetworkSource " + shape);
+    const bool saved =
+        engine.Send("save " + kind + " alias NetworkSource filename (" + path.toStdString() + ")") >= 0;
+    engine.Send("destroy NetworkSource");
+    return saved ? path : QString();
+}
+
 // A rule file extracted from a fresh Nerix network of this shape ("inputs 2
 // condition {3, 3} ..."); thresholds of 0 keep every link, so it holds rules.
 inline QString WriteRuleFile(const QTemporaryDir& dir, const QString& name, const std::string& shape) {
