@@ -6,13 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 
-#include "quillon/app/Launcher.h"
-#include "quillon/app/Startup.h"
 #include "quillon/data/DataWindow.h"
 #include "quillon/data/MinMaxEditors.h"
-#include "support/ControlWalk.h"
 #include "windows/WalkKit.h"
 
 using namespace quillon;
@@ -22,16 +18,15 @@ class DataWalkTest : public QObject {
     Q_OBJECT
 
 private:
-    RealEngine& engine_ = RealEngine::Instance();
-    FakeUi ui_;
-    std::unique_ptr<Application> app_;
-    QTemporaryDir dir_;
+    WalkStage stage_{&Tnimbmain::BtnData};
+    RealEngine& engine_ = stage_.engine;
+    FakeUi& ui_ = stage_.ui;
+    QTemporaryDir& dir_ = stage_.dir;
     QString train_, recall_, broken_;
-    int messagesBefore_ = 0;
     // The entry typed into every editor shown next.
     QString editorEntry_;
 
-    TFrmData& W() { return *app_->DataWindow(); }
+    TFrmData& W() { return *stage_.app->DataWindow(); }
 
     bool Held(DataStructure& shape) {
         return Exists(TFrmData::kSourceData) &&
@@ -135,16 +130,9 @@ private:
             {"exit", [this] { Choose(&W(), W().MnuExit()); }},
             {"close the window", [this] { W().close(); }},
         };
-        for (int copy = 0; copy < 8; ++copy)
-            actions.push_back({"open from the launcher", [this] { app_->Launcher()->BtnData()->click(); }});
-        for (WalkAction& action : actions) {
-            action.run = [this, run = std::move(action.run)] {
-                ui_.openAnswers.clear();
-                ui_.saveAnswers.clear();
-                messagesBefore_ = ui_.messages.size();
-                run();
-            };
-        }
+        AddLauncherSteps(actions, stage_.Launcher(), 8);
+        // The window has no status line: only its message boxes tell.
+        MarkSteps(actions, ui_, [] { return QString(); }, stage_.marks);
         return actions;
     }
 
@@ -201,7 +189,7 @@ private:
             {{W().MnuNormalisation(), W().BtnNormalisation()}, {W().MnuShuffling(), W().BtnShuffle()}});
         if (!unmet.isEmpty()) return unmet;
 
-        const QStringList messages = ui_.messages.mid(messagesBefore_);
+        const QStringList messages = ui_.messages.mid(stage_.marks.messages);
         Claims claims = {{"shuffle successful", held}};
         for (const char* prefix : {"Normalisation", "DeNormalisation"})
             for (const char* what : {"", " Inputs", " Outputs"})
@@ -229,26 +217,20 @@ private slots:
     }
 
     void init() {
-        engine_.Send("purge");
-        ui_ = FakeUi();
         // The user types the entry into the first bound of each editor shown, then closes it.
-        ui_.onModal = [this](QWidget* form) {
-            auto* editor = qobject_cast<MinMaxEditor*>(form);
-            if (!editor) return;
-            if (!editor->MinEdits().isEmpty()) editor->MinEdits()[0]->setText(editorEntry_);
-            if (auto* close = editor->findChild<QPushButton*>()) close->click();
-        };
-        app_ = std::make_unique<Application>(engine_.Client(), ui_);
-        app_->Launcher()->BtnData()->click();
+        stage_.Open([this](FakeUi& ui) {
+            ui.onModal = [this](QWidget* form) {
+                auto* editor = qobject_cast<MinMaxEditor*>(form);
+                if (!editor) return;
+                if (!editor->MinEdits().isEmpty()) editor->MinEdits()[0]->setText(editorEntry_);
+                if (auto* close = editor->findChild<QPushButton*>()) close->click();
+            };
+        });
     }
 
-    void cleanup() { app_.reset(); }
+    void cleanup() { stage_.Close(); }
 
-    void walk_data() {
-        QTest::addColumn<unsigned>("seed");
-        QTest::newRow("first") << WalkSeed(30301u);
-        QTest::newRow("second") << WalkSeed(30302u);
-    }
+    void walk_data() { WalkSeeds(30301u, 30302u); }
 
     void walk() {
         QFETCH(unsigned, seed);

@@ -5,12 +5,8 @@
 // new map is made whenever none is held, and no status or message box tells
 // a success the engine did not have.
 #include <QTest>
-#include <memory>
 
-#include "quillon/app/Launcher.h"
-#include "quillon/app/Startup.h"
 #include "quillon/windows/KohonenWindow.h"
-#include "support/ControlWalk.h"
 #include "windows/WalkKit.h"
 
 using namespace quillon;
@@ -20,14 +16,13 @@ class KohonenWalkTest : public QObject {
     Q_OBJECT
 
 private:
-    RealEngine& engine_ = RealEngine::Instance();
-    FakeUi ui_;
-    std::unique_ptr<Application> app_;
-    QTemporaryDir dir_;
+    WalkStage stage_{&Tnimbmain::BtnSom};
+    RealEngine& engine_ = stage_.engine;
+    FakeUi& ui_ = stage_.ui;
+    QTemporaryDir& dir_ = stage_.dir;
     QString train2_, train3_, plain_, recall2_, recall4_, recall3_, cubeMap_, net2_, net3_, mlp_;
-    int messagesBefore_ = 0;
 
-    Tsomfrm& W() { return *app_->KohonenWindow(); }
+    Tsomfrm& W() { return *stage_.app->KohonenWindow(); }
     NB3Lib& Client() { return engine_.Client(); }
 
     bool Network(KohonenStructure& shape) {
@@ -187,19 +182,8 @@ private:
             {"exit", [this] { Choose(&W(), W().MnuExit); }},
             {"close the window", [this] { W().close(); }},
         };
-        // Hidden by Exit or its close box, the window waits for the launcher:
-        // shown again often enough that the walk goes on inside it.
-        for (int copy = 0; copy < 8; ++copy)
-            actions.push_back({"open from the launcher", [this] { app_->Launcher()->BtnSom()->click(); }});
-        // Each step starts with no answers left over.
-        for (WalkAction& action : actions) {
-            action.run = [this, run = std::move(action.run)] {
-                ui_.openAnswers.clear();
-                ui_.saveAnswers.clear();
-                messagesBefore_ = ui_.messages.size();
-                run();
-            };
-        }
+        AddLauncherSteps(actions, stage_.Launcher(), 8);
+        MarkSteps(actions, ui_, [this] { return W().StatusText(); }, stage_.marks);
         return actions;
     }
 
@@ -284,11 +268,7 @@ private:
             {"Kohonen Label File Saved", [] { return Exists("TheKohonenOutput"); }},
             {"Kohonen Network and Files All Closed", [] { return !Exists("TheKohonen"); }},
         };
-        const QString status = W().StatusText();
-        const QString wrong = FalseClaim(claims, status, ui_.messages.mid(messagesBefore_));
-        if (!wrong.isEmpty()) return wrong;
-        if (status.endsWith(" Viewed") && !ui_.viewOpens) return "\"" + status + "\" though no program opened the file";
-        return QString();
+        return ToldWrongly(claims, W().StatusText(), ui_, stage_.marks);
     }
 
 private slots:
@@ -315,20 +295,11 @@ private slots:
         engine_.Send("purge");
     }
 
-    void init() {
-        engine_.Send("purge");
-        ui_ = FakeUi();
-        app_ = std::make_unique<Application>(engine_.Client(), ui_);
-        app_->Launcher()->BtnSom()->click();
-    }
+    void init() { stage_.Open(); }
 
-    void cleanup() { app_.reset(); }
+    void cleanup() { stage_.Close(); }
 
-    void walk_data() {
-        QTest::addColumn<unsigned>("seed");
-        QTest::newRow("first") << WalkSeed(30201u);
-        QTest::newRow("second") << WalkSeed(30202u);
-    }
+    void walk_data() { WalkSeeds(30201u, 30202u); }
 
     void walk() {
         QFETCH(unsigned, seed);

@@ -3,11 +3,8 @@
 // the engine, each menu item follows its button, and no status or message
 // box tells a success the engine did not have.
 #include <QTest>
-#include <memory>
 
 #include "quillon/adapters/FileNames.h"
-#include "quillon/app/Launcher.h"
-#include "quillon/app/Startup.h"
 #include "quillon/windows/MLPWindow.h"
 #include "windows/WalkKit.h"
 
@@ -18,14 +15,13 @@ class MLPWalkTest : public QObject {
     Q_OBJECT
 
 private:
-    RealEngine& engine_ = RealEngine::Instance();
-    FakeUi ui_;
-    std::unique_ptr<Application> app_;
-    QTemporaryDir dir_;
+    WalkStage stage_{&Tnimbmain::ffwd};
+    RealEngine& engine_ = stage_.engine;
+    FakeUi& ui_ = stage_.ui;
+    QTemporaryDir& dir_ = stage_.dir;
     QString train2_, train3_, recall2_, recall3_, net2_, net3_, nerix_;
-    StepMarks marks_;
 
-    Tfwrdfrm& W() { return *app_->MLPWindow(); }
+    Tfwrdfrm& W() { return *stage_.app->MLPWindow(); }
     NB3Lib& Client() { return engine_.Client(); }
 
     bool Network(MLPStructure& shape) { return Client().QueryMLPStructure("TheMLP", shape) == SUCCESS; }
@@ -60,7 +56,7 @@ private:
             ui_, w, {dir_.path(), net2_, net3_, nerix_, train2_, train3_, recall2_, recall3_},
             {w->EdtEpochs, w->LblEpochsCompleted, w->EdtMLPpopGA, w->EdtMLPminGA, w->EdtMLPmaxGA,
              w->EdtMLPgenerations},
-            app_->Launcher()->ffwd());
+            stage_.Launcher());
         const std::vector<WalkAction> own = {
             {"create 2-3-1", [this] { CreateOneLayer("2", "3", false); }},
             {"create 3-2-1 by menu", [this] { CreateOneLayer("3", "2", true); }},
@@ -78,7 +74,7 @@ private:
             Saving("output file by menu", ui_, w, dir_.filePath("menu"), w->MnuSaveOutput),
         };
         actions.insert(actions.end(), own.begin(), own.end());
-        MarkSteps(actions, ui_, [w] { return w->StatusText(); }, marks_);
+        MarkSteps(actions, ui_, [w] { return w->StatusText(); }, stage_.marks);
         return actions;
     }
 
@@ -126,7 +122,7 @@ private:
             {"MLP Network Saved", [this] { return FileThere(W().NetworkFileName()); }},
             {"MLP Files All Closed", [] { return !Exists("TheMLP"); }},
         };
-        return ToldWrongly(claims, W().StatusText(), ui_, marks_);
+        return ToldWrongly(claims, W().StatusText(), ui_, stage_.marks);
     }
 
 private slots:
@@ -143,14 +139,9 @@ private slots:
         for (const QString& file : {net2_, net3_, nerix_}) QVERIFY(FileThere(file));
     }
 
-    void init() {
-        engine_.Send("purge");
-        ui_ = FakeUi();
-        app_ = std::make_unique<Application>(engine_.Client(), ui_);
-        app_->Launcher()->ffwd()->click();
-    }
+    void init() { stage_.Open(); }
 
-    void cleanup() { app_.reset(); }
+    void cleanup() { stage_.Close(); }
 
     void walk_data() { WalkSeeds(30101u, 30102u); }
 

@@ -4,11 +4,8 @@
 // menu item follows its button, and no status or message box tells a success
 // the engine did not have.
 #include <QTest>
-#include <memory>
 
 #include "quillon/adapters/FileNames.h"
-#include "quillon/app/Launcher.h"
-#include "quillon/app/Startup.h"
 #include "quillon/windows/NerixWindow.h"
 #include "windows/WalkKit.h"
 
@@ -26,14 +23,13 @@ class NerixWalkTest : public QObject {
     Q_OBJECT
 
 private:
-    RealEngine& engine_ = RealEngine::Instance();
-    FakeUi ui_;
-    std::unique_ptr<Application> app_;
-    QTemporaryDir dir_;
+    WalkStage stage_{&Tnimbmain::BtnNerix};
+    RealEngine& engine_ = stage_.engine;
+    FakeUi& ui_ = stage_.ui;
+    QTemporaryDir& dir_ = stage_.dir;
     QString train2_, train3_, recall2_, recall3_, net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_;
-    StepMarks marks_;
 
-    Tnerixfrm& W() { return *app_->NerixWindow(); }
+    Tnerixfrm& W() { return *stage_.app->NerixWindow(); }
     NB3Lib& Client() { return engine_.Client(); }
 
     bool Network(NerixStructure& shape) { return Client().QueryNerixStructure("TheNerix", shape) == SUCCESS; }
@@ -78,7 +74,7 @@ private:
             ui_, w, {dir, net2_, net3_, mlp_, train2_, train3_, recall2_, recall3_},
             {w->EdtEpochsNerix, w->LblNumberEpochsNerix, w->EdtNerixPopSize, w->EdtNerixMinWeight,
              w->EdtNerixMaxWeight, w->EdtNerixGenerations},
-            app_->Launcher()->BtnNerix());
+            stage_.Launcher());
         const std::vector<WalkAction> own = {
             {"create 2 inputs", [this] { Create("2", "1", "3", false); }},
             {"create 3 inputs by menu", [this] { Create("3", "2", "2", true); }},
@@ -117,7 +113,7 @@ private:
             Using("view loaded rules", w, w->ViewInRulesBtn),
         };
         actions.insert(actions.end(), own.begin(), own.end());
-        MarkSteps(actions, ui_, [w] { return w->StatusText(); }, marks_);
+        MarkSteps(actions, ui_, [w] { return w->StatusText(); }, stage_.marks);
         return actions;
     }
 
@@ -189,7 +185,7 @@ private:
             {"Rule Insertion Successful", [rules, network] { return rules() && network(); }},
             {"Nerix Rules Inserted", [rules, network] { return rules() && network(); }},
         };
-        return ToldWrongly(claims, W().StatusText(), ui_, marks_);
+        return ToldWrongly(claims, W().StatusText(), ui_, stage_.marks);
     }
 
     QString LabelFile(const QString& name, const std::string& shape) {
@@ -220,14 +216,9 @@ private slots:
         for (const QString& file : {net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_}) QVERIFY(FileThere(file));
     }
 
-    void init() {
-        engine_.Send("purge");
-        ui_ = FakeUi();
-        app_ = std::make_unique<Application>(engine_.Client(), ui_);
-        app_->Launcher()->BtnNerix()->click();
-    }
+    void init() { stage_.Open(); }
 
-    void cleanup() { app_.reset(); }
+    void cleanup() { stage_.Close(); }
 
     void walk_data() { WalkSeeds(30201u, 30202u); }
 

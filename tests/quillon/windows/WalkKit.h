@@ -9,13 +9,18 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "quillon/app/Launcher.h"
+#include "quillon/app/Startup.h"
 #include "support/ControlWalk.h"
 #include "support/FakeUi.h"
 #include "windows/WindowTestKit.h"
@@ -151,6 +156,46 @@ inline QString ToldWrongly(const Claims& claims, const QString& status, const Fa
     return QString();
 }
 
+// What a window's walk works with: the engine, the user's answers, the
+// program whose launcher shows the window, a folder for the walk's files, and
+// where the current step began.
+struct WalkStage {
+    using LauncherButton = QToolButton* (Tnimbmain::*)() const;
+
+    explicit WalkStage(LauncherButton button) : button_(button) {}
+
+    RealEngine& engine = RealEngine::Instance();
+    FakeUi ui;
+    std::unique_ptr<Application> app;
+    QTemporaryDir dir;
+    StepMarks marks;
+
+    // An empty engine and a new program, its launcher showing the window;
+    // prepare readies the user's answers before the program starts.
+    void Open(const std::function<void(FakeUi&)>& prepare = {}) {
+        engine.Send("purge");
+        ui = FakeUi();
+        if (prepare) prepare(ui);
+        app = std::make_unique<Application>(engine.Client(), ui);
+        Launcher()->click();
+    }
+
+    void Close() { app.reset(); }
+
+    // The launcher's button for the window.
+    QToolButton* Launcher() const { return (app->Launcher()->*button_)(); }
+
+private:
+    LauncherButton button_;
+};
+
+// Hidden by Exit or its close box, the window waits for the launcher: shown
+// again often enough (copies steps among the others) that the walk goes on inside it.
+inline void AddLauncherSteps(std::vector<WalkAction>& steps, QAbstractButton* launcher, int copies) {
+    for (int copy = 0; copy < copies; ++copy)
+        steps.push_back({"open from the launcher", [launcher] { launcher->click(); }});
+}
+
 // A training of many epochs during which the launcher shows the window
 // again: Train stays offered, and Esc on it stops the training at once.
 inline void TrainThroughTheLauncher(FakeUi& ui, QWidget* window, QLineEdit* epochs, QAbstractButton* train,
@@ -261,9 +306,7 @@ std::vector<WalkAction> NetworkWindowSteps(FakeUi& ui, Window* w, const NetworkW
         Using("exit", w, w->MnuExit),
         {"close the window", [w] { w->close(); }},
     };
-    // Hidden by Exit or its close box, the window waits for the launcher:
-    // shown again often enough that the walk goes on inside it.
-    for (int copy = 0; copy < 4; ++copy) steps.push_back({"open from the launcher", [launcher] { launcher->click(); }});
+    AddLauncherSteps(steps, launcher, 4);
     return steps;
 }
 
