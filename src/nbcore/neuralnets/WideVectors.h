@@ -94,6 +94,11 @@ NB_WIDE_INLINE V4Pair SelectBelow(V4Pair x, double limit, V4Pair a, V4Pair b) {
     return {x.lo < l ? a.lo : b.lo, x.hi < l ? a.hi : b.hi};
 }
 
+// The widest copy RunWide and RunLanes may take, as the processor allows:
+// tests lower it to run every copy on one machine.
+enum class TCopy { Baseline, Avx2, Avx512 };
+inline TCopy widestCopy = TCopy::Avx512;
+
 // The copies of a kernel: kernel.template operator()<T>() built for an
 // instruction set. The kernel is a lambda marked NB_WIDE_LAMBDA, so it and
 // its helpers are compiled into the copy.
@@ -127,7 +132,7 @@ __attribute__((noinline)) void InBaseline(const Kernel& kernel) {
 template <class Kernel>
 NB_WIDE_INLINE void RunWide(const Kernel& kernel) {
 #ifdef NB_WIDE_AVX2
-    if (HasAvx2()) return InAvx2<V4>(kernel);
+    if (widestCopy >= TCopy::Avx2 && HasAvx2()) return InAvx2<V4>(kernel);
 #endif
     InBaseline<V4Pair>(kernel);
 }
@@ -137,8 +142,8 @@ NB_WIDE_INLINE void RunWide(const Kernel& kernel) {
 template <class Kernel>
 NB_WIDE_INLINE void RunLanes(const Kernel& kernel) {
 #ifdef NB_WIDE_AVX2
-    if (HasAvx512()) return InAvx512<V8>(kernel);
-    if (HasAvx2()) return InAvx2<V4>(kernel);
+    if (widestCopy >= TCopy::Avx512 && HasAvx512()) return InAvx512<V8>(kernel);
+    if (widestCopy >= TCopy::Avx2 && HasAvx2()) return InAvx2<V4>(kernel);
 #endif
     InBaseline<V2>(kernel);
 }

@@ -12,6 +12,7 @@
 #include "nbcore/base/Random.h"
 #include "nbcore/base/TException.h"
 #include "nbcore/kohonen/KohonenModule.h"
+#include "nbcore/neuralnets/NetTestUtil.h"
 
 using namespace nimbrel;
 using nimbrel::testing::MapWithUnits;
@@ -200,31 +201,35 @@ TEST(KohonenModule, TrainingGivesTheTextbookWeightsBitForBit) {
         {{2, 3, 5}, 17, {0, 1, 9}, false}, {{4, 4, 4}, 5, {1, 9, 9}, false}, {{3, 7}, 1, {}, false},
         {{9}, 2, {0}, true},           {{5, 6}, 2, {1, 1}, true},
     };
-    for (const Case& c : cases) {
-        SRand(11);
-        auto value = [&] { return c.coarse ? (Rand() % 5) * 0.25 : Rand() / 32767.0 - 0.5; };
-        auto net = std::make_shared<TKohonenNetwork>(c.inputs, static_cast<int>(c.sizes.size()), c.sizes);
-        std::vector<double> plain;
-        for (int u = 0; u < net->UnitCount(); ++u)
-            for (int i = 0; i < c.inputs; ++i) plain.push_back(*net->GetConnections(1, 2).GetWeight(i, u) = value());
-        std::vector<std::vector<double>> rows(300, std::vector<double>(c.inputs));
-        for (auto& row : rows)
-            for (double& v : row) v = value();
-        auto data = RowsOf(rows);
+    nimbrel::testing::ForEachWideCopy([&](const char* copyName) {
+        for (const Case& c : cases) {
+            SRand(11);
+            auto value = [&] { return c.coarse ? (Rand() % 5) * 0.25 : Rand() / 32767.0 - 0.5; };
+            auto net = std::make_shared<TKohonenNetwork>(c.inputs, static_cast<int>(c.sizes.size()), c.sizes);
+            std::vector<double> plain;
+            for (int u = 0; u < net->UnitCount(); ++u)
+                for (int i = 0; i < c.inputs; ++i)
+                    plain.push_back(*net->GetConnections(1, 2).GetWeight(i, u) = value());
+            std::vector<std::vector<double>> rows(300, std::vector<double>(c.inputs));
+            for (auto& row : rows)
+                for (double& v : row) v = value();
+            auto data = RowsOf(rows);
 
-        TKohonenModule trainer(net);
-        std::vector<double> radii(c.radii.begin(), c.radii.end());
-        std::ostringstream progress;
-        trainer.SetProgressStream(&progress);
-        trainer.Train(data.get(), 0.3, c.radii.empty() ? nullptr : &radii, 3, 1.0, 1.0);
-        for (int e = 0; e < 3; ++e)
-            for (const auto& row : rows) TextbookStep(plain, c.inputs, c.sizes, row.data(), 0.3, c.radii);
+            TKohonenModule trainer(net);
+            std::vector<double> radii(c.radii.begin(), c.radii.end());
+            std::ostringstream progress;
+            trainer.SetProgressStream(&progress);
+            trainer.Train(data.get(), 0.3, c.radii.empty() ? nullptr : &radii, 3, 1.0, 1.0);
+            for (int e = 0; e < 3; ++e)
+                for (const auto& row : rows) TextbookStep(plain, c.inputs, c.sizes, row.data(), 0.3, c.radii);
 
-        std::vector<double> trained;
-        for (int u = 0; u < net->UnitCount(); ++u)
-            for (int i = 0; i < c.inputs; ++i) trained.push_back(*net->GetConnections(1, 2).GetWeight(i, u));
-        EXPECT_EQ(trained, plain) << ::testing::PrintToString(c.sizes) << " radii " << ::testing::PrintToString(c.radii);
-    }
+            std::vector<double> trained;
+            for (int u = 0; u < net->UnitCount(); ++u)
+                for (int i = 0; i < c.inputs; ++i) trained.push_back(*net->GetConnections(1, 2).GetWeight(i, u));
+            EXPECT_EQ(trained, plain) << ::testing::PrintToString(c.sizes) << " radii "
+                                      << ::testing::PrintToString(c.radii) << ", " << copyName;
+        }
+    });
 }
 
 TEST(KohonenModule, RefusesDataBeforeAnythingChanges) {

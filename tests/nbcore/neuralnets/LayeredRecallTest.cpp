@@ -15,6 +15,7 @@
 #include "nbcore/neuralnets/BasicNetwork.h"
 #include "nbcore/neuralnets/LayeredRecall.h"
 #include "nbcore/neuralnets/MLPNetwork.h"
+#include "nbcore/neuralnets/NetTestUtil.h"
 
 using namespace nimbrel;
 
@@ -68,32 +69,35 @@ TEST(LayeredRecall, GivesTheBitsOfTheNetworksRecall) {
              return net;
          }},
     };
-    for (const Case& c : cases) {
-        SRand(5);
-        auto net = c.make();
-        auto copy = net->Clone();
-        auto layered = TLayeredRecall::For(*copy);
-        ASSERT_TRUE(layered) << c.name;
-        const int nIn = net->GetLayer(net->GetInputLayer()).Count();
-        const int nOut = net->GetLayer(net->GetOutputLayer()).Count();
-        std::vector<double> in(nIn), out1(nOut), out2(nOut);
-        for (int row = 0; row < 20; ++row) {
-            for (double& x : in) x = (Rand() - 16383.5) / 4096.0;
-            if (row == 0) in[0] = -0.0;
-            if (row == 1) in[0] = std::numeric_limits<double>::quiet_NaN();
-            net->Recall(in.data(), out1.data());
-            layered->Recall(in.data(), out2.data());
-            EXPECT_EQ(Bits(out1), Bits(out2)) << c.name << " row " << row;
-            EXPECT_EQ(Bits(LayerValues(*net)), Bits(LayerValues(*copy))) << c.name << " row " << row;
+    nimbrel::testing::ForEachWideCopy([&](const char* copyName) {
+        for (const Case& c : cases) {
+            SRand(5);
+            auto net = c.make();
+            auto copy = net->Clone();
+            auto layered = TLayeredRecall::For(*copy);
+            ASSERT_TRUE(layered) << c.name << ", " << copyName;
+            const int nIn = net->GetLayer(net->GetInputLayer()).Count();
+            const int nOut = net->GetLayer(net->GetOutputLayer()).Count();
+            std::vector<double> in(nIn), out1(nOut), out2(nOut);
+            for (int row = 0; row < 20; ++row) {
+                for (double& x : in) x = (Rand() - 16383.5) / 4096.0;
+                if (row == 0) in[0] = -0.0;
+                if (row == 1) in[0] = std::numeric_limits<double>::quiet_NaN();
+                net->Recall(in.data(), out1.data());
+                layered->Recall(in.data(), out2.data());
+                EXPECT_EQ(Bits(out1), Bits(out2)) << c.name << ", " << copyName << " row " << row;
+                EXPECT_EQ(Bits(LayerValues(*net)), Bits(LayerValues(*copy)))
+                    << c.name << ", " << copyName << " row " << row;
+            }
+            // The weights go back as they came.
+            std::vector<double> before(static_cast<size_t>(copy->GetNumWeights(1)));
+            copy->GetWeights(before.data(), 1);
+            layered->StoreWeights();
+            std::vector<double> after(before.size());
+            copy->GetWeights(after.data(), 1);
+            EXPECT_EQ(Bits(before), Bits(after)) << c.name << ", " << copyName;
         }
-        // The weights go back as they came.
-        std::vector<double> before(static_cast<size_t>(copy->GetNumWeights(1)));
-        copy->GetWeights(before.data(), 1);
-        layered->StoreWeights();
-        std::vector<double> after(before.size());
-        copy->GetWeights(after.data(), 1);
-        EXPECT_EQ(Bits(before), Bits(after)) << c.name;
-    }
+    });
 }
 
 TEST(LayeredRecall, LeavesOtherNetworksToTheirOwnRecall) {

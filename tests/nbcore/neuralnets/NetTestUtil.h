@@ -1,9 +1,11 @@
 #pragma once
 // Helpers shared by the network model tests.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "nbcore/base/Random.h"
+#include "nbcore/neuralnets/WideVectors.h"
 
 namespace nimbrel::testing {
 
@@ -31,6 +33,19 @@ private:
 // The random weight the connection objects make from a generator value r.
 inline double WeightFor(double low, double high, int r) {
     return low + (high - low) * static_cast<double>(r % 32767) / 32767.0;
+}
+
+// Runs body(name) once in each copy of the vector kernels, widest last: a
+// copy the build or the processor lacks falls back to the next narrower.
+template <class Body>
+void ForEachWideCopy(Body body) {
+    using wide::TCopy;
+    for (auto [copy, name] : {std::pair{TCopy::Baseline, "baseline copy"}, {TCopy::Avx2, "AVX2 copy"},
+                              {TCopy::Avx512, "AVX-512 copy"}}) {
+        wide::widestCopy = copy;
+        body(name);
+    }
+    wide::widestCopy = TCopy::Avx512;
 }
 
 } // namespace nimbrel::testing

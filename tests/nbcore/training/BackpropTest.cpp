@@ -9,6 +9,7 @@
 
 #include "nbcore/base/Random.h"
 #include "nbcore/base/TException.h"
+#include "nbcore/neuralnets/NetTestUtil.h"
 #include "nbcore/training/TTrainModule.h"
 #include "nbcore/training/TrainTestUtil.h"
 
@@ -349,21 +350,24 @@ TEST(Backprop, LoopsLeaveTheGradientsChangesAndValuesOfTheRules) {
             v.insert(v.end(), net.GetLayer(l).Values(), net.GetLayer(l).Values() + net.GetLayer(l).Count());
         return v;
     };
-    for (const Config& c : configs) {
-        auto net = MakeNet(c);
-        auto copy = std::shared_ptr<TBasicNetwork>(net->Clone());
-        auto data = RandomData(11, c.sizes.front(), c.sizes.back());
-        TBackpropModule trainer(net);
-        testing::ReferenceTrainer reference(*copy);
-        for (int epoch = 0; epoch < 2; ++epoch) {
-            TKQstructure p1 = MakeParams(c), p2 = MakeParams(c);
-            EXPECT_EQ(trainer.TrainEpoch(*data, p1), reference.Epoch(*data, p2)) << c.name;
+    testing::ForEachWideCopy([&](const char* copyName) {
+        for (const Config& c : configs) {
+            auto net = MakeNet(c);
+            auto copy = std::shared_ptr<TBasicNetwork>(net->Clone());
+            auto data = RandomData(11, c.sizes.front(), c.sizes.back());
+            TBackpropModule trainer(net);
+            testing::ReferenceTrainer reference(*copy);
+            for (int epoch = 0; epoch < 2; ++epoch) {
+                TKQstructure p1 = MakeParams(c), p2 = MakeParams(c);
+                EXPECT_EQ(trainer.TrainEpoch(*data, p1), reference.Epoch(*data, p2)) << c.name << ", " << copyName;
+            }
+            EXPECT_EQ(AllWeights(*net), AllWeights(*copy)) << c.name << ", " << copyName;
+            EXPECT_EQ(AllWeights(trainer.Gradients()), AllWeights(reference.Gradients())) << c.name << ", " << copyName;
+            EXPECT_EQ(AllWeights(trainer.PreviousChanges()), AllWeights(reference.PreviousChanges()))
+                << c.name << ", " << copyName;
+            EXPECT_EQ(values(*net), values(*copy)) << c.name << ", " << copyName;
         }
-        EXPECT_EQ(AllWeights(*net), AllWeights(*copy)) << c.name;
-        EXPECT_EQ(AllWeights(trainer.Gradients()), AllWeights(reference.Gradients())) << c.name;
-        EXPECT_EQ(AllWeights(trainer.PreviousChanges()), AllWeights(reference.PreviousChanges())) << c.name;
-        EXPECT_EQ(values(*net), values(*copy)) << c.name;
-    }
+    });
 }
 
 // Dense pairs and a link that skips a layer: the output gathers from the
