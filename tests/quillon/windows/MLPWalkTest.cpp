@@ -20,23 +20,10 @@ private:
     FakeUi& ui_ = stage_.ui;
     QTemporaryDir& dir_ = stage_.dir;
     QString train2_, train3_, recall2_, recall3_, net2_, net3_, nerix_;
+    const NetworkInEngine<MLPStructure> held_{&NB3Lib::QueryMLPStructure, "TheMLP", "TrainingData", "RecallData"};
 
     Tfwrdfrm& W() { return *stage_.app->MLPWindow(); }
-    NB3Lib& Client() { return engine_.Client(); }
 
-    bool Network(MLPStructure& shape) { return Client().QueryMLPStructure("TheMLP", shape) == SUCCESS; }
-    bool NetworkHeld() {
-        MLPStructure shape;
-        return Network(shape);
-    }
-    bool TrainingFits() {
-        MLPStructure shape;
-        return Network(shape) && DataHolds(Client(), "TrainingData", shape.inputs, shape.outputs);
-    }
-    bool RecallFits() {
-        MLPStructure shape;
-        return Network(shape) && DataHolds(Client(), "RecallData", shape.inputs);
-    }
     QString OutputFile() { return WithExtension(W().EdtOutputFilename->text(), ".out"); }
 
     void CreateOneLayer(const QString& inputs, const QString& hidden, bool byMenu) {
@@ -79,35 +66,14 @@ private:
     }
 
     QString Check() {
-        const auto network = [this] { return NetworkHeld(); };
-        const QString unmet = Unmet(
-            {
-                NeedOf(W().MnuSave, network),
-                NeedOf(W().MnuSaveAs, network),
-                NeedOf(W().MnuLoadTraining, network),
-                NeedOf(W().BtnTrain, [this] { return TrainingFits() && Exists("TheBPTrainer"); }),
-                NeedOf(W().BtnGATrain, [this] { return TrainingFits(); }),
-                NeedOf(W().BtnRecall,
-                       [this] { return RecallFits() && !W().EdtOutputFilename->text().isEmpty(); }),
-                NeedOf(W().BtnViewNetwork,
-                       [this] {
-                           return FileThere(W().NetworkFileName()) &&
-                                  W().windowTitle() == "MLP " + W().NetworkFileName();
-                       }),
-                NeedOf(W().BtnViewTrainingFile, [this] { return FileThere(W().BPtrainFile2->text()); }),
-                NeedOf(W().BtnViewTraining, [this] { return FileThere(W().BPtrainFile2->text()); }),
-                NeedOf(W().BtnViewOutput, [this] { return FileThere(OutputFile()); }),
-            },
-            {{W().MnuCreateNetwork, W().BtnCreate},
-             {W().MnuViewNetwork, W().BtnViewNetwork},
-             {W().MnuBackPropagation, W().BtnTrain},
-             {W().MnuGeneticAlgorithm, W().BtnGATrain},
-             {W().MnuViewTraining, W().BtnViewTrainingFile},
-             {W().MnuLoadRecall, W().BtnOpenRecall},
-             {W().MnuSaveOutput, W().BtnOpenOutput},
-             {W().MnuRecall, W().BtnRecall},
-             {W().MnuViewRecall, W().BtnViewRecall},
-             {W().MnuViewOutput, W().BtnViewOutput}});
+        const auto network = [this] { return held_.Held(); };
+        std::vector<Need> needs = NetworkWindowNeeds(&W(), "MLP", held_, W().EdtOutputFilename,
+                                                     [this] { return W().BPtrainFile2->text(); },
+                                                     [this] { return OutputFile(); });
+        needs.push_back(NeedOf(W().BtnTrain, [this] { return held_.TrainingFits() && Exists("TheBPTrainer"); }));
+        auto follows = NetworkWindowFollows(&W());
+        follows.push_back({W().MnuSaveOutput, W().BtnOpenOutput});
+        const QString unmet = Unmet(needs, follows);
         if (!unmet.isEmpty()) return unmet;
 
         const Claims claims = {

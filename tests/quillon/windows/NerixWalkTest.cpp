@@ -28,26 +28,14 @@ private:
     FakeUi& ui_ = stage_.ui;
     QTemporaryDir& dir_ = stage_.dir;
     QString train2_, train3_, recall2_, recall3_, net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_;
+    const NetworkInEngine<NerixStructure> held_{&NB3Lib::QueryNerixStructure, "TheNerix", "NerixTrainingData",
+                                                "NerixRecallData"};
 
     Tnerixfrm& W() { return *stage_.app->NerixWindow(); }
-    NB3Lib& Client() { return engine_.Client(); }
 
-    bool Network(NerixStructure& shape) { return Client().QueryNerixStructure("TheNerix", shape) == SUCCESS; }
-    bool NetworkHeld() {
-        NerixStructure shape;
-        return Network(shape);
-    }
-    bool TrainingFits() {
-        NerixStructure shape;
-        return Network(shape) && DataHolds(Client(), "NerixTrainingData", shape.inputs, shape.outputs);
-    }
-    bool RecallFits() {
-        NerixStructure shape;
-        return Network(shape) && DataHolds(Client(), "NerixRecallData", shape.inputs);
-    }
     // The engine's own verdict on the labels: an extraction from them works.
     bool LabelsFit() {
-        if (!NetworkHeld() || !Exists("NerixLabelData")) return false;
+        if (!held_.Held() || !Exists("NerixLabelData")) return false;
         const bool fits = engine_.Send("renerix network TheNerix labels NerixLabelData rules WalkTrial "
                                        "ThresholdIn 1 ThresholdOut 1") >= 0;
         engine_.Send("destroy WalkTrial");
@@ -118,49 +106,32 @@ private:
     }
 
     QString Check() {
-        const auto network = [this] { return NetworkHeld(); };
+        const auto network = [this] { return held_.Held(); };
         const auto labels = [] { return Exists("NerixLabelData"); };
         const auto rules = [] { return Exists("NerixRulesData"); };
-        const QString unmet = Unmet(
-            {
-                NeedOf(W().MnuSave, network),
-                NeedOf(W().MnuSaveAs, network),
-                NeedOf(W().MnuLoadTraining, network),
-                NeedOf(W().MnuLoadLabel, network),
-                NeedOf(W().BtnLabelNerix, network),
-                NeedOf(W().BtnTrain, [this] { return TrainingFits(); }),
-                NeedOf(W().BtnGATrain, [this] { return TrainingFits(); }),
-                NeedOf(W().BtnRecall, [this] { return RecallFits() && !W().EdtOutputNerix->text().isEmpty(); }),
-                NeedOf(W().BtnViewNetwork,
-                       [this] {
-                           return FileThere(W().NetworkFileName()) &&
-                                  W().windowTitle() == "Nerix " + W().NetworkFileName();
-                       }),
-                NeedOf(W().BtnViewTrainingFile, [this] { return FileThere(W().LblTrainName->text()); }),
-                NeedOf(W().BtnViewTraining, [this] { return FileThere(W().LblTrainName->text()); }),
-                NeedOf(W().BtnViewRecall, [this] { return FileThere(W().EdtRecallNerix->text()); }),
-                NeedOf(W().BtnViewOutput, [this] { return FileThere(OutputFile()); }),
-                NeedOf(W().BtnExtractRules, [this] { return LabelsFit(); }),
-                NeedOf(W().BtnOpenLabel, labels),
-                NeedOf(W().BtnViewLabel, [this] { return FileThere(W().EdtLabelFile->text()); }),
-                NeedOf(W().MnuViewLabel, [this] { return FileThere(W().EdtLabelFile->text()); }),
-                NeedOf(W().BtnSaveRules, rules),
-                NeedOf(W().BtnInsertRules, rules),
-                NeedOf(W().ViewOutRulesBtn, rules),
-                NeedOf(W().ViewInRulesBtn, rules),
-            },
-            {{W().MnuCreateNetwork, W().BtnCreate},
-             {W().MnuViewNetwork, W().BtnViewNetwork},
-             {W().MnuBackPropagation, W().BtnTrain},
-             {W().MnuGeneticAlgorithm, W().BtnGATrain},
-             {W().MnuViewTraining, W().BtnViewTrainingFile},
-             {W().MnuLoadRecall, W().BtnOpenRecall},
-             {W().MnuRecall, W().BtnRecall},
-             {W().MnuViewRecall, W().BtnViewRecall},
-             {W().MnuViewOutput, W().BtnViewOutput},
-             {W().MnuSaveAsLabel, W().BtnOpenLabel},
-             {W().MnuSaveAsRule, W().BtnSaveRules},
-             {W().MnuViewRule, W().ViewOutRulesBtn}});
+        std::vector<Need> needs = NetworkWindowNeeds(&W(), "Nerix", held_, W().EdtOutputNerix,
+                                                     [this] { return W().LblTrainName->text(); },
+                                                     [this] { return OutputFile(); });
+        const std::vector<Need> own = {
+            NeedOf(W().MnuLoadLabel, network),
+            NeedOf(W().BtnLabelNerix, network),
+            NeedOf(W().BtnTrain, [this] { return held_.TrainingFits(); }),
+            NeedOf(W().BtnViewRecall, [this] { return FileThere(W().EdtRecallNerix->text()); }),
+            NeedOf(W().BtnExtractRules, [this] { return LabelsFit(); }),
+            NeedOf(W().BtnOpenLabel, labels),
+            NeedOf(W().BtnViewLabel, [this] { return FileThere(W().EdtLabelFile->text()); }),
+            NeedOf(W().MnuViewLabel, [this] { return FileThere(W().EdtLabelFile->text()); }),
+            NeedOf(W().BtnSaveRules, rules),
+            NeedOf(W().BtnInsertRules, rules),
+            NeedOf(W().ViewOutRulesBtn, rules),
+            NeedOf(W().ViewInRulesBtn, rules),
+        };
+        needs.insert(needs.end(), own.begin(), own.end());
+        auto follows = NetworkWindowFollows(&W());
+        follows.insert(follows.end(), {{W().MnuSaveAsLabel, W().BtnOpenLabel},
+                                       {W().MnuSaveAsRule, W().BtnSaveRules},
+                                       {W().MnuViewRule, W().ViewOutRulesBtn}});
+        const QString unmet = Unmet(needs, follows);
         if (!unmet.isEmpty()) return unmet;
 
         const Claims claims = {

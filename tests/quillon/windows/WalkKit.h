@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,37 @@ inline bool DataHolds(NB3Lib& engine, const std::string& alias, int inputs, int 
     return engine.QueryDataStructure(alias, shape) == SUCCESS && shape.datarows > 0 && shape.inputs == inputs &&
            (outputs < 0 || shape.outputs == outputs);
 }
+
+// A network window's network in the engine (asked by the query for its
+// kind), and its training and recall sets held with rows that fit it.
+template <typename Shape>
+class NetworkInEngine {
+public:
+    using Query = int (NB3Lib::*)(const std::string&, Shape&);
+
+    NetworkInEngine(Query query, std::string network, std::string training, std::string recall)
+        : query_(query), network_(std::move(network)), training_(std::move(training)), recall_(std::move(recall)) {}
+
+    bool Held(Shape& shape) const { return (Client().*query_)(network_, shape) == SUCCESS; }
+    bool Held() const {
+        Shape shape;
+        return Held(shape);
+    }
+    bool TrainingFits() const {
+        Shape shape;
+        return Held(shape) && DataHolds(Client(), training_, shape.inputs, shape.outputs);
+    }
+    bool RecallFits() const {
+        Shape shape;
+        return Held(shape) && DataHolds(Client(), recall_, shape.inputs);
+    }
+
+private:
+    static NB3Lib& Client() { return RealEngine::Instance().Client(); }
+
+    Query query_;
+    std::string network_, training_, recall_;
+};
 
 // The rows of a walk's _data function: two seeds, or the one NIMBREL_WALK_SEED names.
 inline void WalkSeeds(unsigned first, unsigned second) {
@@ -308,6 +340,42 @@ std::vector<WalkAction> NetworkWindowSteps(FakeUi& ui, Window* w, const NetworkW
     };
     AddLauncherSteps(steps, launcher, 4);
     return steps;
+}
+
+// What the controls the MLP and Nerix windows share need: the network the
+// caption names (kind is its first word), training and recall sets that fit
+// it, an output file named for a recall, and the files the viewers open.
+template <typename Window, typename Shape>
+std::vector<Need> NetworkWindowNeeds(Window* w, const QString& kind, const NetworkInEngine<Shape>& engine,
+                                     QLineEdit* output, std::function<QString()> trainingFile,
+                                     std::function<QString()> outputFile) {
+    const auto network = [&engine] { return engine.Held(); };
+    const auto training = [&engine] { return engine.TrainingFits(); };
+    const auto viewTraining = [trainingFile] { return FileThere(trainingFile()); };
+    return {
+        NeedOf(w->MnuSave, network),
+        NeedOf(w->MnuSaveAs, network),
+        NeedOf(w->MnuLoadTraining, network),
+        NeedOf(w->BtnGATrain, training),
+        NeedOf(w->BtnRecall, [&engine, output] { return engine.RecallFits() && !output->text().isEmpty(); }),
+        NeedOf(w->BtnViewNetwork,
+               [w, kind] {
+                   return FileThere(w->NetworkFileName()) && w->windowTitle() == kind + " " + w->NetworkFileName();
+               }),
+        NeedOf(w->BtnViewTrainingFile, viewTraining),
+        NeedOf(w->BtnViewTraining, viewTraining),
+        NeedOf(w->BtnViewOutput, [outputFile] { return FileThere(outputFile()); }),
+    };
+}
+
+// The menu items of those windows that follow their buttons.
+template <typename Window>
+std::vector<std::pair<QAction*, QWidget*>> NetworkWindowFollows(Window* w) {
+    return {{w->MnuCreateNetwork, w->BtnCreate},        {w->MnuViewNetwork, w->BtnViewNetwork},
+            {w->MnuBackPropagation, w->BtnTrain},       {w->MnuGeneticAlgorithm, w->BtnGATrain},
+            {w->MnuViewTraining, w->BtnViewTrainingFile}, {w->MnuLoadRecall, w->BtnOpenRecall},
+            {w->MnuRecall, w->BtnRecall},               {w->MnuViewRecall, w->BtnViewRecall},
+            {w->MnuViewOutput, w->BtnViewOutput}};
 }
 
 } // namespace quillon::test
