@@ -22,6 +22,21 @@ auto Guarded(Ui& ui, QWidget* owner, Action action) {
     return [&ui, owner, action = std::move(action)]() { RunGuarded(ui, owner, action); };
 }
 
+// Runs action, then after, however the action ended. When the action threw,
+// after runs guarded (its own failure shown) and the action's error goes on.
+template <typename Action, typename After>
+auto ThenAlways(Ui& ui, QWidget* owner, Action action, After after) {
+    return [&ui, owner, action = std::move(action), after = std::move(after)]() {
+        try {
+            action();
+        } catch (...) {
+            RunGuarded(ui, owner, after);
+            throw;
+        }
+        after();
+    };
+}
+
 // Connections the windows make for every control; owner is also the context
 // object, so the connection ends with the window.
 template <typename Action>

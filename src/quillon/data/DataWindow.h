@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quillon/adapters/Context.h"
+#include "quillon/adapters/Guard.h"
 
 class QAction;
 class QCheckBox;
@@ -158,15 +159,7 @@ private:
     // Runs the action, then OfferControls, however the action ended.
     template <typename Action>
     auto Offering(Action action) {
-        return [this, action = std::move(action)]() {
-            try {
-                action();
-            } catch (...) {
-                OfferControls();
-                throw;
-            }
-            OfferControls();
-        };
+        return ThenAlways(ctx_.ui, this, std::move(action), [this] { OfferControls(); });
     }
     // Bounds for every kind checked in the group: an editor built for them
     // whose entries all read, or both default edits filled; and at least one

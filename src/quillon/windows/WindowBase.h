@@ -102,15 +102,7 @@ private:
     // Runs the action, then OfferControls, however the action ended.
     template <typename Action>
     auto ThenOffer(Action action) {
-        return [this, action = std::move(action)]() {
-            try {
-                action();
-            } catch (...) {
-                RunGuarded(context_.ui, this, [this] { OfferControls(); });
-                throw;
-            }
-            OfferControls();
-        };
+        return ThenAlways(context_.ui, this, std::move(action), [this] { OfferControls(); });
     }
 
     Context& context_;
