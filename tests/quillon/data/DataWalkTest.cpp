@@ -40,25 +40,25 @@ private:
     }
 
     void Open(const QString& file) { ui_.openAnswers.push_back(file); }
-    void Save(const QString& file) { ui_.saveAnswers.push_back(file); }
     void Type(QLineEdit* edit, const QString& text) { Enter(&W(), edit, text); }
     void Toggle(QCheckBox* box) { Press(&W(), box); }
 
     std::vector<WalkAction> Actions() {
+        TFrmData* w = &W();
         const QString dir = dir_.path();
         std::vector<WalkAction> actions = {
-            {"open training file", [this] { Open(train_); Choose(&W(), W().MnuOpen()); }},
-            {"open recall file", [this] { Open(recall_); Choose(&W(), W().MnuOpen()); }},
-            {"open a file of no data set", [this] { Open(broken_); Choose(&W(), W().MnuOpen()); }},
-            {"open a missing file", [this, dir] { Open(dir + "/none.trn"); Choose(&W(), W().MnuOpen()); }},
-            {"cancel open", [this] { Choose(&W(), W().MnuOpen()); }},
-            {"save as", [this, dir] { Save(dir + "/saved.trn"); Choose(&W(), W().MnuSaveAs()); }},
-            {"save as into no folder", [this, dir] { Save(dir + "/no folder/x.trn"); Choose(&W(), W().MnuSaveAs()); }},
-            {"save", [this] { Choose(&W(), W().MnuSave()); }},
-            {"shuffle", [this] { Press(&W(), W().BtnShuffle()); }},
-            {"shuffle by menu", [this] { Choose(&W(), W().MnuShuffling()); }},
-            {"close shuffle", [this] { Choose(&W(), W().MnuShuffleClose()); }},
-            {"close normalisation", [this] { Choose(&W(), W().MnuNormClose()); }},
+            Opening("open training file", ui_, w, train_, w->MnuOpen()),
+            Opening("open recall file", ui_, w, recall_, w->MnuOpen()),
+            Opening("open a file of no data set", ui_, w, broken_, w->MnuOpen()),
+            Opening("open a missing file", ui_, w, dir + "/none.trn", w->MnuOpen()),
+            Using("cancel open", w, w->MnuOpen()),
+            Saving("save as", ui_, w, dir + "/saved.trn", w->MnuSaveAs()),
+            Saving("save as into no folder", ui_, w, dir + "/no folder/x.trn", w->MnuSaveAs()),
+            Using("save", w, w->MnuSave()),
+            Using("shuffle", w, w->BtnShuffle()),
+            Using("shuffle by menu", w, w->MnuShuffling()),
+            Using("close shuffle", w, w->MnuShuffleClose()),
+            Using("close normalisation", w, w->MnuNormClose()),
             {"input bounds 0 10",
              [this] {
                  Type(W().EdtDefaultInputMins(), "0");
@@ -89,11 +89,11 @@ private:
             {"edit outputs", [this] { editorEntry_ = "50"; Press(&W(), W().BtnOutputEdit()); }},
             {"edit de-normalisation inputs", [this] { editorEntry_ = "3"; Press(&W(), W().BtnDeNormInputEdit()); }},
             {"edit de-normalisation outputs", [this] { editorEntry_ = "x"; Press(&W(), W().BtnDeNormOutputEdit()); }},
-            {"normalise", [this] { Press(&W(), W().BtnNormalisation()); }},
-            {"normalise by menu", [this] { Choose(&W(), W().MnuNormalisation()); }},
-            {"de-normalise", [this] { Press(&W(), W().BtnDeNormalisation()); }},
-            {"de-normalise by menu", [this] { Choose(&W(), W().MnuDeNormalisation()); }},
-            {"view file", [this] { Choose(&W(), W().ViewOutput1()); }},
+            Using("normalise", w, w->BtnNormalisation()),
+            Using("normalise by menu", w, w->MnuNormalisation()),
+            Using("de-normalise", w, w->BtnDeNormalisation()),
+            Using("de-normalise by menu", w, w->MnuDeNormalisation()),
+            Using("view file", w, w->ViewOutput1()),
             {"open, bounds, normalise",
              [this] {
                  Open(train_);
@@ -126,8 +126,8 @@ private:
                  Press(&W(), W().BtnInputEdit());
                  Press(&W(), W().BtnNormalisation());
              }},
-            {"close all", [this] { Choose(&W(), W().MnuClose()); }},
-            {"exit", [this] { Choose(&W(), W().MnuExit()); }},
+            Using("close all", w, w->MnuClose()),
+            Using("exit", w, w->MnuExit()),
             {"close the window", [this] { W().close(); }},
         };
         AddLauncherSteps(actions, stage_.Launcher(), 8);
