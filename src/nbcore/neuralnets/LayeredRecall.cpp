@@ -128,8 +128,10 @@ NB_WIDE_INLINE void RecallLayers(const TLayeredRecall::Layer* layers, int nLayer
 } // namespace
 
 std::size_t ColumnStride(int nTo) {
-    const std::size_t n = static_cast<std::size_t>(nTo);
-    return n % 32 == 0 && n > 0 ? n + 8 : n;
+    std::size_t n = static_cast<std::size_t>(nTo);
+    if (n <= 1) return n;
+    n = (n + 3) / 4 * 4;
+    return n % 32 == 0 ? n + 8 : n;  // one cache line of padding (see above)
 }
 
 void BlockToColumns(const double* block, int nFrom, int nTo, std::size_t stride, double* cols) {
@@ -203,7 +205,7 @@ std::unique_ptr<TLayeredRecall> TLayeredRecall::For(TBasicNetwork& net) {
             p.nFrom = m->FromCount();
             p.nTo = m->ToCount();
             p.source = m;
-            p.offset = r->weights_.size();
+            p.offset = (r->weights_.size() + 7) / 8 * 8;
             p.stride = ColumnStride(p.nTo);
             r->weights_.resize(p.offset + p.nFrom * p.stride);
             r->layers_[to].pairs.push_back(static_cast<int>(r->pairs_.size()));

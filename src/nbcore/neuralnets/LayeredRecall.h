@@ -11,6 +11,7 @@
 // 4 KiB), which made power-of-two widths several times slower.
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "nbcore/neuralnets/ActFunctions.h"
@@ -20,8 +21,29 @@ namespace nimbrel {
 class TBasicNetwork;
 class TMatrixConnections;
 
-// The distance between from-neuron rows of a pair into nTo neurons.
+// The distance between from-neuron rows of a pair into nTo neurons: for more
+// than one, a multiple of four, so that every row of a block starting a cache
+// line starts on 32 bytes.
 std::size_t ColumnStride(int nTo);
+
+// Doubles whose first one starts a cache line, for the kernels' blocks: a
+// wide load from an aligned row never straddles two lines, whatever memory
+// the block happens to get.
+template <class T>
+struct TLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kLine{64};
+    TLineAllocator() = default;
+    template <class U>
+    TLineAllocator(const TLineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kLine); }
+    template <class U>
+    bool operator==(const TLineAllocator<U>&) const {
+        return true;
+    }
+};
+using TLineDoubles = std::vector<double, TLineAllocator<double>>;
 
 // A pair's block (block[t * nFrom + f]) to the from-neuron layout
 // (cols[f * stride + t]) and back; the padding is left alone.
@@ -73,7 +95,7 @@ public:
 private:
     std::vector<Pair> pairs_;
     std::vector<Layer> layers_;
-    std::vector<double> weights_;
+    TLineDoubles weights_;  // every pair's block starts a cache line
     int outLayer_ = 0;
 };
 

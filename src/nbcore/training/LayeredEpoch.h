@@ -41,8 +41,8 @@ private:
     std::unique_ptr<TLayeredRecall> recall_;
     std::vector<int> busy_;   // layers whose errors each pattern clears
     std::vector<int> order_;  // the back-propagation order without the idle layers
-    std::vector<double> g_;  // summed gradients (batch), in the recall's layout
-    std::vector<double> d_;  // previous changes, likewise
+    TLineDoubles g_;  // summed gradients (batch), in the recall's layout
+    TLineDoubles d_;  // previous changes, likewise
     bool crossEntropy_ = false;
     bool step_ = false;
     bool stepped_ = false;  // a pattern was stepped
