@@ -94,25 +94,27 @@ NB_WIDE_INLINE V4Pair SelectBelow(V4Pair x, double limit, V4Pair a, V4Pair b) {
     return {x.lo < l ? a.lo : b.lo, x.hi < l ? a.hi : b.hi};
 }
 
-// The widest copy RunWide and RunLanes may take, as the processor allows:
-// tests lower it to run every copy on one machine.
-enum class TCopy { Baseline, Avx2, Avx512 };
-inline TCopy widestCopy = TCopy::Avx512;
-
 // The copies of a kernel: kernel.template operator()<T>() built for an
 // instruction set. The kernel is a lambda marked NB_WIDE_LAMBDA, so it and
 // its helpers are compiled into the copy.
 #define NB_WIDE_LAMBDA __attribute__((always_inline))
+enum class TCopy { Baseline, Avx2, Avx512 };
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(NIMBREL_NO_CLONES)
 #define NB_WIDE_AVX2 1
-inline bool HasAvx2() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return yes;
+inline TCopy ProcessorCopy() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) return TCopy::Baseline;
+    return __builtin_cpu_supports("avx512f") ? TCopy::Avx512 : TCopy::Avx2;
 }
-inline bool HasAvx512() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
-    return yes;
-}
+#else
+inline TCopy ProcessorCopy() { return TCopy::Baseline; }
+#endif
+// The widest copy the processor runs. RunWide and RunLanes take it, or the
+// widest below it: tests lower it (never above ProcessorCopy()) to run every
+// copy on one machine. Until it is set at start-up the baseline runs.
+inline TCopy widestCopy = ProcessorCopy();
+
+#ifdef NB_WIDE_AVX2
 template <class T, class Kernel>
 __attribute__((target("avx512f"), noinline)) void InAvx512(const Kernel& kernel) {
     kernel.template operator()<T>();
@@ -132,7 +134,7 @@ __attribute__((noinline)) void InBaseline(const Kernel& kernel) {
 template <class Kernel>
 NB_WIDE_INLINE void RunWide(const Kernel& kernel) {
 #ifdef NB_WIDE_AVX2
-    if (widestCopy >= TCopy::Avx2 && HasAvx2()) return InAvx2<V4>(kernel);
+    if (widestCopy >= TCopy::Avx2) return InAvx2<V4>(kernel);
 #endif
     InBaseline<V4Pair>(kernel);
 }
@@ -142,8 +144,8 @@ NB_WIDE_INLINE void RunWide(const Kernel& kernel) {
 template <class Kernel>
 NB_WIDE_INLINE void RunLanes(const Kernel& kernel) {
 #ifdef NB_WIDE_AVX2
-    if (widestCopy >= TCopy::Avx512 && HasAvx512()) return InAvx512<V8>(kernel);
-    if (widestCopy >= TCopy::Avx2 && HasAvx2()) return InAvx2<V4>(kernel);
+    if (widestCopy == TCopy::Avx512) return InAvx512<V8>(kernel);
+    if (widestCopy == TCopy::Avx2) return InAvx2<V4>(kernel);
 #endif
     InBaseline<V2>(kernel);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the network model tests.
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -42,10 +43,10 @@ void ForEachWideCopy(Body body) {
     using wide::TCopy;
     for (auto [copy, name] : {std::pair{TCopy::Baseline, "baseline copy"}, {TCopy::Avx2, "AVX2 copy"},
                               {TCopy::Avx512, "AVX-512 copy"}}) {
-        wide::widestCopy = copy;
+        wide::widestCopy = std::min(copy, wide::ProcessorCopy());
         body(name);
     }
-    wide::widestCopy = TCopy::Avx512;
+    wide::widestCopy = wide::ProcessorCopy();
 }
 
 } // namespace nimbrel::testing
