@@ -81,7 +81,12 @@ NB_WIDE_INLINE void ZeroArray(double* a, int n) {
 template <class V>
 NB_WIDE_INLINE void CopyArray(double* __restrict dst, const double* __restrict src, int n) {
     int i = 0;
-    for (; i + 4 <= n; i += 4) Store(dst + i, Load<V>(src + i));
+    for (; i + 4 <= n; i += 4) {
+        Store(dst + i, Load<V>(src + i));
+        // Keeps the loop a loop: the AVX2 copy would otherwise call memmove
+        // for every pattern's inputs, a few percent of a small network's step.
+        __asm__("");
+    }
     if (i < n) dst[i] = src[i];
     if (i + 1 < n) dst[i + 1] = src[i + 1];
     if (i + 2 < n) dst[i + 2] = src[i + 2];
