@@ -57,6 +57,13 @@ inline int SkipBlanks(std::istream& in, std::streambuf& sb) {
     return c;
 }
 
+// Whether the `read` bytes just taken were the first of the input; a stream
+// that cannot tell its position is taken to be at its start.
+bool ReadFromStart(std::streambuf& sb, size_t read) {
+    const std::streampos here = sb.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    return here == std::streampos(-1) || here == std::streampos(static_cast<std::streamoff>(read));
+}
+
 void Put(std::ostream& out, std::string_view text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); }
 
 } // namespace
@@ -109,10 +116,11 @@ std::string_view FileTools::ReadWordView(std::istream& in) {
             c = sb.snextc();
         }
         // A blank that ends the word is taken; a special character is left for the next read.
-        if (c != kEof && ClassOf(c) == kBlank) sb.sbumpc();
-        // A byte-order mark standing alone (as editors put one before the
-        // first "[") is no word.
-        if (std::string_view(buf, n) == BYTE_ORDER_MARK) continue;
+        const bool blankTaken = c != kEof && ClassOf(c) == kBlank;
+        if (blankTaken) sb.sbumpc();
+        // A byte-order mark standing alone at the start (as editors put one
+        // before the first "[") is no word; elsewhere, as a label, it is one.
+        if (std::string_view(buf, n) == BYTE_ORDER_MARK && ReadFromStart(sb, n + (blankTaken ? 1 : 0))) continue;
         return std::string_view(buf, n);
     }
 }

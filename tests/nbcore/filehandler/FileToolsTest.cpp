@@ -78,9 +78,11 @@ TEST(FileToolsRead, TokenTable) {
         {"\t[Rows\r\n=\r\n3\r\n]\r\n", "T:Rows=3 E"},
         {"1,5", "W:1 W:5 E"},
         {"1\x7f" "2\x01" "3", "W:1 W:2 W:3 E"},
-        // bytes from 0x80 up belong to words; a byte-order mark standing alone is no word
+        // bytes from 0x80 up belong to words; a byte-order mark standing alone
+        // at the start is no word, elsewhere (a label of that name) it is one
         {"2\x80" "3\xff" "4 gr\xc3\xbcn \xe2\x88\x92" "1", "W:2\x80" "3\xff" "4 W:gr\xc3\xbcn W:\xe2\x88\x92" "1 E"},
-        {"\xEF\xBB\xBF[DataSet]\xEF\xBB\xBF [~DataSet]", "B:DataSet E E"},
+        {"\xEF\xBB\xBF[DataSet]\xEF\xBB\xBF [~DataSet]", "B:DataSet W:\xEF\xBB\xBF E E"},
+        {"\xEF\xBB\xBF x", "W:x E"},
         {"\xEF\xBB\xBF\n[Rows=3]", "T:Rows=3 E"},
         {"a\xEF\xBB\xBF", "W:a\xEF\xBB\xBF E"},
         // special characters stand alone outside brackets
