@@ -67,7 +67,6 @@ void Tfwrdfrm::Create() {
     UnlockBPTrainControls();
     UnlockGATrainControls();
     UnlockRecallControls();
-    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
     SetEnabled({BtnOpenRecall, BtnOpenOutput}, true);
     SyncTrainingActions();
     DestroyIfExists(kBPTrainer);
@@ -126,8 +125,7 @@ void Tfwrdfrm::LoadNetwork() {
     // training file that fits the new network.
     UnlockBPTrainControls();
     UnlockGATrainControls();
-    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput}, true);
-    SetEnabled({BtnOpenRecall, BtnOpenOutput, BtnViewNetwork}, true);
+    SetEnabled({BtnOpenRecall, BtnOpenOutput}, true);
     SyncTrainingActions();
     Status(QStringLiteral("MLP Network Loaded"));
 }
@@ -144,8 +142,6 @@ void Tfwrdfrm::ForgetNetwork() {
     LockBPTrainControls();
     LockGATrainControls();
     LockRecallControls();
-    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuSaveOutput, MnuRecall}, false);
-    BtnViewNetwork->setEnabled(false);
     trainingFile_.Forget();
 }
 
@@ -162,7 +158,6 @@ void Tfwrdfrm::Save() {
         networkFileName_ = name;
         Status(QStringLiteral("MLP Network Saved"));
     }
-    BtnViewNetwork->setEnabled(true);
 }
 
 void Tfwrdfrm::SaveAs() {
@@ -178,7 +173,6 @@ void Tfwrdfrm::SaveAs() {
         setWindowTitle(QStringLiteral("MLP ") + networkFileName_);
         Status(QStringLiteral("MLP Network Saved"));
     }
-    BtnViewNetwork->setEnabled(true);
 }
 
 // ---- training
@@ -205,7 +199,6 @@ void Tfwrdfrm::LoadTrainingData() {
     UnlockBPTrainControls();
     UnlockGATrainControls();
     trainingFile_.Show(*file);
-    BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("MLP Training File Loaded"));
 }
 
@@ -303,8 +296,6 @@ void Tfwrdfrm::Recall() {
         return;
     }
     Status(QStringLiteral("MLP Recall Successful"));
-    SetEnabled({BtnViewRecall, BtnViewOutput}, true);
-    SetEnabled({MnuViewRecall, MnuViewOutput}, true);
     Message(QStringLiteral("MLP Recall Successful"));
 }
 
@@ -316,25 +307,18 @@ void Tfwrdfrm::LoadRecallData() {
         ShowEngineError();
         // The file shown before is gone from the engine with its alias.
         recallPage_->ForgetRecallFile();
-        SetEnabled({MnuRecall, MnuViewRecall}, false);
         Status(QStringLiteral("MLP Recall File NOT Opened"));
         return;
     }
     EdtRecallFilename->setText(*file);
     Status(QStringLiteral("MLP Recall File Opened"));
-    SetEnabled({MnuRecall, MnuViewRecall}, true);
-    BtnViewRecall->setEnabled(true);
-    if (!EdtRecallFilename->text().isEmpty() && !EdtOutputFilename->text().isEmpty()) BtnRecall->setEnabled(true);
 }
 
 void Tfwrdfrm::ChooseOutputFile() {
     const auto file = outputDialog_.Save(Desktop(), this, kOutputFilter);
     if (!file) return;
     EdtOutputFilename->setText(*file);
-    if (EdtRecallFilename->text().isEmpty() || EdtOutputFilename->text().isEmpty()) return;
-    MnuViewOutput->setEnabled(true);
-    SetEnabled({BtnRecall, BtnViewOutput}, true);
-    Status(QStringLiteral("MLP Output File Opened"));
+    if (!EdtRecallFilename->text().isEmpty()) Status(QStringLiteral("MLP Output File Opened"));
 }
 
 // ---- viewers
@@ -414,12 +398,9 @@ void Tfwrdfrm::CloseWindow() {
     ShowOneLayer();
     LblDecayRate->hide();
     EdtDecay->hide();
-    SetEnabled({BtnViewRecall, BtnViewOutput}, false);
     // With the network gone nothing waits on the menus: they are as the window opens.
     DisableNetworkMenus();
-    SetEnabled({BtnViewNetwork, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnOpenRecall,
-                BtnOpenOutput},
-               false);
+    SetEnabled({BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnOpenRecall, BtnOpenOutput}, false);
     for (const char* alias : {kNetwork, kTrainingData, kRecallData, kBPTrainer, kGATrainer}) DestroyIfExists(alias);
     Status(QString());
 }

@@ -337,17 +337,11 @@ void Tfwrdfrm::UnlockBPTrainControls() {
     SetEnabled({ChkLWF, RdoBatch, RdoPattern}, true);
 }
 
-void Tfwrdfrm::LockGATrainControls() {
-    gaPage_->Lock();
-    MnuGeneticAlgorithm->setEnabled(false);
-}
+void Tfwrdfrm::LockGATrainControls() { gaPage_->Lock(); }
 
 void Tfwrdfrm::UnlockGATrainControls() { gaPage_->Unlock(); }
 
-void Tfwrdfrm::LockRecallControls() {
-    recallPage_->Lock();
-    MnuRecall->setEnabled(false);
-}
+void Tfwrdfrm::LockRecallControls() { recallPage_->Lock(); }
 
 void Tfwrdfrm::UnlockRecallControls() {
     // The file edits show dialog choices only; the buttons wait for the files.
@@ -359,8 +353,6 @@ void Tfwrdfrm::ClearCreateControls() {
     for (QLineEdit* edit : layerNnode) edit->clear();
     BPbiasLbl->setChecked(false);
     RdoOneLayer->setChecked(true);
-    SetEnabled({MnuSave, MnuSaveAs}, false);
-    BtnViewNetwork->setEnabled(false);
 }
 
 void Tfwrdfrm::ClearBPTrainControls() {
@@ -404,18 +396,28 @@ void Tfwrdfrm::TakeBackControls() {
     // Back-propagation goes on with the trainer made for this network.
     const bool trainer = remakeBPTrainer_ || engine.AliasExists(kBPTrainer);
 
-    HoldWhileTraining(training, {BtnCreate->parentWidget()}, MnuLoadNetwork);
-    TakeBack({MnuSave, MnuSaveAs, MnuLoadTraining}, held);
-    TakeBack({BtnViewNetwork},
-             Viewable(windowTitle() == QStringLiteral("MLP ") + networkFileName_, networkFileName_));
+    // A running training owns the network and its training set: nothing
+    // that would replace either is offered meanwhile. The Create page is
+    // open while its edits take typing.
+    Offer({BtnCreate}, !training && !BPinputs->isReadOnly());
+    Offer({MnuLoadNetwork}, !training);
+    Offer({MnuLoadTraining}, held && !training);
+    Offer({MnuSave, MnuSaveAs}, held);
+    // Viewers harm nothing: offered during a training too.
+    Offer({BtnViewNetwork}, Viewable(windowTitle() == QStringLiteral("MLP ") + networkFileName_, networkFileName_));
     // Train stays while its training runs, so Esc can reach it.
     TakeBack({BtnTrain}, training || (trainingReady && trainer));
     TakeBack({BtnGATrain}, trainingReady);
     TakeBack({BtnViewTrainingFile, BtnViewTraining},
              Viewable(BPtrainFile2->text() == trainingDialog_.Last(), trainingDialog_.Last()));
-    TakeBack({BtnRecall}, held && recallPage_->Ready(engine, kRecallData, network.inputs));
-    TakeBack({BtnViewOutput}, Viewable(!EdtOutputFilename->text().isEmpty(),
-                                       WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));
+    TakeBack({BtnOpenRecall, BtnOpenOutput}, held);
+    // Recall asks for the output file when none is named yet, and shows the
+    // engine's reason when the rows do not fit the network.
+    const bool recall = held && recallPage_->Loaded(engine, kRecallData);
+    Offer({BtnRecall, BtnViewRecall}, recall);
+    Offer({BtnViewOutput}, BtnOpenOutput->isEnabled() &&
+                               Viewable(!EdtOutputFilename->text().isEmpty(),
+                                        WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));
 
     Follow(MnuCreateNetwork, BtnCreate);
     Follow(MnuViewNetwork, BtnViewNetwork);

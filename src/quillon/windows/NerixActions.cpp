@@ -93,7 +93,7 @@ void Tnerixfrm::Create() {
     createdOnce_ = true;
     ClearResults();
     LockCreateControls();
-    SetEnabled({MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
+    MnuLoadLabel->setEnabled(true);
     BtnLoadRules->setEnabled(true);
     Status(QStringLiteral("Create Nerix successful"));
     Message(QStringLiteral("Nerix Network Created Successfully, Remember to Save it"));
@@ -101,12 +101,9 @@ void Tnerixfrm::Create() {
     UnlockGATrainControls();
     UnlockRecallControls();
     BtnLabelNerix->setEnabled(true);
-    SetEnabled({BtnTrain, BtnGATrain, BtnViewTrainingFile, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
-                BtnExtractRules, BtnViewLabel},
-               false);
+    SetEnabled({BtnExtractRules, BtnViewLabel}, false);
     // Training waits for a training file loaded for this network, from menu and buttons alike.
     trainingFile_.Forget();
-    SetEnabled({MnuSave, MnuSaveAs}, true);
 }
 
 void Tnerixfrm::LoadNetwork() {
@@ -139,15 +136,12 @@ void Tnerixfrm::LoadNetwork() {
     UnlockGATrainControls();
     UnlockRecallControls();
     BtnLabelNerix->setEnabled(true);
-    SetEnabled({BtnTrain, BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnRecall, BtnViewRecall, BtnViewOutput,
-                BtnExtractRules, BtnViewLabel},
-               false);
+    SetEnabled({BtnExtractRules, BtnViewLabel}, false);
+    // Training waits for a training file loaded for this network.
     trainingFile_.Forget();
     LockCreateControls();
-    BtnViewNetwork->setEnabled(true);
     Status(QStringLiteral("Nerix Network Loaded"));
-    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs}, false);
-    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuLoadLabel}, true);
+    MnuLoadLabel->setEnabled(true);
     SetEnabled({BtnOpenRecall, BtnLoadRules}, true);
 }
 
@@ -175,8 +169,6 @@ void Tnerixfrm::DropDataThatNoLongerFits(const NerixStructure& structure) {
         (Engine().QueryDataStructure(kRecallData, recall) != SUCCESS || recall.inputs != structure.inputs)) {
         DestroyIfExists(kRecallData);
         recallPage_->ForgetRecallFile();
-        SetEnabled({MnuViewRecall, MnuRecall}, false);
-        recallFileChosen_ = false;
     }
 }
 
@@ -192,7 +184,6 @@ void Tnerixfrm::ForgetNetwork() {
     LockRulesControls();
     UnlockCreateControls();
     UpdateEditorButtons();
-    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTraining, MnuLoadRecall, MnuRecall}, false);
     trainingFile_.Forget();
 }
 
@@ -207,8 +198,6 @@ void Tnerixfrm::Save() {
     } else {
         Status(QStringLiteral("Nerix Network Saved"));
     }
-    BtnViewNetwork->setEnabled(true);
-    MnuViewNetwork->setEnabled(true);
 }
 
 void Tnerixfrm::SaveAs() {
@@ -224,8 +213,6 @@ void Tnerixfrm::SaveAs() {
     Status(QStringLiteral("Nerix Network Saved"));
     networkFileName_ = name;
     setWindowTitle(QStringLiteral("Nerix ") + networkFileName_);
-    BtnViewNetwork->setEnabled(true);
-    MnuViewNetwork->setEnabled(true);
 }
 
 // ---- membership-count editors
@@ -328,8 +315,6 @@ void Tnerixfrm::Recall() {
         return;
     }
     Status(QStringLiteral("Nerix Recall Successful"));
-    // The output file is there to be viewed now.
-    BtnViewOutput->setEnabled(true);
     Message(QStringLiteral("Nerix Recall Successful"));
 }
 
@@ -341,22 +326,11 @@ void Tnerixfrm::LoadRecallData() {
         ShowEngineError();
         // The file shown before is gone from the engine with its alias.
         recallPage_->ForgetRecallFile();
-        SetEnabled({MnuViewRecall, MnuRecall}, false);
         Status(QStringLiteral("Nerix Recall File NOT Loaded"));
         return;
     }
     EdtRecallNerix->setText(*file);
     Status(QStringLiteral("Nerix Recall File Loaded"));
-    // The view-recall button with its menu item (Recall waits for an output file too).
-    SetEnabled({MnuViewRecall, MnuRecall}, true);
-    BtnViewRecall->setEnabled(true);
-}
-
-void Tnerixfrm::OpenRecallButton() {
-    LoadRecallData();
-    SetEnabled({BtnViewRecall, BtnOpenOutput}, true);
-    recallFileChosen_ = true;
-    BtnRecall->setEnabled(recallFileChosen_ && outputFileChosen_);
 }
 
 void Tnerixfrm::ChooseOutputFile() {
@@ -364,14 +338,6 @@ void Tnerixfrm::ChooseOutputFile() {
     if (!file) return;
     EdtOutputNerix->setText(*file);
     Status(QStringLiteral("Nerix Output File Chosen"));
-}
-
-void Tnerixfrm::OutputButton() {
-    ChooseOutputFile();
-    BtnViewOutput->setEnabled(true);
-    MnuViewOutput->setEnabled(true);
-    outputFileChosen_ = true;
-    BtnRecall->setEnabled(recallFileChosen_ && outputFileChosen_);
 }
 
 // ---- viewers
@@ -404,7 +370,6 @@ void Tnerixfrm::ResetState() {
     // With its network closed the window has no current file: Save of the
     // next network asks for one rather than overwrite the closed one's.
     networkFileName_.clear();
-    BtnViewNetwork->setEnabled(false);
     inputMFsEdited_ = outputMFsEdited_ = false;
     inputsValid_ = outputsValid_ = createdOnce_ = false;
     // A training still running stops after its current epoch.
@@ -413,7 +378,7 @@ void Tnerixfrm::ResetState() {
 
 void Tnerixfrm::ResetMenusAndFlags() {
     DisableNetworkMenus();
-    rulesLoaded_ = recallFileChosen_ = outputFileChosen_ = false;
+    rulesLoaded_ = false;
     labelsFit_.reset();
     // The trainers these describe are gone.
     remakeBPTrainer_ = trainedSinceGA_ = false;

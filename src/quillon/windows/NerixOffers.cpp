@@ -1,6 +1,7 @@
 // What the Nerix window offers: after every event, each control whose object
 // the engine does not hold, or that no longer belongs to the network shown,
-// is taken back, and each menu item follows its button.
+// is taken back, what the engine holds for it is offered, and each menu item
+// follows its button.
 #include "quillon/adapters/FileNames.h"
 #include "quillon/windows/NerixWindow.h"
 
@@ -16,21 +17,38 @@ void Tnerixfrm::TakeBackControls() {
     const bool labelsFit = held && labels && labelsFit_ == LabelCounts(network);
     const bool rules = engine.AliasExists(kRules);
 
-    // Create and Insert Rules would replace the network.
-    HoldWhileTraining(training, {BtnCreate->parentWidget(), BtnInsertRules->parentWidget()}, MnuLoadNetwork);
+    // A running training owns the network and its training set: nothing
+    // that would replace either (Create, a network or training file, rule
+    // insertion) is offered meanwhile. The Create page is open while its
+    // edits take typing; rules are inserted from a rule file loaded while
+    // the rule page is open.
+    Offer({BtnCreate}, !training && !EdtInputs->isReadOnly());
+    Offer({MnuLoadNetwork}, !training);
+    Offer({MnuLoadTraining}, held && !training);
+    Offer({BtnInsertRules}, !training && rules && rulesLoaded_ && BtnLoadRules->isEnabled());
+    Offer({MnuSave, MnuSaveAs}, held);
     TakeBack({BtnLabelNerix}, held);
-    TakeBack({MnuSave, MnuSaveAs, MnuLoadTraining, MnuLoadLabel}, held);
-    TakeBack({BtnViewNetwork},
-             Viewable(windowTitle() == QStringLiteral("Nerix ") + networkFileName_, networkFileName_));
+    TakeBack({MnuLoadLabel}, held);
+    // Viewers harm nothing: offered during a training too.
+    Offer({BtnViewNetwork},
+          Viewable(windowTitle() == QStringLiteral("Nerix ") + networkFileName_, networkFileName_));
     // Train stays while its training runs, so Esc can reach it.
     TakeBack({BtnTrain}, training || trainingReady);
     TakeBack({BtnGATrain}, trainingReady);
     TakeBack({BtnViewTrainingFile, BtnViewTraining},
              Viewable(LblTrainName->text() == trainingDialog_.Last(), trainingDialog_.Last()));
-    TakeBack({BtnRecall}, held && recallPage_->Ready(engine, kRecallData, network.inputs));
-    TakeBack({BtnViewRecall}, Viewable(EdtRecallNerix->text() == recallDialog_.Last(), recallDialog_.Last()));
-    TakeBack({BtnViewOutput}, Viewable(EdtOutputNerix->text() == outputDialog_.Last(),
-                                       WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));
+
+    // However the recall file was loaded, the output file can be chosen and
+    // Recall runs (asking for the output file when none is chosen yet; rows
+    // that do not fit the network get the engine's reason).
+    TakeBack({BtnOpenRecall}, held);
+    const bool recall = held && recallPage_->Loaded(engine, kRecallData);
+    Offer({BtnOpenOutput, BtnRecall}, recall);
+    const bool recallOpen = BtnOpenRecall->isEnabled();
+    Offer({BtnViewRecall},
+          recallOpen && Viewable(EdtRecallNerix->text() == recallDialog_.Last(), recallDialog_.Last()));
+    Offer({BtnViewOutput}, recallOpen && Viewable(EdtOutputNerix->text() == outputDialog_.Last(),
+                                                  WithExtension(outputDialog_.Last(), QStringLiteral(".out"))));
 
     TakeBack({BtnExtractRules}, labelsFit);
     TakeBack({BtnOpenLabel}, labels);
@@ -38,7 +56,7 @@ void Tnerixfrm::TakeBackControls() {
     TakeBack({MnuViewLabel}, Viewable(EdtLabelFile->text() == labelOpenDialog_.Last(), labelOpenDialog_.Last()));
     // The rule files and their viewers go with the rule set they were saved
     // from or loaded into.
-    TakeBack({BtnSaveRules, BtnInsertRules}, rules);
+    TakeBack({BtnSaveRules}, rules);
     TakeBack({ViewOutRulesBtn}, rules && Viewable(rulesSaved_, ruleSaveDialog_.Last()));
     TakeBack({ViewInRulesBtn}, rules && Viewable(rulesLoaded_, ruleOpenDialog_.Last()));
 

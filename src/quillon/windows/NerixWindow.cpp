@@ -214,9 +214,9 @@ void Tnerixfrm::BuildRecallPage() {
     NerixNotebook->addTab(recallPage_, QStringLiteral("Recall"));
 
     Click(BtnRecall, [this] { Recall(); });
-    Click(BtnOpenRecall, [this] { OpenRecallButton(); });
+    Click(BtnOpenRecall, [this] { LoadRecallData(); });
     Click(BtnViewRecall, [this] { ViewRecall(); });
-    Click(BtnOpenOutput, [this] { OutputButton(); });
+    Click(BtnOpenOutput, [this] { ChooseOutputFile(); });
     Click(BtnViewOutput, [this] { ViewOutput(); });
 }
 
@@ -343,15 +343,17 @@ void Tnerixfrm::DisableNetworkMenus() {
                false);
 }
 
+// View Network File is left to the window's offer: it follows the file the
+// caption names.
 void Tnerixfrm::LockCreateControls() {
     SetReadOnly({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules}, true);
-    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs, BtnCreate, BtnViewNetwork}, false);
+    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs, BtnCreate}, false);
 }
 
 void Tnerixfrm::UnlockCreateControls() {
     SetReadOnly({EdtInputs, EdtOutputs, EdtMembers, EdtActions, EdtRules}, false);
     BtnCreate->setEnabled(true);
-    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs, BtnViewNetwork}, false);
+    SetEnabled({BtnEditInputMFs, BtnEditOutputMFs}, false);
 }
 
 void Tnerixfrm::LockBPTrainControls() {
@@ -370,10 +372,7 @@ void Tnerixfrm::UnlockBPTrainControls() {
     SetEnabled({ChkLWF, RdoBatch, RdoPattern, BtnTrain, BtnViewTrainingFile}, true);
 }
 
-void Tnerixfrm::LockGATrainControls() {
-    gaPage_->Lock();
-    MnuGeneticAlgorithm->setEnabled(false);
-}
+void Tnerixfrm::LockGATrainControls() { gaPage_->Lock(); }
 
 void Tnerixfrm::UnlockGATrainControls() {
     gaPage_->Unlock();
@@ -382,14 +381,14 @@ void Tnerixfrm::UnlockGATrainControls() {
 
 void Tnerixfrm::LockRecallControls() {
     recallPage_->Lock();
-    MnuRecall->setEnabled(false);
     SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
 }
 
 void Tnerixfrm::UnlockRecallControls() {
     // The file edits show dialog choices only: what they show is what recall uses.
     SetReadOnly({EdtRecallNerix, EdtOutputNerix}, true);
-    SetEnabled({BtnOpenRecall, BtnViewRecall, BtnViewOutput, BtnRecall}, true);
+    // The viewers and Recall follow the files the engine holds.
+    BtnOpenRecall->setEnabled(true);
 }
 
 void Tnerixfrm::LockRulesControls() {

@@ -224,9 +224,7 @@ private:
     // Recall.
     void Recall();
     void LoadRecallData();
-    void OpenRecallButton();
     void ChooseOutputFile();
-    void OutputButton();
     // Labels and rules.
     static std::array<int, 4> LabelCounts(const NerixStructure& network);
     // After labels were loaded: whether they fit the network held.
@@ -270,8 +268,6 @@ private:
     bool inputsValid_ = false;  // set by the input editor's Close
     bool outputsValid_ = false; // set by the output editor's Close
     bool createdOnce_ = false;  // from the first Create on, the inputs check is the plain one
-    bool recallFileChosen_ = false;
-    bool outputFileChosen_ = false;
     bool rulesSaved_ = false;
     bool rulesLoaded_ = false;
     // The variable and membership-function counts of the network the label

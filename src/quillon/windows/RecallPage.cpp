@@ -48,13 +48,10 @@ void RecallPage::Clear() {
     EdtOutput->clear();
 }
 
-void RecallPage::ForgetRecallFile() {
-    EdtRecall->clear();
-    SetEnabled({BtnViewRecall, BtnRecall}, false);
-}
+void RecallPage::ForgetRecallFile() { EdtRecall->clear(); }
 
-bool RecallPage::Ready(NB3Lib& engine, const std::string& data, int inputs) const {
-    return !EdtRecall->text().isEmpty() && !EdtOutput->text().isEmpty() && DataReady(engine, data, inputs);
+bool RecallPage::Loaded(NB3Lib& engine, const std::string& data) const {
+    return BtnOpenRecall->isEnabled() && !EdtRecall->text().isEmpty() && engine.AliasExists(data);
 }
 
 RecallOutcome RecallIntoFile(NB3Lib& engine, const std::string& network, const std::string& data,

@@ -30,10 +30,13 @@ public:
     // The four file buttons and Recall disabled (the edits stay read-only).
     void Lock();
     void Clear();
-    // The recall data set is gone: its name goes, and nothing recalls or views it.
+    // The recall data set is gone: its name goes with it.
     void ForgetRecallFile();
-    // Both files named, and the recall data set holds rows with the network's inputs.
-    bool Ready(NB3Lib& engine, const std::string& data, int inputs) const;
+    // The page is open (its open-recall button offered), a recall file named
+    // and its data set held: Recall can run, asking first for an output file
+    // when none is named. Whether the rows fit the network is the engine's to
+    // say, as Recall shows its reason.
+    bool Loaded(NB3Lib& engine, const std::string& data) const;
 
     QLineEdit* EdtRecall;
     QLineEdit* EdtOutput;

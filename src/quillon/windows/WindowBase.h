@@ -33,11 +33,17 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The window's own part of OfferControls: take back what cannot work.
+    // The window's own part of OfferControls: take back what cannot work,
+    // and offer what the engine holds and the window's steps allow.
     virtual void TakeBackControls() {}
     // Disables the controls when what they need is missing; never enables.
     static void TakeBack(std::initializer_list<QWidget*> controls, bool needsMet);
     static void TakeBack(std::initializer_list<QAction*> items, bool needsMet);
+    // Decides the controls both ways: offered exactly when allowed. For the
+    // controls whose every condition the window can read at this point, so
+    // that no step of its own needs to enable them.
+    static void Offer(std::initializer_list<QWidget*> controls, bool allowed) { SetEnabled(controls, allowed); }
+    static void Offer(std::initializer_list<QAction*> items, bool allowed) { SetEnabled(items, allowed); }
     // A menu item offered exactly when the button it stands for is.
     static void Follow(QAction* item, const QWidget* button) { item->setEnabled(button->isEnabled()); }
     // A viewer can show something: its condition holds and the file is there.

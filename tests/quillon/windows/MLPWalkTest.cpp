@@ -1,7 +1,8 @@
 // A seeded random walk over the MLP window, opened from the launcher as the
 // program does: after every action, each control offered has its object in
-// the engine, each menu item follows its button, and no status or message
-// box tells a success the engine did not have.
+// the engine, each action that what the engine holds allows is offered, each
+// menu item follows its button, and no status or message box tells a success
+// the engine did not have.
 #include <QTest>
 
 #include "quillon/adapters/FileNames.h"
@@ -75,6 +76,20 @@ private:
         follows.push_back({W().MnuSaveOutput, W().BtnOpenOutput});
         const QString unmet = Unmet(needs, follows);
         if (!unmet.isEmpty()) return unmet;
+        std::vector<Need> dues =
+            NetworkWindowDues(&W(), "MLP", held_, {W().BPinputs, W().EdtEpochs, W().EdtMLPpopGA, W().BPtrainFile2},
+                              W().EdtRecallFilename, [this] { return OutputFile(); });
+        dues.push_back(NeedOf(W().BtnTrain, [this] {
+            return !W().EdtEpochs->isReadOnly() && W().BPtrainFile2->text() != "None" && held_.TrainingFits() &&
+                   Exists("TheBPTrainer");
+        }));
+        const auto recallOpen = [this] { return W().BtnOpenRecall->isEnabled(); };
+        dues.push_back(NeedOf(W().BtnOpenOutput, recallOpen));
+        dues.push_back(NeedOf(W().BtnViewRecall, [this, recallOpen] {
+            return recallOpen() && !W().EdtRecallFilename->text().isEmpty() && held_.RecallHeld();
+        }));
+        const QString withheld = Withheld(dues);
+        if (!withheld.isEmpty()) return withheld;
 
         const Claims claims = {
             {"MLP Network Created", network},

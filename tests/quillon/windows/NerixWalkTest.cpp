@@ -1,8 +1,9 @@
 // A seeded random walk over the Nerix window, opened from the launcher as the
 // program does: after every action, each control offered has its object in
 // the engine (labels that fit the network, a rule set, data that fits), each
-// menu item follows its button, and no status or message box tells a success
-// the engine did not have.
+// action that what the engine holds allows is offered, each menu item follows
+// its button, and no status or message box tells a success the engine did not
+// have.
 #include <QTest>
 
 #include "quillon/adapters/FileNames.h"
@@ -133,6 +134,27 @@ private:
                                        {W().MnuViewRule, W().ViewOutRulesBtn}});
         const QString unmet = Unmet(needs, follows);
         if (!unmet.isEmpty()) return unmet;
+        std::vector<Need> dues = NetworkWindowDues(
+            &W(), "Nerix", held_, {W().EdtInputs, W().EdtEpochsNerix, W().EdtNerixPopSize, W().LblTrainName},
+            W().EdtRecallNerix, [this] { return OutputFile(); });
+        const auto recallOpen = [this] { return W().BtnOpenRecall->isEnabled(); };
+        const std::vector<Need> ownDues = {
+            NeedOf(W().BtnTrain,
+                   [this] {
+                       return !W().EdtEpochsNerix->isReadOnly() && W().LblTrainName->text() != "None" &&
+                              held_.TrainingFits();
+                   }),
+            // However the recall file came, the output file can be chosen.
+            NeedOf(W().BtnOpenOutput,
+                   [this, recallOpen] {
+                       return recallOpen() && !W().EdtRecallNerix->text().isEmpty() && held_.RecallHeld();
+                   }),
+            NeedOf(W().BtnViewRecall,
+                   [this, recallOpen] { return recallOpen() && FileThere(W().EdtRecallNerix->text()); }),
+        };
+        dues.insert(dues.end(), ownDues.begin(), ownDues.end());
+        const QString withheld = Withheld(dues);
+        if (!withheld.isEmpty()) return withheld;
 
         const Claims claims = {
             {"Create Nerix successful", network},

@@ -730,7 +730,8 @@ private slots:
         ui_.openAnswers.push_back(recall);
         W().BtnOpenRecall->click();
         QCOMPARE(W().EdtRecallNerix->text(), recall);
-        QVERIFY(!W().BtnRecall->isEnabled());
+        // Recall is offered at once: it asks for the output file first.
+        QVERIFY(W().BtnRecall->isEnabled());
         ui_.saveAnswers.push_back(dir_.filePath("res"));
         W().BtnOpenOutput->click();
         QVERIFY(W().BtnRecall->isEnabled());

@@ -54,6 +54,14 @@ inline QString Unmet(const std::vector<Need>& needs, const std::vector<std::pair
     return QString();
 }
 
+// The other half: every control that what is held allows is offered; the
+// first that is not, named. Here met() says the action is allowed now.
+inline QString Withheld(const std::vector<Need>& dues) {
+    for (const Need& due : dues)
+        if (due.met() && !due.offered()) return due.name + " is not offered though what it needs is held";
+    return QString();
+}
+
 // What a success told on the status line or in a message box needs to be true.
 using Claims = std::map<QString, std::function<bool()>>;
 
@@ -103,6 +111,9 @@ public:
         Shape shape;
         return Held(shape) && DataHolds(Client(), recall_, shape.inputs);
     }
+    // A recall set held beside the network, whatever its rows: Recall then
+    // runs, or shows the engine's reason.
+    bool RecallHeld() const { return Held() && Exists(recall_); }
 
 private:
     static NB3Lib& Client() { return RealEngine::Instance().Client(); }
@@ -357,7 +368,7 @@ std::vector<Need> NetworkWindowNeeds(Window* w, const QString& kind, const Netwo
         NeedOf(w->MnuSaveAs, network),
         NeedOf(w->MnuLoadTraining, network),
         NeedOf(w->BtnGATrain, training),
-        NeedOf(w->BtnRecall, [&engine, output] { return engine.RecallFits() && !output->text().isEmpty(); }),
+        NeedOf(w->BtnRecall, [&engine] { return engine.RecallHeld(); }),
         NeedOf(w->BtnViewNetwork,
                [w, kind] {
                    return FileThere(w->NetworkFileName()) && w->windowTitle() == kind + " " + w->NetworkFileName();
@@ -365,6 +376,55 @@ std::vector<Need> NetworkWindowNeeds(Window* w, const QString& kind, const Netwo
         NeedOf(w->BtnViewTrainingFile, viewTraining),
         NeedOf(w->BtnViewTraining, viewTraining),
         NeedOf(w->BtnViewOutput, [outputFile] { return FileThere(outputFile()); }),
+    };
+}
+
+// The pages of a network window as their edits show them: a page whose
+// edits take no typing is locked (by the launcher, or until a network or
+// training file opens it), and offers nothing.
+struct NetworkWindowPages {
+    QLineEdit* create;     // an edit of the Create page
+    QLineEdit* training;   // one of the back-propagation page
+    QLineEdit* genetic;    // one of the genetic algorithm's page
+    QLabel* trainingFile;  // the training file shown, or "None"
+};
+
+// What the MLP and Nerix windows must offer with what the engine holds: no
+// network or training set is replaced while a training runs, but otherwise a
+// network is created or loaded on an open Create page, saved, given a training
+// file, trained from the training file shown that fits it, and recalled on a
+// recall file held (asking for the output file when none is chosen); its
+// viewers are offered whenever their files are there.
+template <typename Window, typename Shape>
+std::vector<Need> NetworkWindowDues(Window* w, const QString& kind, const NetworkInEngine<Shape>& engine,
+                                    const NetworkWindowPages& pages, QLineEdit* recall,
+                                    std::function<QString()> outputFile) {
+    const auto idle = [w] { return !w->TrainingActive(); };
+    const auto network = [&engine] { return engine.Held(); };
+    const auto shown = [pages] { return pages.trainingFile->text() != QLatin1String("None"); };
+    const auto training = [idle, shown, &engine] { return idle() && shown() && engine.TrainingFits(); };
+    const auto viewTraining = [shown, pages] { return shown() && FileThere(pages.trainingFile->text()); };
+    // The recall page is open while its open-recall button is offered.
+    const auto recallOpen = [w] { return w->BtnOpenRecall->isEnabled(); };
+    const auto recalls = [recallOpen, recall, &engine] {
+        return recallOpen() && !recall->text().isEmpty() && engine.RecallHeld();
+    };
+    return {
+        NeedOf(w->MnuLoadNetwork, idle),
+        NeedOf(w->BtnCreate, [idle, pages] { return idle() && !pages.create->isReadOnly(); }),
+        NeedOf(w->MnuSave, network),
+        NeedOf(w->MnuSaveAs, network),
+        NeedOf(w->MnuLoadTraining, [idle, network] { return idle() && network(); }),
+        NeedOf(w->BtnViewNetwork,
+               [w, kind] {
+                   return FileThere(w->NetworkFileName()) && w->windowTitle() == kind + " " + w->NetworkFileName();
+               }),
+        NeedOf(w->BtnGATrain, [training, pages] { return !pages.genetic->isReadOnly() && training(); }),
+        NeedOf(w->BtnViewTrainingFile, [viewTraining, pages] { return !pages.training->isReadOnly() && viewTraining(); }),
+        NeedOf(w->BtnViewTraining, [viewTraining, pages] { return !pages.genetic->isReadOnly() && viewTraining(); }),
+        NeedOf(w->BtnRecall, recalls),
+        NeedOf(w->BtnViewOutput,
+               [recallOpen, w, outputFile] { return recallOpen() && FileThere(outputFile()); }),
     };
 }
 
