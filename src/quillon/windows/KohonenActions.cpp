@@ -68,9 +68,6 @@ void Tsomfrm::LocalSOMCreateNetwork() {
         networkExists_ = false;
         LockTrainControls();
         LockMapControls();
-        LockLabelControls();
-        SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain, MnuLoadOutput}, false);
-        SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
         Report(QStringLiteral("Error! Kohonen Network Not Created"));
         return;
     }
@@ -81,20 +78,15 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     networkExists_ = true;
     // A recall output saved before was the old network's.
     recallOutputSaved_ = false;
-    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadOutput}, true);
-    SetEnabled({BtnOpenRecallFile, BtnViewCreate, BtnViewNetwork}, true);
     // One neighbourhood edit per map dimension, also after a map of other dimensions.
     EdtNeigbour3->setVisible(three && sizes[2] > 0);
     KeepFittingTrainingFile();
 }
 
 void Tsomfrm::LocalLoadSOM() {
-    // A cancelled dialog leaves the network held as it was.
+    // A cancelled dialog leaves the network held as it was, and the status.
     const auto file = networkDialog_.Open(Desktop(), this, kOpenNetworkFilter);
-    if (!file) {
-        Status(QString());
-        return;
-    }
+    if (!file) return;
     networkExists_ = false;
     DestroyIfExists(kNetwork);
     DestroyIfExists(kTrainer);
@@ -103,11 +95,7 @@ void Tsomfrm::LocalLoadSOM() {
     UnlockCreateControls();
     LockTrainControls();
     LockMapControls();
-    LockLabelControls();
     setWindowTitle(QStringLiteral("SOM"));
-    // The old network is gone: nothing may save or use it until a new one is in.
-    SetEnabled({MnuSave, MnuSaveAs, MnuViewNetwork, MnuLoadTrain}, false);
-    SetEnabled({BtnViewNetwork, BtnViewCreate, BtnOpenRecallFile}, false);
     if (Engine().LoadKohonenNetwork(kNetwork, ToStd(*file)) < 0) {
         ReportEngineError();
         // No network: nothing is left to train.
@@ -144,8 +132,6 @@ void Tsomfrm::LocalLoadSOM() {
         Status(QStringLiteral("Kohonen Network Loaded"));
         networkExists_ = true;
         EdtNeigbour3->setVisible(structure.dimensions == 3);
-        SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork}, true);
-        SetEnabled({BtnOpenRecallFile, BtnViewNetwork, BtnViewCreate}, true);
         KeepFittingTrainingFile();
     } else {
         ReportEngineError();
@@ -161,16 +147,11 @@ void Tsomfrm::LocalSaveSOM() {
         setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
         Status(QStringLiteral("Kohonen Network Saved"));
     }
-    BtnViewNetwork->setEnabled(true);
-    MnuViewNetwork->setEnabled(true);
 }
 
 void Tsomfrm::LocalSaveSOMas() {
     const auto file = networkDialog_.Save(Desktop(), this, kSaveNetworkFilter);
-    if (!file) {
-        Status(QString());
-        return;
-    }
+    if (!file) return;
     // The current file changes only when the save succeeded.
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
     if (Engine().SaveKohonenNetwork(kNetwork, ToStd(name)) < 0) {
@@ -180,8 +161,6 @@ void Tsomfrm::LocalSaveSOMas() {
     networkFileName_ = name;
     setWindowTitle(QStringLiteral("Kohonen ") + networkFileName_);
     Status(QStringLiteral("Kohonen Network Saved"));
-    BtnViewNetwork->setEnabled(true);
-    MnuViewNetwork->setEnabled(true);
 }
 
 QString Tsomfrm::NetworkViewFile() const {
@@ -202,15 +181,15 @@ void Tsomfrm::ViewIfShown(const QString& file, const QString& status) {
 // ---- training
 
 void Tsomfrm::LocalSOMLoadTrainData() {
-    trainDataLoaded_ = false;
     bool refused = false;
     const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData, refused);
+    // Cancelled: the set held, its name and the status stay as they were.
+    if (!file && !refused) return;
+    // A file was chosen: the set held before is gone, whatever comes of it.
+    trainDataLoaded_ = false;
     if (refused) {
         Status(EngineError(Engine()));
         ForgetTrainingFile();
-    }
-    if (!file) {
-        if (!refused) Status(QString());
         return;
     }
     if (!TrainingFileFits()) {
@@ -221,9 +200,8 @@ void Tsomfrm::LocalSOMLoadTrainData() {
     }
     LblTrainingFile->setText(*file);
     Status(QStringLiteral("Kohonen Training File Loaded"));
-    BtnViewTrain->setEnabled(true);
     trainDataLoaded_ = true;
-    if (networkExists_) EnableTraining();
+    if (networkExists_) UnlockMapControls();
 }
 
 bool Tsomfrm::TrainingFileFits() {
@@ -233,19 +211,13 @@ bool Tsomfrm::TrainingFileFits() {
            Engine().QueryDataStructure(kTrainData, data) == SUCCESS && data.inputs == network.inputs && data.labels;
 }
 
-void Tsomfrm::EnableTraining() {
-    SetEnabled({BtnKohonenMap, BtnTrain, BtnViewTrain}, true);
-    MnuTrain->setEnabled(true);
-    UnlockMapControls();
-}
-
 void Tsomfrm::KeepFittingTrainingFile() {
     if (!trainDataLoaded_) return;
     if (!TrainingFileFits()) {
         DropTrainingFile();
         return;
     }
-    EnableTraining();
+    UnlockMapControls();
 }
 
 void Tsomfrm::DropTrainingFile() {
@@ -258,8 +230,6 @@ void Tsomfrm::DropTrainingFile() {
 void Tsomfrm::ForgetTrainingFile() {
     trainDataLoaded_ = false;
     LblTrainingFile->setText(QStringLiteral("None"));
-    SetEnabled({BtnTrain, BtnViewTrain, BtnKohonenMap}, false);
-    SetEnabled({MnuTrain, MnuMap}, false);
 }
 
 void Tsomfrm::LocalSOMTrain() {
@@ -311,14 +281,10 @@ void Tsomfrm::LocalSOMTrain() {
     if (epoch > epochs) {
         Status(QStringLiteral("Kohonen Training Completed"));
         Message(QStringLiteral("Training Complete"));
-        BtnOpenRecallFile->setEnabled(true);
-        SetEnabled({MnuLoadMap, MnuMap}, true);
     } else {
         Status(QStringLiteral("Kohonen Training Not Completed"));
         Message(QStringLiteral("Training Not Complete"));
     }
-    // Held back while the training ran.
-    SetEnabled({MnuLoadNetwork, MnuLoadTrain}, true);
 }
 
 // ---- feature map
@@ -397,41 +363,32 @@ void Tsomfrm::LocalSOMmap() {
         return;
     }
     Report(QStringLiteral("Kohonen Mapping was Successful"));
-    SetEnabled({MnuSaveMap, MnuSaveAsMap, MnuLabel, MnuLoadRecall}, true);
-    BtnKohonenPlot->setEnabled(true);
     mapGenerated_ = true;
 }
 
 void Tsomfrm::LocalSOMLoadMapFile() {
-    if (const auto file = mapOpenDialog_.Open(Desktop(), this, kOpenMapFilter)) {
-        DestroyIfExists(kMap);
-        mapFileName_ = *file;
-        if (Engine().LoadDataSet(kMap, ToStd(*file)) < 0) {
-            ReportEngineError();
-            // The map shown before went with its alias.
-            mapFileName_.clear();
-            LblOutputFile->setText(QStringLiteral("None"));
-            EmptyCells();
-        } else {
-            LblOutputFile->setText(*file);
-            MnuViewMap->setEnabled(true);
-            Status(QStringLiteral("Kohonen Map Loaded"));
-        }
+    // Cancelled: the map held and the status stay as they were.
+    const auto file = mapOpenDialog_.Open(Desktop(), this, kOpenMapFilter);
+    if (!file) return;
+    DestroyIfExists(kMap);
+    mapFileName_ = *file;
+    if (Engine().LoadDataSet(kMap, ToStd(*file)) < 0) {
+        ReportEngineError();
+        // The map shown before went with its alias.
+        mapFileName_.clear();
+        LblOutputFile->setText(QStringLiteral("None"));
+        EmptyCells();
     } else {
-        Status(QString());
+        LblOutputFile->setText(*file);
+        Status(QStringLiteral("Kohonen Map Loaded"));
     }
     UnlockMapControls();
-    BtnKohonenMap->setEnabled(true);
-    MnuLabel->setEnabled(true);
     mapGenerated_ = true;
 }
 
 void Tsomfrm::SaveMap(bool saveAs) {
     const auto file = mapSaveDialog_.Save(Desktop(), this, kSaveMapFilter);
-    if (!file) {
-        Status(QString());
-        return;
-    }
+    if (!file) return;
     const QString name = WithExtension(*file, QStringLiteral(".map"));
     if (Engine().SaveDataSet(kMap, ToStd(name)) < 0) {
         ReportEngineError();
@@ -440,7 +397,6 @@ void Tsomfrm::SaveMap(bool saveAs) {
     Status(QStringLiteral("Kohonen Map Saved"));
     mapFileName_ = name;
     LblOutputFile->setText(mapFileName_);
-    MnuViewMap->setEnabled(true);
     if (saveAs) LblOutputFile->setEnabled(true);
 }
 
@@ -449,11 +405,8 @@ void Tsomfrm::SaveMap(bool saveAs) {
 void Tsomfrm::LocalSOMLoadRecallData() {
     bool refused = false;
     const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData, refused);
-    if (!file && !refused) {
-        // Cancelled: the recall data shown stays.
-        Status(QString());
-        return;
-    }
+    // Cancelled: the recall data shown and the status stay.
+    if (!file && !refused) return;
     // The recall output and its label result were made from the data replaced.
     ForgetRecallOutput();
     recallDone_ = false;
@@ -468,15 +421,10 @@ void Tsomfrm::LocalSOMLoadRecallData() {
         }
         // The recall data shown before is gone with its alias.
         EdtRecallFile->clear();
-        SetEnabled({BtnViewRecallFile, BtnSOMRecall}, false);
-        MnuViewRecallFile->setEnabled(false);
         return;
     }
     EdtRecallFile->setText(*file);
     Status(QStringLiteral("Kohonen Recall File Loaded"));
-    BtnViewRecallFile->setEnabled(true);
-    MnuViewRecallFile->setEnabled(true);
-    BtnSOMRecall->setEnabled(true);
 }
 
 bool Tsomfrm::RecallFileFits() {
@@ -498,22 +446,13 @@ void Tsomfrm::Recall() {
         ReportEngineError();
     } else {
         Report(QStringLiteral("Recall Successful"));
-        SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuLoadMap, MnuMap}, true);
-        SetEnabled({BtnKohonenMap, BtnSOMRecall, BtnOpenOutput}, true);
-        // Labelling waited for this recall.
-        if (mapGenerated_) MnuLabel->setEnabled(true);
     }
     recallDone_ = true;
-    SetEnabled({BtnKohonenMap, BtnOpenOutput}, true);
-    MnuLoadOutput->setEnabled(true);
 }
 
 void Tsomfrm::LocalSOMLoadRecallOutput() {
     const auto file = Desktop().SaveFile(this, kRecallOutputButtonFilter);
-    if (!file) {
-        Status(QString());
-        return;
-    }
+    if (!file) return;
     // The button and the menu items give the saved file the same extension.
     const QString name = WithExtension(*file, QStringLiteral(".out"));
     lastRecallOutput_ = name;
@@ -522,24 +461,13 @@ void Tsomfrm::LocalSOMLoadRecallOutput() {
         return;
     }
     Status(QStringLiteral("Kohonen Recall Output Saved"));
-    BtnViewOutput->setEnabled(true);
     EdtRecallOutFile->setText(name);
     recallOutputSaved_ = true;
-    if (recallDone_) {
-        BtnSOMRecall->setEnabled(false);
-        BtnSOMlabel->setEnabled(true);
-    } else {
-        BtnSOMRecall->setEnabled(true);
-    }
 }
 
-void Tsomfrm::SaveRecallOutput(bool saveAs) {
+void Tsomfrm::SaveRecallOutput() {
     const auto file = Desktop().SaveFile(this, kRecallOutputMenuFilter);
-    if (!file) {
-        Status(QString());
-        if (saveAs) MnuViewOutputFile->setEnabled(true);
-        return;
-    }
+    if (!file) return;
     const QString name = WithExtension(*file, QStringLiteral(".out"));
     lastRecallOutput_ = name;
     if (Engine().SaveDataSet(kCoords, ToStd(name)) < 0) {
@@ -549,7 +477,6 @@ void Tsomfrm::SaveRecallOutput(bool saveAs) {
         recallOutputFileName_ = name;
         EdtRecallOutFile->setText(recallOutputFileName_);
     }
-    MnuViewOutputFile->setEnabled(true);
 }
 
 // ---- labelling
@@ -560,20 +487,14 @@ void Tsomfrm::LocalSOMLabel() {
     ShowNoLabelResult();
     if (Engine().LabelKohonenNetwork(kNetwork, kMap, kCoords, kOutput) == SUCCESS) {
         Report(QStringLiteral("Labelling Successful"));
-        MnuLabel->setEnabled(true);
     } else {
         ShowEngineError();
         Report(QStringLiteral("Must generate Kohonen Map before labelling"));
     }
-    SetEnabled({MnuSaveLabel, MnuSaveAsLabel}, true);
-    SetEnabled({BtnSOMRecall, BtnOpenLabel}, true);
 }
 
 void Tsomfrm::SaveLabelResult(bool showName) {
-    if (!labelDialog_.Save(Desktop(), this, kLabelFilter)) {
-        Status(QString());
-        return;
-    }
+    if (!labelDialog_.Save(Desktop(), this, kLabelFilter)) return;
     labelDialog_.Complete(QStringLiteral(".lbl"));
     // A label file that was not written is not named as the label file.
     if (Engine().SaveDataSet(kOutput, ToStd(labelDialog_.Last())) < 0) {
@@ -583,8 +504,6 @@ void Tsomfrm::SaveLabelResult(bool showName) {
     Status(QStringLiteral("Kohonen Label File Saved"));
     labelFileName_ = labelDialog_.Last();
     if (showName) EdtLabelFile->setText(labelFileName_);
-    MnuViewLabel->setEnabled(true);
-    if (showName) BtnViewLabel->setEnabled(true);
 }
 
 // ---- closing
@@ -605,11 +524,8 @@ void Tsomfrm::CloseAll(bool exiting) {
     UnlockCreateControls();
     LockTrainControls();
     LockMapControls();
-    LockLabelControls();
     Status(QStringLiteral("Kohonen Network and Files All Closed"));
     mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = recallOutputSaved_ = false;
-    SetEnabled({MnuSave, MnuSaveAs, MnuLoadTrain, MnuViewNetwork, MnuLoadRecall, MnuLoadOutput}, false);
-    SetEnabled({BtnViewNetwork, BtnViewCreate, BtnViewTrain, BtnTrain, BtnOpenOutput, BtnOpenRecallFile}, false);
     EdtNeigbour3->hide();
     // Reopened, the window starts where a new network is made.
     NBsom->setCurrentIndex(0);
@@ -634,8 +550,6 @@ void Tsomfrm::ShowNoResults() {
     EdtRecallFile->clear();
     ShowNoRecallOutput();
     ShowNoLabelResult();
-    LockLabelControls();
-    SetEnabled({MnuSaveMap, MnuSaveAsMap, MnuViewMap, MnuLoadRecall, MnuViewRecallFile}, false);
 }
 
 void Tsomfrm::ForgetRecallOutput() {
@@ -648,8 +562,6 @@ void Tsomfrm::ForgetRecallOutput() {
 void Tsomfrm::ShowNoLabelResult() {
     labelFileName_.clear();
     EdtLabelFile->clear();
-    SetEnabled({BtnOpenLabel, BtnViewLabel}, false);
-    SetEnabled({MnuSaveLabel, MnuSaveAsLabel, MnuViewLabel}, false);
 }
 
 void Tsomfrm::ShowNoRecallOutput() {
@@ -657,8 +569,6 @@ void Tsomfrm::ShowNoRecallOutput() {
     recallOutputFileName_.clear();
     lastRecallOutput_.clear();
     EdtRecallOutFile->clear();
-    SetEnabled({BtnOpenOutput, BtnViewOutput, BtnSOMlabel}, false);
-    SetEnabled({MnuSaveOutput, MnuSaveAsOutput, MnuViewOutputFile, MnuLoadOutput, MnuLabel}, false);
 }
 
 void Tsomfrm::ReportEngineError() { Report(EngineError(Engine())); }

@@ -310,8 +310,8 @@ void Tsomfrm::BuildMenus() {
     Trigger(MnuViewMap, [this] { ViewIfShown(MapViewFile(), QStringLiteral("Kohonen Map File Viewed")); });
     Trigger(MnuLoadRecall, [this] { LocalSOMLoadRecallData(); });
     Trigger(MnuLoadOutput, [this] { LocalSOMLoadRecallOutput(); });
-    Trigger(MnuSaveOutput, [this] { SaveRecallOutput(false); });
-    Trigger(MnuSaveAsOutput, [this] { SaveRecallOutput(true); });
+    Trigger(MnuSaveOutput, [this] { SaveRecallOutput(); });
+    Trigger(MnuSaveAsOutput, [this] { SaveRecallOutput(); });
     Trigger(MnuViewRecallFile,
             [this] { ViewIfShown(RecallViewFile(), QStringLiteral("Kohonen Recall File Viewed")); });
     Trigger(MnuViewOutputFile,
@@ -334,46 +334,33 @@ void Tsomfrm::ShowDimensions(bool three) {
 
 // ---- control groups
 
+// The groups switch what the user may type and see; which buttons and items
+// are offered is decided after every event by TakeBackControls alone.
+
 void Tsomfrm::LockCreateControls() {
     SetReadOnly({EdtSominputs, EdtDim2x, EdtDim2y, EdtDimN, EdtDimNx, EdtDimNy, EdtDimNz}, true);
-    SetEnabled({RdoDimension2, RdoDimensionN, BtnCreate}, false);
 }
 
 void Tsomfrm::UnlockCreateControls() {
     SetReadOnly({EdtSominputs, EdtDim2x, EdtDim2y, EdtDimN, EdtDimNx, EdtDimNy, EdtDimNz}, false);
-    SetEnabled({RdoDimension2, RdoDimensionN, BtnCreate}, true);
 }
 
 void Tsomfrm::LockTrainControls() {
     SetReadOnly({EdtLearningRate, EdtNeigbour1, EdtNeigbour2, EdtEpochs}, true);
-    SetEnabled({BtnViewNetwork, BtnTrain, BtnViewTrain}, false);
-    MnuTrain->setEnabled(false);
 }
 
 void Tsomfrm::UnlockTrainControls() {
     SetReadOnly({EdtLearningRate, EdtNeigbour1, EdtNeigbour2, EdtEpochs}, false);
 }
 
-void Tsomfrm::LockMapControls() {
-    SetEnabled({LblOutputFile, BtnKohonenMap, BtnKohonenPlot, GrdSomMap}, false);
-    SetEnabled({MnuLoadMap, MnuMap, MnuPlot, MnuSaveMap, MnuSaveAsMap, MnuViewMap}, false);
-}
+void Tsomfrm::LockMapControls() { SetEnabled({LblOutputFile, GrdSomMap}, false); }
 
-void Tsomfrm::UnlockMapControls() {
-    SetEnabled({LblOutputFile, BtnKohonenMap, BtnKohonenPlot, GrdSomMap}, true);
-    MnuLoadMap->setEnabled(true);
-}
-
-void Tsomfrm::LockLabelControls() {
-    SetEnabled({BtnOpenOutput, BtnViewOutput, BtnSOMRecall, BtnSOMlabel, BtnOpenRecallFile, BtnViewRecallFile}, false);
-    SetEnabled({MnuLabel, MnuSaveLabel, MnuSaveAsLabel, MnuViewLabel}, false);
-}
+void Tsomfrm::UnlockMapControls() { SetEnabled({LblOutputFile, GrdSomMap}, true); }
 
 void Tsomfrm::ClearCreateControls() {
     setWindowTitle(QStringLiteral("Kohonen"));
     for (QLineEdit* edit : {EdtSominputs, EdtDim2x, EdtDim2y, EdtDimN, EdtDimNx, EdtDimNy, EdtDimNz}) edit->clear();
     RdoDimension2->setChecked(true);
-    BtnCreate->setEnabled(true);
 }
 
 void Tsomfrm::ClearTrainControls() {
@@ -415,7 +402,9 @@ Tsomfrm::Held Tsomfrm::WhatIsHeld() {
                    data.inputs == network.inputs && (data.labels || !labelled);
         };
         held.trainer = engine.AliasExists(kTrainer);
-        held.training = trainDataLoaded_ && fits(kTrainData, true);
+        // What the engine holds decides, not what a dialog left: a load
+        // cancelled keeps the set held, and a refused one destroyed it.
+        held.training = fits(kTrainData, true);
         held.map = engine.AliasExists(kMap);
         held.recall = !EdtRecallFile->text().isEmpty() && fits(kRecallData, false);
         // Recall and Label replace what was made from earlier data, so the
@@ -431,46 +420,51 @@ Tsomfrm::Held Tsomfrm::WhatIsHeld() {
 
 void Tsomfrm::TakeBackControls() {
     const Held held = WhatIsHeld();
+    const bool idle = !trainingActive_;
     // A network is made from the Create page only while its sizes can be typed.
-    TakeBack({BtnCreate}, !EdtSominputs->isReadOnly());
-    Follow(MnuCreateNetwork, BtnCreate);
+    const bool creating = !EdtSominputs->isReadOnly() && idle;
+    Offer({BtnCreate, RdoDimension2, RdoDimensionN}, creating);
+    Offer({MnuCreateNetwork}, creating);
     // A running training owns the map and its data: no other is loaded meanwhile.
-    TakeBack({MnuLoadNetwork, MnuLoadTrain}, !trainingActive_);
-    TakeBack({BtnOpenRecallFile}, held.network);
-    TakeBack({MnuSave, MnuSaveAs, MnuLoadTrain, MnuLoadMap, MnuLoadRecall}, held.network);
+    Offer({MnuLoadNetwork}, idle);
+    Offer({MnuLoadTrain}, held.network && idle);
+    Offer({MnuSave, MnuSaveAs, MnuLoadMap, MnuLoadRecall}, held.network);
+    Offer({BtnOpenRecallFile}, held.network);
     const bool network = held.network && Viewable(true, NetworkViewFile());
-    TakeBack({BtnViewCreate, BtnViewNetwork}, network);
-    TakeBack({MnuViewNetwork}, network);
+    Offer({BtnViewCreate, BtnViewNetwork}, network);
+    Offer({MnuViewNetwork}, network);
 
-    TakeBack({BtnTrain}, held.training && held.trainer);
-    TakeBack({MnuTrain}, held.training && held.trainer);
-    TakeBack({BtnViewTrain}, held.training && Viewable(true, TrainingViewFile()));
-    TakeBack({BtnKohonenMap}, held.training);
-    TakeBack({MnuMap}, held.training);
+    const bool training = held.training && held.trainer;
+    Offer({BtnTrain}, training);
+    Offer({MnuTrain}, training);
+    Offer({BtnViewTrain}, held.training && Viewable(true, TrainingViewFile()));
+    Offer({BtnKohonenMap}, held.training);
+    Offer({MnuMap}, held.training);
     // Plot has no action.
-    TakeBack({BtnKohonenPlot}, false);
-    TakeBack({MnuPlot}, false);
-    TakeBack({MnuSaveMap, MnuSaveAsMap}, held.map);
-    TakeBack({MnuViewMap}, held.map && Viewable(true, MapViewFile()));
+    Offer({BtnKohonenPlot}, false);
+    Offer({MnuPlot}, false);
+    Offer({MnuSaveMap, MnuSaveAsMap}, held.map);
+    Offer({MnuViewMap}, held.map && Viewable(true, MapViewFile()));
 
-    TakeBack({BtnSOMRecall}, held.recall);
+    Offer({BtnSOMRecall}, held.recall);
     const bool recall = held.recall && Viewable(true, RecallViewFile());
-    TakeBack({BtnViewRecallFile}, recall);
-    TakeBack({MnuViewRecallFile}, recall);
-    TakeBack({BtnOpenOutput}, held.coords);
-    TakeBack({MnuLoadOutput, MnuSaveOutput, MnuSaveAsOutput}, held.coords);
+    Offer({BtnViewRecallFile}, recall);
+    Offer({MnuViewRecallFile}, recall);
+    Offer({BtnOpenOutput}, held.coords);
+    Offer({MnuLoadOutput, MnuSaveOutput, MnuSaveAsOutput}, held.coords);
     const bool output = held.coords && Viewable(true, OutputViewFile());
-    TakeBack({BtnViewOutput}, output);
-    TakeBack({MnuViewOutputFile}, output);
-    // Label runs only on a map and a recall output both made or loaded.
+    Offer({BtnViewOutput}, output);
+    Offer({MnuViewOutputFile}, output);
+    // Label runs on a map and a recall output both made or loaded; whether
+    // the output was saved first does not matter to it.
     const bool labelling = held.map && held.coords && mapGenerated_ && recallDone_;
-    TakeBack({BtnSOMlabel}, labelling);
-    TakeBack({MnuLabel}, labelling);
-    TakeBack({BtnOpenLabel}, held.labels);
-    TakeBack({MnuSaveLabel, MnuSaveAsLabel}, held.labels);
+    Offer({BtnSOMlabel}, labelling);
+    Offer({MnuLabel}, labelling);
+    Offer({BtnOpenLabel}, held.labels);
+    Offer({MnuSaveLabel, MnuSaveAsLabel}, held.labels);
     const bool labels = held.labels && Viewable(true, LabelViewFile());
-    TakeBack({BtnViewLabel}, labels);
-    TakeBack({MnuViewLabel}, labels);
+    Offer({BtnViewLabel}, labels);
+    Offer({MnuViewLabel}, labels);
 }
 
 QString Tsomfrm::MapViewFile() const {

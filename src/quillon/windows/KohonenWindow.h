@@ -41,7 +41,8 @@ public:
     void UnlockTrainControls();
     void LockMapControls();
     void UnlockMapControls();
-    void LockLabelControls();
+    // The label group holds no edit: its buttons and items are the offer's.
+    void LockLabelControls() {}
     void UnlockLabelControls() {}
     void ClearCreateControls();
     void ClearTrainControls();
@@ -145,6 +146,8 @@ public:
     static const QString kLabelFilter;
 
 protected:
+    // The one place that decides every button and item of the window: each
+    // is offered exactly when its action can run on what the engine holds.
     void TakeBackControls() override;
 
 private:
@@ -193,7 +196,6 @@ private:
     void ForgetTrainingFile();
     // The loaded training data set has the network's inputs and carries labels.
     bool TrainingFileFits();
-    void EnableTraining();
     // A training file loaded for an earlier network stays only when it fits
     // the one now held, and then trains it; else it goes.
     void KeepFittingTrainingFile();
@@ -220,7 +222,8 @@ private:
     bool RecallFileFits();
     void Recall();
     void LocalSOMLoadRecallOutput();
-    void SaveRecallOutput(bool saveAs);
+    // Both recall-output items: the name gets ".out" as from the button.
+    void SaveRecallOutput();
     void LocalSOMLabel();
     void SaveLabelResult(bool showName);
     void CloseAll(bool exiting);

@@ -467,7 +467,8 @@ private slots:
         QVERIFY(QFileInfo::exists(dir_.filePath("coords.out")));
         QCOMPARE(W().EdtRecallOutFile->text(), dir_.filePath("coords.out"));
         QVERIFY(W().BtnSOMlabel->isEnabled());
-        QVERIFY(!W().BtnSOMRecall->isEnabled());
+        // The recall data is still held: recalling it again stays offered.
+        QVERIFY(W().BtnSOMRecall->isEnabled());
         W().BtnViewOutput->click();
         QCOMPARE(ui_.viewed.last(), dir_.filePath("coords.out"));
 
@@ -727,12 +728,13 @@ private slots:
     }
 
     // Every action sets the status line to its own outcome; a cancelled
-    // dialog leaves no earlier outcome standing.
+    // dialog changes nothing, so the last outcome stands.
     void everyActionSetsItsOwnStatus() {
         RecallAndSaveOutput(WriteDataFile(dir_, "st.rcl", 2, "0", {"0.1 0.1"}), dir_.filePath("st.out"));
         W().BtnSOMlabel->click();
         QCOMPARE(W().StatusText(), QString("Labelling Successful"));
         const QString failed = "<the engine's error>";
+        const QString kept = "<the status before>";
         const struct {
             const char* name;
             std::optional<QString> answer;
@@ -744,11 +746,11 @@ private slots:
             {"Save As Label File", dir_.filePath("st"), W().MnuSaveAsLabel, "Kohonen Label File Saved"},
             {"Load Map", dir_.filePath("st.map"), W().MnuLoadMap, "Kohonen Map Loaded"},
             {"Save Output File", dir_.filePath("st2"), W().MnuSaveOutput, "Kohonen Recall Output Saved"},
-            {"Save As cancelled", std::nullopt, W().MnuSaveAs, QString()},
+            {"Save As cancelled", std::nullopt, W().MnuSaveAs, kept},
             {"Save", std::nullopt, W().MnuSave, "Kohonen Network Saved"},
             {"View Label", std::nullopt, W().MnuViewLabel, "Kohonen Label File Viewed"},
             {"Save Label File failed", dir_.filePath("no such dir/st"), W().MnuSaveLabel, failed},
-            {"Load Map cancelled", std::nullopt, W().MnuLoadMap, QString()},
+            {"Load Map cancelled", std::nullopt, W().MnuLoadMap, kept},
             {"Save Map failed", dir_.filePath("no such dir/st"), W().MnuSaveMap, failed},
         };
         for (const auto& step : steps) {
@@ -757,8 +759,11 @@ private slots:
                 ui_.openAnswers.push_back(step.answer);
             else if (step.item != W().MnuSave && step.item != W().MnuViewLabel)
                 ui_.saveAnswers.push_back(step.answer);
+            const QString before = W().StatusText();
             step.item->trigger();
-            const QString wanted = step.status == failed ? ui_.messages.last() : step.status;
+            const QString wanted = step.status == failed ? ui_.messages.last()
+                                   : step.status == kept ? before
+                                                         : step.status;
             QVERIFY2(W().StatusText() == wanted, qPrintable(QString(step.name) + ": " + W().StatusText()));
         }
     }
