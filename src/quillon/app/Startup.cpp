@@ -134,6 +134,7 @@ void Application::OpenData() {
     w.LockNormControls();
     w.LockDeNormControls();
     w.LockShuffleControls();
+    w.OfferControls();
     context_.ui.ShowModeless(&w);
 }
 

@@ -60,7 +60,9 @@ bool Filled(const QLineEdit* edit) { return !edit->text().isEmpty(); }
 
 } // namespace
 
-TFrmData::TFrmData(Context context, QWidget* parent) : QMainWindow(parent), ctx_(context) {
+TFrmData::TFrmData(Context& context, QWidget* parent) : WindowBase(context, parent) {
+    // No status line: the window tells only in message boxes.
+    setStatusBar(nullptr);
     BuildForm();
     ClearStatsControls();
     ClearNormControls();
@@ -190,43 +192,47 @@ void TFrmData::BuildForm() {
     help->addAction(contents);
     help->addSeparator();
     help->addAction(about);
+    // Nothing is held at start: nothing is offered but opening a file.
     for (QAction* item : {viewOutput1_, mnuSave_, mnuSaveAs_, mnuNormalisation_, mnuDeNormalisation_, mnuShuffling_,
                           mnuNormClose_, mnuDeNormClose_, mnuShuffleClose_})
         item->setEnabled(false);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             chkInputsNorm_, chkOutputsNorm_, chkInputsDeNorm_, chkOutputsDeNorm_, btnShuffle_, btnInputEdit_,
+             btnOutputEdit_, btnNormalisation_, btnDeNormInputEdit_, btnDeNormOutputEdit_, btnDeNormalisation_})
+        control->setEnabled(false);
 
     // Events.
-    Ui& ui = ctx_.ui;
-    OnTriggered(mnuOpen_, ui, this, Offering([this] { LocalLoadData(); }));
-    OnTriggered(mnuSave_, ui, this, Offering([this] { LocalSaveDATA(); }));
-    OnTriggered(mnuSaveAs_, ui, this, Offering([this] { LocalSaveDATAas(); }));
-    OnTriggered(mnuClose_, ui, this, Offering([this] { MnuCloseClick(); }));
-    OnTriggered(mnuExit_, ui, this, Offering([this] { MnuExitClick(); }));
-    OnClick(btnShuffle_, ui, this, Offering([this] { BtnShuffleClick(); }));
-    OnTriggered(mnuShuffling_, ui, this, Offering([this] { BtnShuffleClick(); }));
-    OnClick(btnNormalisation_, ui, this, Offering([this] { BtnNormalisationClick(); }));
-    OnTriggered(mnuNormalisation_, ui, this, Offering([this] { BtnNormalisationClick(); }));
-    OnClick(btnDeNormalisation_, ui, this, Offering([this] { BtnDeNormalisationClick(); }));
-    OnClick(btnInputEdit_, ui, this, Offering([this] { BtnInputEditClick(); }));
-    OnClick(btnOutputEdit_, ui, this, Offering([this] { BtnOutputEditClick(); }));
-    OnClick(btnDeNormInputEdit_, ui, this, Offering([this] { BtnDeInputEditClick(); }));
-    OnClick(btnDeNormOutputEdit_, ui, this, Offering([this] { BtnDeOutputEditClick(); }));
-    OnTriggered(mnuNormClose_, ui, this, Offering([this] { LockNormControls(); }));
-    OnTriggered(mnuShuffleClose_, ui, this, Offering([this] { LockShuffleControls(); }));
-    OnTriggered(contents, ui, this, Offering([this] { ctx_.HelpContents(); }));
-    OnTriggered(about, ui, this, Offering([this] { ctx_.Show(&SharedForms::dataAbout); }));
+    Trigger(mnuOpen_, [this] { LocalLoadData(); });
+    Trigger(mnuSave_, [this] { LocalSaveDATA(); });
+    Trigger(mnuSaveAs_, [this] { LocalSaveDATAas(); });
+    Trigger(mnuClose_, [this] { MnuCloseClick(); });
+    Trigger(mnuExit_, [this] { MnuExitClick(); });
+    Click(btnShuffle_, [this] { BtnShuffleClick(); });
+    Trigger(mnuShuffling_, [this] { BtnShuffleClick(); });
+    Click(btnNormalisation_, [this] { BtnNormalisationClick(); });
+    Trigger(mnuNormalisation_, [this] { BtnNormalisationClick(); });
+    Click(btnDeNormalisation_, [this] { BtnDeNormalisationClick(); });
+    Click(btnInputEdit_, [this] { BtnInputEditClick(); });
+    Click(btnOutputEdit_, [this] { BtnOutputEditClick(); });
+    Click(btnDeNormInputEdit_, [this] { BtnDeInputEditClick(); });
+    Click(btnDeNormOutputEdit_, [this] { BtnDeOutputEditClick(); });
+    Trigger(mnuNormClose_, [this] { LockNormControls(); });
+    Trigger(mnuShuffleClose_, [this] { LockShuffleControls(); });
+    Trigger(contents, [this] { Ctx().HelpContents(); });
+    Trigger(about, [this] { Ctx().Show(&SharedForms::dataAbout); });
     for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) {
-        OnChange(defaults_[edit], ui, this, Offering([this, edit] { NormDefaultChanged(edit); }));
+        Changed(defaults_[edit], [this, edit] { NormDefaultChanged(edit); });
         const int minEdit = edit <= kNormInMax ? kNormInMin : kNormOutMin;
         QObject::connect(defaults_[edit], &QLineEdit::editingFinished, this,
-                         Guarded(ui, this, Offering([this, minEdit] { NormBoundsLeft(minEdit); })));
+                         [this, minEdit] { RunEvent([this, minEdit] { NormBoundsLeft(minEdit); }); });
     }
     for (int edit = kDeInMin; edit <= kDeOutMax; ++edit)
-        OnChange(defaults_[edit], ui, this, Offering([this, edit] { DeNormDefaultChanged(edit); }));
+        Changed(defaults_[edit], [this, edit] { DeNormDefaultChanged(edit); });
     // As the form's click events, these run also when the program checks a box.
     auto onToggle = [&](QCheckBox* box, bool normalisation, bool inputs) {
-        QObject::connect(
-            box, &QCheckBox::toggled, this,
-            Guarded(ui, this, Offering([this, normalisation, inputs] { CheckBoxClicked(normalisation, inputs); })));
+        QObject::connect(box, &QCheckBox::toggled, this, [this, normalisation, inputs] {
+            RunEvent([this, normalisation, inputs] { CheckBoxClicked(normalisation, inputs); });
+        });
     };
     onToggle(chkInputsNorm_, true, true);
     onToggle(chkOutputsNorm_, true, false);
@@ -286,26 +292,16 @@ void TFrmData::UnlockStatsControls() {
 }
 
 void TFrmData::LockNormControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{chkInputsNorm_, chkOutputsNorm_, btnInputEdit_, btnOutputEdit_,
-                                                      btnNormalisation_})
-        w->setEnabled(false);
-    mnuNormalisation_->setEnabled(false);
-    mnuNormClose_->setEnabled(false);
+    rules_.normalisation = rules_.inputEdit = rules_.outputEdit = rules_.normalise = false;
 }
 
 void TFrmData::UnlockNormControls() {
-    chkInputsNorm_->setEnabled(true);
-    chkOutputsNorm_->setEnabled(true);
-    btnOutputEdit_->setEnabled(true);
-    btnNormalisation_->setEnabled(true);
+    rules_.normalisation = rules_.outputEdit = rules_.normalise = true;
     for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) defaults_[edit]->setReadOnly(false);
 }
 
 void TFrmData::LockDeNormControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{chkInputsDeNorm_, chkOutputsDeNorm_, btnDeNormInputEdit_,
-                                                      btnDeNormOutputEdit_, btnDeNormalisation_})
-        w->setEnabled(false);
-    mnuDeNormalisation_->setEnabled(false);
+    rules_.deNormalisation = rules_.deInputEdit = rules_.deOutputEdit = rules_.deNormalise = false;
     for (int edit = kDeInMin; edit <= kDeOutMax; ++edit) {
         defaults_[edit]->setReadOnly(true);
         valid_[edit] = false;
@@ -313,25 +309,14 @@ void TFrmData::LockDeNormControls() {
 }
 
 void TFrmData::UnlockDeNormControls() {
-    chkInputsDeNorm_->setEnabled(true);
-    chkOutputsDeNorm_->setEnabled(true);
-    btnDeNormalisation_->setEnabled(true);
-    btnDeNormInputEdit_->setEnabled(false);
-    btnDeNormOutputEdit_->setEnabled(false);
+    rules_.deNormalisation = rules_.deNormalise = true;
+    rules_.deInputEdit = rules_.deOutputEdit = false;
     for (int edit = kDeInMin; edit <= kDeOutMax; ++edit) defaults_[edit]->setReadOnly(false);
 }
 
-void TFrmData::LockShuffleControls() {
-    btnShuffle_->setEnabled(false);
-    mnuShuffling_->setEnabled(false);
-    mnuShuffleClose_->setEnabled(false);
-}
+void TFrmData::LockShuffleControls() { rules_.shuffling = false; }
 
-void TFrmData::UnlockShuffleControls() {
-    btnShuffle_->setEnabled(true);
-    mnuShuffling_->setEnabled(true);
-    mnuShuffleClose_->setEnabled(true);
-}
+void TFrmData::UnlockShuffleControls() { rules_.shuffling = true; }
 
 // ---- what is offered
 
@@ -352,56 +337,56 @@ bool TFrmData::BoundsReady(bool normalisation) const {
     return (inputs || outputs) && (!inputs || ready(in, inMin)) && (!outputs || ready(out, outMin));
 }
 
-void TFrmData::OfferControls() {
+void TFrmData::TakeBackControls() {
     bool held = false;
     try {
         DataStructure shape;
-        held = ctx_.engine.AliasExists(kSourceData) && ctx_.engine.QueryDataStructure(kSourceData, shape) == SUCCESS;
+        held = Engine().AliasExists(kSourceData) && Engine().QueryDataStructure(kSourceData, shape) == SUCCESS;
     } catch (const std::exception&) {
         held = false; // not a data set: nothing acts on it
     }
     // The operations build their editors from the shape shown.
     const bool shown = held && Filled(edtInputs_) && Filled(edtOutputs_);
-    const auto takeBack = [](std::initializer_list<QObject*> controls, bool needsMet) {
-        if (needsMet) return;
-        for (QObject* control : controls) {
-            if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(false);
-            if (auto* item = qobject_cast<QAction*>(control)) item->setEnabled(false);
-        }
-    };
     // These items have no action.
-    takeBack({viewOutput1_, mnuDeNormalisation_, mnuDeNormClose_}, false);
-    takeBack({mnuSaveAs_}, held);
+    Offer({viewOutput1_, mnuDeNormalisation_, mnuDeNormClose_}, false);
+    Offer({mnuSaveAs_}, held);
     // Save writes to the name Save As chose; without one it could only fail.
-    takeBack({mnuSave_}, held && !savedFileName_.isEmpty());
-    takeBack({btnShuffle_, mnuShuffleClose_}, shown);
-    takeBack({chkInputsNorm_, chkOutputsNorm_, btnInputEdit_, btnOutputEdit_, mnuNormClose_}, shown);
-    takeBack({chkInputsDeNorm_, chkOutputsDeNorm_, btnDeNormInputEdit_, btnDeNormOutputEdit_}, shown);
-    takeBack({btnNormalisation_}, shown && BoundsReady(true));
-    takeBack({btnDeNormalisation_}, shown && BoundsReady(false));
+    Offer({mnuSave_}, held && !savedFileName_.isEmpty());
     // A menu item offers what its button does, exactly when the button does.
-    mnuNormalisation_->setEnabled(btnNormalisation_->isEnabled());
-    mnuShuffling_->setEnabled(btnShuffle_->isEnabled());
+    const bool shuffling = shown && rules_.shuffling;
+    Offer({btnShuffle_}, shuffling);
+    Offer({mnuShuffling_, mnuShuffleClose_}, shuffling);
+    const bool normalisation = shown && rules_.normalisation;
+    Offer({chkInputsNorm_, chkOutputsNorm_}, normalisation);
+    Offer({mnuNormClose_}, normalisation);
+    // The bound edits stay writable when the group is closed: what is typed
+    // there still enables the editors and the operation, as the rules say.
+    Offer({btnInputEdit_}, shown && rules_.inputEdit);
+    Offer({btnOutputEdit_}, shown && rules_.outputEdit);
+    const bool normalise = shown && rules_.normalise && BoundsReady(true);
+    Offer({btnNormalisation_}, normalise);
+    Offer({mnuNormalisation_}, normalise);
+    const bool deNormalisation = shown && rules_.deNormalisation;
+    Offer({chkInputsDeNorm_, chkOutputsDeNorm_}, deNormalisation);
+    Offer({btnDeNormInputEdit_}, shown && rules_.deInputEdit);
+    Offer({btnDeNormOutputEdit_}, shown && rules_.deOutputEdit);
+    Offer({btnDeNormalisation_}, shown && rules_.deNormalise && BoundsReady(false));
 }
 
 void TFrmData::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    RunGuarded(ctx_.ui, this, [this] { OfferControls(); });
+    RunGuarded(Desktop(), this, [this] { OfferControls(); });
 }
 
 // ---- engine helpers
 
-void TFrmData::Message(const QString& text) { ctx_.ui.Message(this, text); }
-
-void TFrmData::ShowEngineError() { Message(FromStd(ctx_.engine.FetchErrorText())); }
-
 void TFrmData::DestroySourceAndStats() {
-    ctx_.engine.DestroyIfExists(kSourceData);
-    ctx_.engine.DestroyIfExists(kStatsAlias);
+    DestroyIfExists(kSourceData);
+    DestroyIfExists(kStatsAlias);
 }
 
 void TFrmData::CopyBack(const char* temporary) {
-    NB3Lib& engine = ctx_.engine;
+    NB3Lib& engine = Engine();
     engine.DestroyAlias(kSourceData);
     engine.DestroyAlias(kStatsAlias);
     engine.CopyObject(temporary, kSourceData);
@@ -412,10 +397,10 @@ void TFrmData::CopyBack(const char* temporary) {
 // ---- loading and saving
 
 void TFrmData::LocalLoadData() {
-    const std::optional<QString> file = ctx_.ui.OpenFile(
+    const std::optional<QString> file = Desktop().OpenFile(
         this, QStringLiteral("Train File (*.trn)|*.trn|Recall File (*.rcl)|*.rcl|All Files(*.*)|*.*"));
     if (!file) return;
-    NB3Lib& engine = ctx_.engine;
+    NB3Lib& engine = Engine();
     DestroySourceAndStats();
     if (engine.LoadDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
         Message(QStringLiteral("Data file is not in Nimbrel3 format!!"));
@@ -423,7 +408,6 @@ void TFrmData::LocalLoadData() {
         // it, neither its bounds to edit nor its editors.
         ClearStatsControls();
         setWindowTitle(kCaption);
-        for (QAction* item : {viewOutput1_, mnuSave_, mnuSaveAs_}) item->setEnabled(false);
         for (EditorSlot& slot : slots_) slot.built = false;
         LockStatsControls();
         LockNormControls();
@@ -431,9 +415,6 @@ void TFrmData::LocalLoadData() {
         LockShuffleControls();
         return;
     }
-    viewOutput1_->setEnabled(true);
-    mnuSave_->setEnabled(true);
-    mnuSaveAs_->setEnabled(true);
     setWindowTitle(kCaption + QLatin1Char(' ') + *file);
     // A new data set: the editors are built afresh for its columns.
     for (EditorSlot& slot : slots_) slot.built = false;
@@ -447,7 +428,7 @@ void TFrmData::LocalLoadData() {
 }
 
 void TFrmData::FetchStructureAndStats() {
-    NB3Lib& engine = ctx_.engine;
+    NB3Lib& engine = Engine();
     engine.CreateDataStats(kStatsAlias, kSourceData);
     DataStructure shape;
     if (engine.QueryDataStructure(kSourceData, shape) != SUCCESS) {
@@ -472,22 +453,20 @@ void TFrmData::FetchStructureAndStats() {
 
 void TFrmData::LocalSaveDATAas() {
     // The set is written under the name as chosen, whatever kind was picked.
-    const std::optional<QString> file = ctx_.ui.SaveFileAsChosen(
+    const std::optional<QString> file = Desktop().SaveFileAsChosen(
         this, QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
     if (!file) return;
     // The kept name changes only when the save succeeded.
-    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
+    if (Engine().SaveDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
         ShowEngineError();
         return;
     }
     savedFileName_ = *file;
     setWindowTitle(QStringLiteral("DATA ") + savedFileName_);
-    // Save now has a name to write to.
-    mnuSave_->setEnabled(true);
 }
 
 void TFrmData::LocalSaveDATA() {
-    if (ctx_.engine.SaveDataSet(kSourceData, ToStd(savedFileName_)) != SUCCESS) ShowEngineError();
+    if (Engine().SaveDataSet(kSourceData, ToStd(savedFileName_)) != SUCCESS) ShowEngineError();
 }
 
 // ---- closing
@@ -509,9 +488,7 @@ void TFrmData::MnuCloseClick() {
     LockNormControls();
     LockDeNormControls();
     LockShuffleControls();
-    // Nothing is left to save or view, and no file is current: a later set
-    // is saved under a name chosen for it.
-    for (QAction* item : {viewOutput1_, mnuSave_, mnuSaveAs_}) item->setEnabled(false);
+    // No file is current: a later set is saved under a name chosen for it.
     savedFileName_.clear();
 }
 
@@ -523,24 +500,18 @@ void TFrmData::MnuExitClick() {
     DiscardEditorLists(kNormIn);
     DiscardEditorLists(kNormOut);
     setWindowTitle(kCaption);
-    viewOutput1_->setEnabled(false);
-    mnuSave_->setEnabled(false);
-    mnuSaveAs_->setEnabled(false);
     close();
 }
 
 void TFrmData::closeEvent(QCloseEvent* event) {
-    RunGuarded(ctx_.ui, this, [this] {
-        DestroySourceAndStats();
-        OfferControls();
-    });
+    RunEvent([this] { DestroySourceAndStats(); });
     QMainWindow::closeEvent(event);
 }
 
 // ---- shuffling
 
 void TFrmData::BtnShuffleClick() {
-    if (ctx_.engine.ShuffleDataSet(kSourceData, kShuffled) == SUCCESS) {
+    if (Engine().ShuffleDataSet(kSourceData, kShuffled) == SUCCESS) {
         Message(QStringLiteral("shuffle successful"));
         CopyBack(kShuffled);
     } else {
@@ -581,18 +552,18 @@ void TFrmData::EditBounds(Slot slot) {
     const bool inputs = slot == kNormIn || slot == kDeIn;
     const bool normalisation = slot == kNormIn || slot == kNormOut;
     const int minEdit = normalisation ? (inputs ? kNormInMin : kNormOutMin) : (inputs ? kDeInMin : kDeOutMin);
-    QPushButton* button = normalisation ? (inputs ? btnInputEdit_ : btnOutputEdit_)
-                                        : (inputs ? btnDeNormInputEdit_ : btnDeNormOutputEdit_);
+    bool& button = normalisation ? (inputs ? rules_.inputEdit : rules_.outputEdit)
+                                 : (inputs ? rules_.deInputEdit : rules_.deOutputEdit);
     // 1. Edits that hold text count as valid here.
     if (Filled(defaults_[minEdit])) valid_[minEdit] = true;
     if (Filled(defaults_[minEdit + 1])) valid_[minEdit + 1] = true;
-    button->setEnabled(valid_[minEdit] && valid_[minEdit + 1]);
+    button = valid_[minEdit] && valid_[minEdit + 1];
 
     EditorSlot& s = slots_[slot];
     // Bounds put right in the editor let the operation run again.
-    QPushButton* operation = normalisation ? btnNormalisation_ : btnDeNormalisation_;
+    bool& operation = normalisation ? rules_.normalise : rules_.deNormalise;
     if (s.built && s.editor) {
-        ctx_.ui.ShowModal(s.editor.get());
+        Desktop().ShowModal(s.editor.get());
         ReadEditor(slot);
     } else if (!Filled(inputs ? edtInputs_ : edtOutputs_)) {
         Message(inputs ? QStringLiteral("Inputs not defined") : QStringLiteral("Outputs not defined"));
@@ -601,12 +572,12 @@ void TFrmData::EditBounds(Slot slot) {
         // Built before it is read: an entry that does not convert leaves the
         // user's other entries in the editor for the next opening.
         s.built = true;
-        ctx_.ui.ShowModal(s.editor.get());
+        Desktop().ShowModal(s.editor.get());
         s.minima.clear();
         s.maxima.clear();
         ReadEditor(slot);
     }
-    if (s.built && s.readable) operation->setEnabled(true);
+    if (s.built && s.readable) operation = true;
     editorOpened_ = true;
 }
 
@@ -614,31 +585,19 @@ void TFrmData::BtnInputEditClick() { EditBounds(kNormIn); }
 
 void TFrmData::BtnOutputEditClick() {
     EditBounds(kNormOut);
-    if (outputLimitsEdited_) {
-        btnNormalisation_->setEnabled(true);
-        mnuNormalisation_->setEnabled(true);
-        mnuNormClose_->setEnabled(true);
-    }
+    if (outputLimitsEdited_) rules_.normalise = true;
 }
 
 void TFrmData::BtnDeInputEditClick() {
     EditBounds(kDeIn);
     deNormaliseInputs_ = true;
-    if (deNormaliseInputs_ && deNormaliseOutputs_) {
-        btnDeNormalisation_->setEnabled(true);
-        mnuDeNormalisation_->setEnabled(true);
-        mnuDeNormClose_->setEnabled(true);
-    }
+    if (deNormaliseInputs_ && deNormaliseOutputs_) rules_.deNormalise = true;
 }
 
 void TFrmData::BtnDeOutputEditClick() {
     EditBounds(kDeOut);
     deNormaliseOutputs_ = true;
-    if (deNormaliseInputs_ && deNormaliseOutputs_) {
-        btnDeNormalisation_->setEnabled(true);
-        mnuDeNormalisation_->setEnabled(true);
-        mnuDeNormClose_->setEnabled(true);
-    }
+    if (deNormaliseInputs_ && deNormaliseOutputs_) rules_.deNormalise = true;
 }
 
 // Bound to no control: the de-normalisation editors shown without waiting.
@@ -651,7 +610,7 @@ void TFrmData::BtnDeNormInputEditClick() {
     s.columns = ParseInteger(ToStd(edtInputs_->text()));
     if (!s.editor) s.editor = std::make_unique<TDeNormInputMinMax>(*this);
     s.editor->CreateEdits(s.columns);
-    ctx_.ui.ShowModeless(s.editor.get());
+    Desktop().ShowModeless(s.editor.get());
 }
 
 void TFrmData::BtnDeNormOutputEditClick() {
@@ -663,8 +622,8 @@ void TFrmData::BtnDeNormOutputEditClick() {
     s.columns = ParseInteger(ToStd(edtOutputs_->text()));
     if (!s.editor) s.editor = std::make_unique<TDeNormOutputMinMax>(*this);
     s.editor->CreateEdits(s.columns);
-    ctx_.ui.ShowModeless(s.editor.get());
-    btnDeNormOutputEdit_->setEnabled(true);
+    Desktop().ShowModeless(s.editor.get());
+    rules_.deOutputEdit = true;
 }
 
 void TFrmData::NormaliseOrDenormalise(bool normalise) {
@@ -698,7 +657,7 @@ void TFrmData::NormaliseOrDenormalise(bool normalise) {
         }
     }
 
-    NB3Lib& engine = ctx_.engine;
+    NB3Lib& engine = Engine();
     const EditorSlot& i = slots_[in];
     const EditorSlot& o = slots_[out];
     const QString prefix = normalise ? QStringLiteral("Normalisation") : QStringLiteral("DeNormalisation");
@@ -745,8 +704,9 @@ bool TFrmData::BoundsOutOfOrder(int minEdit) const {
 void TFrmData::NormDefaultChanged(int edit) {
     const bool inputs = edit == kNormInMin || edit == kNormInMax;
     const int minEdit = inputs ? kNormInMin : kNormOutMin;
-    QPushButton* ownButton = inputs ? btnInputEdit_ : btnOutputEdit_;
-    QPushButton* otherButton = inputs ? btnOutputEdit_ : btnInputEdit_;
+    bool& ownButton = inputs ? rules_.inputEdit : rules_.outputEdit;
+    const bool& otherButton = inputs ? rules_.outputEdit : rules_.inputEdit;
+    bool& operation = rules_.normalise;
     QCheckBox* otherBox = inputs ? chkOutputsNorm_ : chkInputsNorm_;
 
     int value = 0;
@@ -756,14 +716,12 @@ void TFrmData::NormDefaultChanged(int edit) {
     // keystroke ("2" on the way to "20" is no error); meanwhile bounds out of
     // order do not enable the editor.
     if (BoundsOutOfOrder(minEdit)) {
-        ownButton->setEnabled(false);
-        btnNormalisation_->setEnabled(false);
+        ownButton = operation = false;
     } else if (valid_[minEdit] && valid_[minEdit + 1]) {
-        ownButton->setEnabled(true);
-        btnNormalisation_->setEnabled(true);
+        ownButton = operation = true;
     }
-    if (otherBox->isChecked() && !otherButton->isEnabled()) btnNormalisation_->setEnabled(false);
-    if (!otherBox->isChecked() && ownButton->isEnabled()) btnNormalisation_->setEnabled(true);
+    if (otherBox->isChecked() && !otherButton) operation = false;
+    if (!otherBox->isChecked() && ownButton) operation = true;
 }
 
 void TFrmData::NormBoundsLeft(int minEdit) {
@@ -776,8 +734,8 @@ void TFrmData::NormBoundsLeft(int minEdit) {
     if (bounds != refused || valid_[minEdit + 1]) Message(QStringLiteral("Mins > Max"));
     refused = bounds;
     valid_[minEdit + 1] = false;
-    (inputs ? btnInputEdit_ : btnOutputEdit_)->setEnabled(false);
-    if ((inputs ? chkInputsNorm_ : chkOutputsNorm_)->isChecked()) btnNormalisation_->setEnabled(false);
+    (inputs ? rules_.inputEdit : rules_.outputEdit) = false;
+    if ((inputs ? chkInputsNorm_ : chkOutputsNorm_)->isChecked()) rules_.normalise = false;
 }
 
 void TFrmData::RefreshDefaults() {
@@ -791,17 +749,17 @@ void TFrmData::RefreshDefaults() {
     struct Group {
         int inMin, outMin;
         QCheckBox *inBox, *outBox;
-        QPushButton *inButton, *outButton, *operation;
+        bool *inButton, *outButton, *operation;
     };
-    for (const Group& g : {Group{kNormInMin, kNormOutMin, chkInputsNorm_, chkOutputsNorm_, btnInputEdit_,
-                                 btnOutputEdit_, btnNormalisation_},
-                           Group{kDeInMin, kDeOutMin, chkInputsDeNorm_, chkOutputsDeNorm_, btnDeNormInputEdit_,
-                                 btnDeNormOutputEdit_, btnDeNormalisation_}}) {
+    for (const Group& g : {Group{kNormInMin, kNormOutMin, chkInputsNorm_, chkOutputsNorm_, &rules_.inputEdit,
+                                 &rules_.outputEdit, &rules_.normalise},
+                           Group{kDeInMin, kDeOutMin, chkInputsDeNorm_, chkOutputsDeNorm_, &rules_.deInputEdit,
+                                 &rules_.deOutputEdit, &rules_.deNormalise}}) {
         const bool in = g.inBox->isChecked() && valid_[g.inMin] && valid_[g.inMin + 1];
         const bool out = g.outBox->isChecked() && valid_[g.outMin] && valid_[g.outMin + 1];
-        g.inButton->setEnabled(in);
-        g.outButton->setEnabled(out);
-        g.operation->setEnabled((in || out) && (in || !g.inBox->isChecked()) && (out || !g.outBox->isChecked()));
+        *g.inButton = in;
+        *g.outButton = out;
+        *g.operation = (in || out) && (in || !g.inBox->isChecked()) && (out || !g.outBox->isChecked());
     }
 }
 
@@ -809,18 +767,16 @@ void TFrmData::DeNormDefaultChanged(int edit) {
     valid_[edit] = true;
     const bool inputs = edit == kDeInMin || edit == kDeInMax;
     const int partner = (edit - kDeInMin) % 2 == 0 ? edit + 1 : edit - 1;
-    QPushButton* ownButton = inputs ? btnDeNormInputEdit_ : btnDeNormOutputEdit_;
-    if (valid_[partner]) {
-        ownButton->setEnabled(true);
-        btnDeNormalisation_->setEnabled(true);
-    }
+    bool& ownButton = inputs ? rules_.deInputEdit : rules_.deOutputEdit;
+    bool& operation = rules_.deNormalise;
+    if (valid_[partner]) ownButton = operation = true;
     if (inputs) {
-        if (chkOutputsDeNorm_->isChecked() && !btnDeNormOutputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(false);
-        if (!chkOutputsDeNorm_->isChecked() && btnDeNormInputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(true);
+        if (chkOutputsDeNorm_->isChecked() && !rules_.deOutputEdit) operation = false;
+        if (!chkOutputsDeNorm_->isChecked() && rules_.deInputEdit) operation = true;
     } else {
-        if (chkOutputsDeNorm_->isChecked() && !btnDeNormOutputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(false);
+        if (chkOutputsDeNorm_->isChecked() && !rules_.deOutputEdit) operation = false;
         QCheckBox* box = edit == kDeOutMin ? chkInputsDeNorm_ : chkOutputsDeNorm_;
-        if (!box->isChecked() && btnDeNormOutputEdit_->isEnabled()) btnDeNormalisation_->setEnabled(true);
+        if (!box->isChecked() && rules_.deOutputEdit) operation = true;
     }
 }
 
@@ -828,20 +784,20 @@ void TFrmData::CheckBoxClicked(bool normalisation, bool inputs) {
     QCheckBox* box = normalisation ? (inputs ? chkInputsNorm_ : chkOutputsNorm_)
                                    : (inputs ? chkInputsDeNorm_ : chkOutputsDeNorm_);
     const int minEdit = normalisation ? (inputs ? kNormInMin : kNormOutMin) : (inputs ? kDeInMin : kDeOutMin);
-    QPushButton* inButton = normalisation ? btnInputEdit_ : btnDeNormInputEdit_;
-    QPushButton* outButton = normalisation ? btnOutputEdit_ : btnDeNormOutputEdit_;
-    QPushButton* ownButton = inputs ? inButton : outButton;
-    QPushButton* otherButton = inputs ? outButton : inButton;
-    QPushButton* operation = normalisation ? btnNormalisation_ : btnDeNormalisation_;
+    bool& inButton = normalisation ? rules_.inputEdit : rules_.deInputEdit;
+    bool& outButton = normalisation ? rules_.outputEdit : rules_.deOutputEdit;
+    bool& ownButton = inputs ? inButton : outButton;
+    const bool& otherButton = inputs ? outButton : inButton;
+    bool& operation = normalisation ? rules_.normalise : rules_.deNormalise;
 
     if (box->isChecked() && Filled(defaults_[minEdit]) && Filled(defaults_[minEdit + 1])) {
-        ownButton->setEnabled(true);
+        ownButton = true;
         if (normalisation) (inputs ? normaliseInputs_ : normaliseOutputs_) = true;
     } else {
-        ownButton->setEnabled(false);
+        ownButton = false;
     }
-    const bool anyEdit = inButton->isEnabled() || outButton->isEnabled();
-    operation->setEnabled((!box->isChecked() || otherButton->isEnabled()) && anyEdit);
+    const bool anyEdit = inButton || outButton;
+    operation = (!box->isChecked() || otherButton) && anyEdit;
 }
 
 } // namespace quillon

@@ -3,14 +3,13 @@
 // SourceData (with its statistics as StatsAlias), shows its shape, shuffles,
 // normalises and de-normalises it column by column, and saves it. A derived set
 // is made under a temporary alias and copied back under SourceData.
-#include <QMainWindow>
 #include <QString>
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "quillon/adapters/Context.h"
-#include "quillon/adapters/Guard.h"
+#include "quillon/windows/WindowBase.h"
 
 class QAction;
 class QCheckBox;
@@ -25,25 +24,21 @@ class TOutputMinMax;
 class TDeNormInputMinMax;
 class TDeNormOutputMinMax;
 
-class TFrmData : public QMainWindow {
+// It shares the network windows' way of offering controls: every event runs
+// guarded and then OfferControls, which decides every button and item in
+// TakeBackControls; the window has no status line.
+class TFrmData : public WindowBase {
 public:
     // Engine aliases of this window.
     static constexpr const char* kSourceData = "SourceData";
     static constexpr const char* kStatsAlias = "StatsAlias";
 
-    explicit TFrmData(Context context, QWidget* parent = nullptr);
+    explicit TFrmData(Context& context, QWidget* parent = nullptr);
     ~TFrmData() override;
 
     // The editors made at start-up; the window replaces them when it builds afresh.
     void AdoptEditors(std::unique_ptr<TInputMinMax> input, std::unique_ptr<TOutputMinMax> output,
                       std::unique_ptr<TDeNormInputMinMax> deNormInput, std::unique_ptr<TDeNormOutputMinMax> deNormOutput);
-
-    // The one place that decides which controls are offered, run after every
-    // event of the window and whenever it is shown or closed: on top of what
-    // the steps below enable, a control is taken back when the data set it
-    // acts on is not held or not shown, when it has no action, or when the
-    // bounds an operation would send are missing.
-    void OfferControls();
 
     // Helpers the launcher calls before showing the window.
     void ClearStatsControls();
@@ -143,6 +138,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The one place that decides every button, check box and item, after
+    // every event of the window and whenever it is shown or closed: what the
+    // enabling rules below left each at, where the data set it acts on is
+    // held and shown and the bounds an operation would send are there; an
+    // item without an action is never offered.
+    void TakeBackControls() override;
 
 private:
     enum Slot { kNormIn, kNormOut, kDeIn, kDeOut };
@@ -155,20 +156,21 @@ private:
         std::vector<double> maxima;
     };
 
+    // Where the lock and unlock helpers and the enabling rules leave each
+    // group and button; only TakeBackControls sets the controls from them.
+    struct Rules {
+        bool shuffling = false, normalisation = false, deNormalisation = false; // groups unlocked
+        bool inputEdit = false, outputEdit = false, normalise = false;
+        bool deInputEdit = false, deOutputEdit = false, deNormalise = false;
+    };
+
     void BuildForm();
-    // Runs the action, then OfferControls, however the action ended.
-    template <typename Action>
-    auto Offering(Action action) {
-        return ThenAlways(ctx_.ui, this, std::move(action), [this] { OfferControls(); });
-    }
     // Bounds for every kind checked in the group: an editor built for them
     // whose entries all read, or both default edits filled; and at least one
     // kind checked.
     bool BoundsReady(bool normalisation) const;
     void CopyBack(const char* temporary);
     void DestroySourceAndStats();
-    void ShowEngineError();
-    void Message(const QString& text);
     void FetchStructureAndStats();
 
     // Bounds editing.
@@ -188,7 +190,7 @@ private:
     void DeNormDefaultChanged(int edit);
     void CheckBoxClicked(bool normalisation, bool inputs);
 
-    Context ctx_;
+    Rules rules_;
     QString savedFileName_;
     std::array<bool, 8> valid_{};
     std::array<QString, 2> refusedBounds_; // the inputs' and outputs' bounds last refused

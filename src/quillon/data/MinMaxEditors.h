@@ -22,7 +22,6 @@ public:
 
     MinMaxEditor(Kind kind, TFrmData& owner, QWidget* parent = nullptr);
 
-    Kind EditorKind() const { return kind_; }
     // Builds the edits for n columns: the n minimum edits with their column
     // labels, then the n maximum edits. A de-normalisation editor that already
     // holds its edits keeps them. A default edit that is not an integer raises
@@ -44,7 +43,6 @@ public:
 
 private:
     bool IsNormalisation() const { return kind_ == Kind::NormInputs || kind_ == Kind::NormOutputs; }
-    bool IsInputs() const { return kind_ == Kind::NormInputs || kind_ == Kind::DeNormInputs; }
     QLineEdit* MinDefaultEdit() const;
     QLineEdit* MaxDefaultEdit() const;
     QLineEdit* NewEdit(const QString& name, int i, int top, int value);

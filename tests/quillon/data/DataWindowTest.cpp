@@ -72,13 +72,15 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<FakeUi> ui_;
     std::unique_ptr<SharedForms> shared_;
+    std::unique_ptr<Context> context_;
     std::unique_ptr<TFrmData> window_;
 };
 
 void DataWindowTest::init() {
     ui_ = std::make_unique<FakeUi>();
     shared_ = std::make_unique<SharedForms>();
-    window_ = std::make_unique<TFrmData>(Context{Engine(), *ui_, shared_.get()});
+    context_ = std::make_unique<Context>(Context{Engine(), *ui_, shared_.get()});
+    window_ = std::make_unique<TFrmData>(*context_);
     RealEngine::Instance().Clear();
 }
 
