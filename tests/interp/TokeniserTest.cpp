@@ -254,12 +254,40 @@ TEST(InterpTokeniser, OtherLists) {
     ASSERT_EQ(ParseValueList("{x,y} tail", parsed), TOKEN_OK);
     EXPECT_EQ(parsed, (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(ParseValueList("x,y}", parsed), TOKEN_BAD_LIST);
-    // A name cannot hold a "}": a list of names whose "}" has text glued to
-    // it would end inside a name, and is refused.
-    for (const char* line : {"append labels {a, b{x}}", "append labels {a}x", "append labels {a},"})
-        EXPECT_EQ(GetValueList(line, "labels", texts), TOKEN_BAD_LIST) << line;
-    ASSERT_EQ(GetValueList("append labels {a}\t", "labels", texts), TOKEN_OK);
-    EXPECT_EQ(texts, (std::vector<std::string>{"a"}));
+}
+
+// A name cannot hold a "}": a list of names ends at its first "}", which a
+// blank, a comma or the end of the line must follow; any other text glued to
+// it would end the list inside a name, and is refused.
+TEST(InterpTokeniser, NameListsEndAtAFirstBraceThatEndsAWord) {
+    struct NameCase {
+        const char* line;
+        int rc;
+        std::vector<std::string> names;
+    };
+    const NameCase cases[] = {
+        {"append labels {a, b}", TOKEN_OK, {"a", " b"}},
+        {"append labels {a, b}, labelweights {1, 2}", TOKEN_OK, {"a", " b"}},
+        {"append labels {c},", TOKEN_OK, {"c"}},
+        {"append labels {c},, x", TOKEN_OK, {"c"}},
+        {"append labels {a}\t", TOKEN_OK, {"a"}},
+        {"append labels {b{x}", TOKEN_OK, {"b{x"}},
+        {"append labels {b{x}, labelweights {2}", TOKEN_OK, {"b{x"}},
+        {"append labels {}, x", TOKEN_OK, {}},
+        {"append labels {a, b{x}}", TOKEN_BAD_LIST, {}},
+        {"append labels {a}x", TOKEN_BAD_LIST, {}},
+        {"append labels {a};", TOKEN_BAD_LIST, {}},
+        {"append labels {a}}, b", TOKEN_BAD_LIST, {}},
+        {"append labels {a, b", TOKEN_BAD_LIST, {}},
+    };
+    for (const NameCase& c : cases) {
+        std::vector<std::string> texts{"untouched"};
+        EXPECT_EQ(GetValueList(c.line, "labels", texts), c.rc) << c.line;
+        EXPECT_EQ(texts, c.rc == TOKEN_OK ? c.names : std::vector<std::string>{"untouched"}) << c.line;
+    }
+    std::vector<std::string> parsed;
+    ASSERT_EQ(ParseValueList("{x,y},z", parsed), TOKEN_OK);
+    EXPECT_EQ(parsed, (std::vector<std::string>{"x", "y"}));
 }
 
 // A list whose tag stands in the line is never refused as a missing tag.

@@ -77,14 +77,15 @@ int GetNumberWord(std::string_view line, std::string_view tag, std::string& word
 }
 
 // The elements of the list that text starts with. A list of names must be
-// followed by a blank or the end of the line, for a name cannot hold a "}"
-// ("{a, b{x}}" would end inside one); a list of numbers or flags ends at its
-// first "}", whatever follows ("inputs {1,2}, outputs {3}").
+// followed by a blank, a comma or the end of the line, for a name cannot hold
+// a "}" ("{a, b{x}}" would end inside one); a list of numbers or flags ends at
+// its first "}", whatever follows ("inputs {1,2}, outputs {3}").
 int ParseList(std::string_view text, std::vector<std::string>& elements, bool names) {
     if (text.empty() || text[0] != '{') return TOKEN_BAD_LIST;
     size_t close = text.find('}');
     if (close == std::string_view::npos) return TOKEN_BAD_LIST;
-    if (names && close + 1 < text.size() && !IsValueBlank(text[close + 1])) return TOKEN_BAD_LIST;
+    if (names && close + 1 < text.size() && !IsValueBlank(text[close + 1]) && text[close + 1] != ',')
+        return TOKEN_BAD_LIST;
     std::string_view body = text.substr(1, close - 1);
     std::vector<std::string> out;
     if (body.find_first_not_of(' ') != std::string_view::npos) {

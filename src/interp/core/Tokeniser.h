@@ -62,11 +62,11 @@ int GetParenthesisedValue(std::string_view line, std::string_view tag, std::stri
 // Brace lists: "{" must be the first non-blank after the tag and a "}" must
 // follow. "{}" (or only blanks inside) is the empty list; an empty element,
 // last ones included, is an empty text (0 as a number).
-// A list of names (GetValueList, ParseValueList) must have a blank or the end
-// of the line after its "}" (a name cannot hold a "}"). A list of numbers or
-// flags ends at its first "}", whatever follows it ("{1,2}," and "{10, 10}."
-// are read); each element is read as the single values are, and a "{" inside
-// one means its "}" is missing (TOKEN_BAD_LIST).
+// A list of names (GetValueList, ParseValueList) must have a blank, a comma
+// or the end of the line after its "}" (a name cannot hold a "}"). A list of
+// numbers or flags ends at its first "}", whatever follows it ("{1,2}," and
+// "{10, 10}." are read); each element is read as the single values are, and
+// a "{" inside one means its "}" is missing (TOKEN_BAD_LIST).
 int GetValueList(std::string_view line, std::string_view tag, std::vector<std::string>& elements);
 int GetBooleanList(std::string_view line, std::string_view tag, std::vector<bool>& values);
 int GetIntegerList(std::string_view line, std::string_view tag, std::vector<int>& values);

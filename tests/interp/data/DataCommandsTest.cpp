@@ -122,6 +122,32 @@ TEST_F(DataCommands, AppendRefusalsChangeNothing) {
     EXPECT_EQ(Next("d"), "1: inputs {1, 2} outputs {3} labels {a} labelweights {1}");
 }
 
+// A label list ends at its first "}" when a blank, a comma or the end of the
+// line follows it, as the lists of a reply do; a "{" inside is a name's own.
+TEST_F(DataCommands, LabelListsEndAtTheirFirstBrace) {
+    Ok("create Data alias d inputs 1 outputs 0 rows 1 labels on");
+    // The labels part of an "append", and the row it stores or the refusal.
+    const std::vector<Case> cases = {
+        {"labels {a, b}, labelweights {1, 2}", "1: inputs {1} labels {a, b} labelweights {1, 2}"},
+        {"labels {c},", "1: inputs {1} labels {c} labelweights {1}"},
+        {"labels {c}, labelweights {0.5},", "1: inputs {1} labels {c} labelweights {0.5}"},
+        {"labels {b{x}", "1: inputs {1} labels {b{x} labelweights {1}"},
+        {"labels {b{x}, labelweights {2}", "1: inputs {1} labels {b{x} labelweights {2}"},
+        {"labels {a}\t", "1: inputs {1} labels {a} labelweights {1}"},
+        {"labels {a}x, b", "-1: bad array format"},
+        {"labels {a};", "-1: bad array format"},
+        {"labels {a}}, b", "-1: bad array format"},
+    };
+    for (const Case& c : cases) {
+        std::string reply = Run("append alias d inputs {1} " + c.line);
+        if (reply == "0") {
+            Ok("resetdata alias d");
+            reply = Next("d");
+        }
+        EXPECT_EQ(reply, c.reply) << c.line;
+    }
+}
+
 TEST_F(DataCommands, RingOfRowsResetAndPurge) {
     Ok("create Data alias d inputs 1 outputs 0 rows 3 labels off");
     for (int i = 1; i <= 4; ++i) Ok("append alias d inputs {" + std::to_string(i) + "}");
