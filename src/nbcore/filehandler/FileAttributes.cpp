@@ -38,13 +38,17 @@ std::optional<std::string> AttributeValue(const std::function<ssize_t(char*, siz
 
 } // namespace
 
-void CopyFlags(const std::string& path, int fd) {
-    int src = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (src < 0) src = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+void CopyFlags(int dirFd, const std::string& name, const struct stat& old, int fd) {
+    const int how = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int src = ::openat(dirFd, name.c_str(), O_RDONLY | how);
+    if (src < 0) src = ::openat(dirFd, name.c_str(), O_WRONLY | how);
     if (src < 0) return;
-    int old = 0, now = 0;
-    if (::ioctl(src, FS_IOC_GETFLAGS, &old) == 0 && (old & kKeptFlags) != 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0) {
-        const int wanted = (now & ~kKeptFlags) | (old & kKeptFlags);
+    struct stat st {};
+    int flags = 0, now = 0;
+    if (::fstat(src, &st) == 0 && st.st_dev == old.st_dev && st.st_ino == old.st_ino &&
+        ::ioctl(src, FS_IOC_GETFLAGS, &flags) == 0 && (flags & kKeptFlags) != 0 &&
+        ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0) {
+        const int wanted = (now & ~kKeptFlags) | (flags & kKeptFlags);
         if (wanted != now) (void)::ioctl(fd, FS_IOC_SETFLAGS, &wanted);
     }
     ::close(src);
@@ -79,9 +83,9 @@ bool CopyAttributes(const std::string& path, int fd) {
     return true;
 }
 
-bool FolderIsAppendOnly(const std::string& dir) {
+bool FolderIsAppendOnly(int dirFd) {
     struct statx st {};
-    if (::statx(AT_FDCWD, dir.c_str(), 0, 0, &st) != 0) return false;
+    if (::statx(dirFd, "", AT_EMPTY_PATH, 0, &st) != 0) return false;
     return (st.stx_attributes_mask & STATX_ATTR_APPEND) && (st.stx_attributes & STATX_ATTR_APPEND);
 }
 

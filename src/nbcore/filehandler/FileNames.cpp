@@ -37,9 +37,13 @@ std::string DirOf(const std::string& path) {
     return path.substr(0, pos);
 }
 
-// A short name, unique enough that a clash only costs another try; short so
-// that it fits wherever the target's own name fits.
-std::string TempName(const std::string& dir) {
+std::string BaseOf(const std::string& path) {
+    const size_t pos = path.find_last_of('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+// Unique enough that a clash only costs another try.
+std::string TempName() {
     static std::atomic<uint64_t> serial{0};
     uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                  (static_cast<uint64_t>(::getpid()) << 40) ^ (serial.fetch_add(1) * 0x9E3779B97F4A7C15ull);
@@ -47,7 +51,7 @@ std::string TempName(const std::string& dir) {
     x *= 0xBF58476D1CE4E5B9ull;
     x ^= x >> 29;
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = dir + "/.nb";
+    std::string name = ".nb";
     for (int i = 0; i < 8; ++i, x /= 62) name += kChars[x % 62];
     return name + ".tmp";
 }

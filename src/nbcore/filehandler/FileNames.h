@@ -10,8 +10,11 @@ constexpr int kMaxLinks = 40;  // as the kernel's own limit on link chains
 
 // The folder part of path ("." for a bare name, "/" at the root).
 std::string DirOf(const std::string& path);
-// A fresh temporary file name in dir.
-std::string TempName(const std::string& dir);
+// The last part of path, the name in its folder (empty after a trailing slash).
+std::string BaseOf(const std::string& path);
+// A fresh temporary file name, to be made in the target's folder; as short
+// as a name can be, so that it fits wherever the target's own name fits.
+std::string TempName();
 // Whether a link or file owned by owner, in a folder of folderMode owned by
 // folderOwner, may be followed or written by a process of effective user
 // euid: in a world-writable sticky folder only when it is that user's or the

@@ -89,8 +89,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 bool SyncFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
-void SyncFolder(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(int dirFd) {
+    if (::fsync(dirFd) == 0 || errno != EBADF) return;
+    // Opened only to be searched (O_PATH): opened again to be synced.
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);

@@ -11,8 +11,9 @@ namespace nimbrel::detail {
 bool WriteAll(int fd, const char* data, size_t size);
 // fsync where the file supports it.
 bool SyncFile(int fd);
-// Makes a rename in the folder last through a power cut; the save has
-// happened either way, so a folder that cannot be synced is no failure.
-void SyncFolder(const std::string& dir);
+// Makes a rename in the folder (open on dirFd, also with O_PATH) last through
+// a power cut; the save has happened either way, so a folder that cannot be
+// synced is no failure.
+void SyncFolder(int dirFd);
 
 } // namespace nimbrel::detail

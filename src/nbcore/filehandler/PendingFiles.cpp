@@ -1,5 +1,6 @@
 #include "nbcore/filehandler/PendingFiles.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -13,8 +14,9 @@ namespace nimbrel::detail {
 
 namespace {
 
-// A fixed table of paths, read by the signal handler: only lock-free atomics,
-// getpid(), unlink(), sigaction(), sigpending() and raise() are used there,
+// A fixed table of names in open folders, read by the signal handler: only
+// lock-free atomics, getpid(), unlinkat(), sigaction(), sigpending() and
+// raise() are used there,
 // all safe in a handler. Each entry names the process that made the file: a
 // forked child that gets the signal leaves its parent's files alone.
 
@@ -24,7 +26,8 @@ constexpr int kFree = 0, kBusy = 1, kPending = 2;
 struct PendingSlot {
     std::atomic<int> state{kFree};
     std::atomic<pid_t> owner{0};
-    char path[PATH_MAX];
+    int dir = -1;
+    char name[NAME_MAX + 1];
 };
 PendingSlot g_pending[kSlots];
 
@@ -54,7 +57,7 @@ void RemovePending() {
     for (PendingSlot& slot : g_pending) {
         if (slot.owner.load() != self) continue;
         int expected = kPending;
-        if (slot.state.compare_exchange_strong(expected, kBusy)) ::unlink(slot.path);
+        if (slot.state.compare_exchange_strong(expected, kBusy)) ::unlinkat(slot.dir, slot.name, 0);
     }
 }
 
@@ -127,13 +130,14 @@ SignalBlock::SignalBlock() { pthread_sigmask(SIG_BLOCK, &Handled(), &saved_); }
 
 SignalBlock::~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
-int RegisterPending(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
+int RegisterPending(int dirFd, const std::string& name) {
+    if (name.size() > NAME_MAX) return -1;
     InstallHandlers();
     for (int i = 0; i < kSlots; ++i) {
         int expected = kFree;
         if (!g_pending[i].state.compare_exchange_strong(expected, kBusy)) continue;
-        std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+        g_pending[i].dir = dirFd;
+        std::memcpy(g_pending[i].name, name.c_str(), name.size() + 1);
         g_pending[i].owner.store(::getpid());
         g_pending[i].state.store(kPending);
         return i;

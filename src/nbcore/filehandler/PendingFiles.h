@@ -10,10 +10,11 @@
 
 namespace nimbrel::detail {
 
-// Enters path among the files a signal removes and installs the handlers
-// (once). The slot now holding it, or -1 when the table is full or the path
-// too long (the file is then still removed by its writer, only not by a signal).
-int RegisterPending(const std::string& path);
+// Enters the file name in the folder open on dirFd among the files a signal
+// removes, and installs the handlers (once). The folder stays open while the
+// entry is there. The slot now holding it, or -1 when the table is full (the
+// file is then still removed by its writer, only not by a signal).
+int RegisterPending(int dirFd, const std::string& name);
 // Takes the entry in slot out of the table; slot becomes -1.
 void UnregisterPending(int& slot);
 

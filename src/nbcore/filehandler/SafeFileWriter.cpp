@@ -1,6 +1,7 @@
 #include "nbcore/filehandler/SafeFileWriter.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 
 namespace nimbrel {
 
+using detail::BaseOf;
 using detail::CopyAttributes;
 using detail::CopyFlags;
 using detail::DescriptorNamed;
@@ -39,6 +41,8 @@ using detail::SyncFolder;
 using detail::TempName;
 using detail::UnregisterPending;
 using detail::WriteAll;
+
+void (*detail::g_betweenCheckAndLastStep)(const std::string& path) = nullptr;
 
 namespace {
 
@@ -61,21 +65,17 @@ bool IsStreamed(const struct stat& st) {
     return std::find(g_streamed.begin(), g_streamed.end(), std::make_pair(st.st_dev, st.st_ino)) != g_streamed.end();
 }
 
-// Whether the link or file path (of status st) may be followed or written:
-// in a world-writable sticky folder such as /tmp, one that another user
-// planted is refused, as the kernel refuses it with its link and file
-// protections on, whatever the system's setting.
-bool FolderAllows(const std::string& path, const struct stat& st) {
-    struct stat folder {};
-    if (::stat(DirOf(path).c_str(), &folder) != 0) return true;  // the system answers for it
-    return StickyFolderAllows(folder.st_mode, folder.st_uid, st.st_uid, ::geteuid());
-}
-
 // Errors that making the temporary file meets because the system (not the
 // folder) is short of something: the file itself would meet them too, and
 // writing it in place could lose the old text.
 bool OutOfResources(int err) {
     return err == ENOSPC || err == EDQUOT || err == ENOMEM || err == EMFILE || err == ENFILE || err == EIO;
+}
+
+// Makes the writes of a descriptor opened with O_NONBLOCK wait again.
+bool Blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 } // namespace
@@ -188,8 +188,9 @@ std::string SafeFileWriter::WriteReason(int err) const {
 }
 
 // Follows symbolic links from target to the path that holds the text (set
-// in final_ and dir_) and its status; false after Fail when that cannot be
-// done. A name standing for an open descriptor is opened through it at once.
+// in final_, its folder opened in dirFd_) and its status; false after Fail
+// when that cannot be done. A name standing for an open descriptor is opened
+// through it at once.
 bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& exists) {
     Abandon();
     error_.clear();
@@ -207,28 +208,58 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
         // Links on the way to the folder are the kernel's to follow, but not
         // one that its protections would refuse.
         if (!FolderLinksAllowed(DirOf(path))) return Fail(target, ErrorText(EACCES));
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT) return Fail(path, ErrorText(errno));
-            break;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            exists = true;
-            break;
-        }
-        if (!FolderAllows(path, st)) return Fail(target, ErrorText(EACCES));
+        if (!LookUp(path, st, exists)) return false;
+        if (!exists || !S_ISLNK(st.st_mode)) break;
+        if (!FolderAllows(st)) return Fail(target, ErrorText(EACCES));
         if (depth == kMaxLinks) return Fail(target, ErrorText(ELOOP));
-        std::error_code ec;
-        const std::string link = std::filesystem::read_symlink(path, ec).string();
-        if (ec) return Fail(path, ec.message());
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlinkat(dirFd_, base_.c_str(), link.data(), link.size());
+        if (n < 0) return Fail(path, ErrorText(errno));
+        link.resize(static_cast<size_t>(n));
         if (link.empty()) return Fail(path, ErrorText(ENOENT));
         path = link[0] == '/' ? link : DirOf(path) + "/" + link;
     }
-    if (path.back() == '/') return Fail(path, ErrorText(EISDIR));
-    if (exists && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !FolderAllows(path, st))
+    if (exists && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !FolderAllows(st))
         return Fail(target, ErrorText(EACCES));
     final_ = path;
-    dir_ = DirOf(path);
+    if (exists) checked_ = Checked{st.st_dev, st.st_ino, st.st_mode};
     return true;
+}
+
+// Opens the folder of path (dirFd_, with the name base_ in it) and looks at
+// that name there without following it; false after Fail when either fails.
+bool SafeFileWriter::LookUp(const std::string& path, struct stat& st, bool& exists) {
+    exists = false;
+    // What the system says of the whole name: one too long for it, or one
+    // that names a folder by its trailing slash.
+    if (path.size() >= PATH_MAX) return Fail(path, ErrorText(ENAMETOOLONG));
+    if (path.back() == '/') {
+        if (::lstat(path.c_str(), &st) != 0 && errno != ENOENT) return Fail(path, ErrorText(errno));
+        return Fail(path, ErrorText(EISDIR));
+    }
+    if (dirFd_ >= 0) ::close(dirFd_);
+    base_ = BaseOf(path);
+    const std::string dir = DirOf(path);
+    dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be searched but not read takes new files all the same.
+    if (dirFd_ < 0 && errno == EACCES) dirFd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) return Fail(path, ErrorText(errno));
+    if (::fstatat(dirFd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        exists = true;
+    } else if (errno != ENOENT) {
+        return Fail(path, ErrorText(errno));
+    }
+    return true;
+}
+
+// Whether the link or file st in the folder opened may be followed or
+// written: in a world-writable sticky folder such as /tmp, one that another
+// user planted is refused, as the kernel refuses it with its link and file
+// protections on, whatever the system's setting.
+bool SafeFileWriter::FolderAllows(const struct stat& st) const {
+    struct stat folder {};
+    if (::fstat(dirFd_, &folder) != 0) return true;  // the system answers for it
+    return StickyFolderAllows(folder.st_mode, folder.st_uid, st.st_uid, ::geteuid());
 }
 
 // Writes through a duplicate of the process's own descriptor, sharing its
@@ -264,37 +295,69 @@ bool SafeFileWriter::OpenSpecial(const struct stat& st) {
     if (S_ISSOCK(st.st_mode)) return Fail(path, "is a socket");
     if (S_ISBLK(st.st_mode)) return Fail(path, "is a block device");
     if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) return Fail(path, "is not a regular file");
-    // Without O_NONBLOCK a FIFO nobody reads would block the open for ever;
-    // with it, that FIFO is refused at once.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    fd_ = OpenChecked();
     if (fd_ < 0) {
         if (errno == ENXIO && S_ISFIFO(st.st_mode)) return Fail(path, "no process is reading this FIFO");
         return Fail(path, ErrorText(errno));
     }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(path, ErrorText(errno));
     mode_ = Mode::InPlace;
     buf_->Attach(fd_, false);
     out_.clear();
     return true;
 }
 
-// Opens the regular file final_ to be written where it is.
-bool SafeFileWriter::OpenInPlace(int flags, mode_t mode) {
-    fd_ = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (flags & ~O_TRUNC), mode);
+// Opens the regular file final_ (or its new name) to be written where it is.
+bool SafeFileWriter::OpenInPlace(bool truncate) {
+    fd_ = OpenChecked();
     if (fd_ < 0) return Fail(final_, ErrorText(errno));
-    // A file planted after the name was looked at is refused all the same,
-    // before anything of its own is cut.
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return Fail(final_, ErrorText(errno));
-    if (!FolderAllows(final_, st)) return Fail(final_, ErrorText(EACCES));
-    if ((flags & O_TRUNC) && ::ftruncate(fd_, 0) != 0) return Fail(final_, ErrorText(errno));
+    if (truncate && ::ftruncate(fd_, 0) != 0) return Fail(final_, ErrorText(errno));
     mode_ = Mode::InPlace;
     inPlaceFile_ = true;
     written_ = 0;
-    buf_->Attach(fd_, !(flags & O_TRUNC));
+    buf_->Attach(fd_, !truncate);
     out_.clear();
     return true;
+}
+
+// Opens the name that Resolve checked, for writing where it stands: made
+// exclusively when the check found nothing there, otherwise confirmed on the
+// descriptor to be the very file checked, and of an owner the folder allows.
+// Opened without waiting, so that a FIFO which appeared meanwhile (or one
+// that nobody reads) never holds the program; writes wait as usual after.
+// The descriptor, or -1 with errno set: EACCES when something else stands
+// under the name now, which is left as it is.
+int SafeFileWriter::OpenChecked() {
+    BeforeLastStep();
+    const int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    const int fd = checked_ ? ::openat(dirFd_, base_.c_str(), flags)
+                            : ::openat(dirFd_, base_.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        // A name taken meanwhile, a link, or a FIFO where a file was.
+        if (errno == EEXIST || errno == ELOOP || (errno == ENXIO && checked_ && S_ISREG(checked_->mode)))
+            errno = EACCES;
+        return -1;
+    }
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (checked_ && (st.st_dev != checked_->dev || st.st_ino != checked_->ino))
+        err = EACCES;
+    else if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !FolderAllows(st))
+        err = EACCES;
+    else if (!Blocking(fd))
+        err = errno;
+    if (err == 0) return fd;
+    ::close(fd);
+    errno = err;
+    return -1;
+}
+
+// The test hook, once per save, just before the step on the checked name.
+void SafeFileWriter::BeforeLastStep() {
+    if (detail::g_betweenCheckAndLastStep == nullptr || lastStepNear_) return;
+    lastStepNear_ = true;
+    detail::g_betweenCheckAndLastStep(final_);
 }
 
 bool SafeFileWriter::Open(const std::string& target) {
@@ -308,16 +371,16 @@ bool SafeFileWriter::Open(const std::string& target) {
     if (exists && IsStreamed(st)) return Fail(final_, kLogFile);
     // A temporary file in an append-only folder could never be renamed or
     // removed: the file is made or written where it is.
-    const bool appendOnly = FolderIsAppendOnly(dir_);
+    const bool appendOnly = FolderIsAppendOnly(dirFd_);
     if (!exists) {
-        if (appendOnly) return OpenInPlace(O_CREAT | O_EXCL, 0666);
+        if (appendOnly) return OpenInPlace(false);
         if (!OpenTemporary(false)) return Fail(final_, ErrorText(errno));
         return true;
     }
     if (!S_ISREG(st.st_mode)) return OpenSpecial(st);
 
-    if (::faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(final_, ErrorText(errno));
-    if (appendOnly) return OpenInPlace(0, 0);
+    if (::faccessat(dirFd_, base_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(final_, ErrorText(errno));
+    if (appendOnly) return OpenInPlace(false);
     if (OpenTemporary(true)) {
         if (TakeOver(st)) return true;
         // A new file would allow more than the old one: keep the old one.
@@ -327,17 +390,20 @@ bool SafeFileWriter::Open(const std::string& target) {
     }
     // The folder takes no new file, but the file itself may be written; where
     // it may not, opening it gives the system's reason for it.
-    return OpenInPlace(0, 0);
+    return OpenInPlace(false);
 }
 
 bool SafeFileWriter::OpenStreaming(const std::string& target) {
     struct stat st {};
     bool exists = false;
     if (!Resolve(target, st, exists)) return false;
-    if (mode_ != Mode::None) return true;  // an open descriptor
-    if (exists && !S_ISREG(st.st_mode)) return OpenSpecial(st);
-    if (!OpenInPlace(O_CREAT | O_TRUNC, 0666)) return false;
-    if (::fstat(fd_, &st) == 0) {
+    if (mode_ == Mode::None) {  // not an open descriptor
+        if (exists && !S_ISREG(st.st_mode)) return OpenSpecial(st);
+        if (!OpenInPlace(true)) return false;
+    }
+    // The file this descriptor writes to, whatever name reached it
+    // (/dev/stdout, /dev/fd/N): no save may replace it.
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
         const std::lock_guard<std::mutex> lock(g_streamedMutex);
         streamed_ = {st.st_dev, st.st_ino};
         g_streamed.push_back(*streamed_);
@@ -345,9 +411,10 @@ bool SafeFileWriter::OpenStreaming(const std::string& target) {
     return true;
 }
 
-// Creates the temporary file in dir_; false with errno set when it cannot be
-// made. One that will replace a file is the owner's alone until TakeOver; a
-// new file gets the folder's usual mode at once, which is its final one.
+// Creates the temporary file in the target's folder; false with errno set
+// when it cannot be made. One that will replace a file is the owner's alone
+// until TakeOver; a new file gets the folder's usual mode at once, which is
+// its final one.
 bool SafeFileWriter::OpenTemporary(bool replacing) {
     fd_ = -1;
     const mode_t mode = replacing ? 0600 : 0666;
@@ -356,7 +423,7 @@ bool SafeFileWriter::OpenTemporary(bool replacing) {
     // be put into place.
     static const bool canName = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
     if (g_unnamedAllowed && canName) {
-        fd_ = ::open(dir_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        fd_ = ::openat(dirFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (fd_ >= 0) {
             unnamed_ = true;
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -364,13 +431,13 @@ bool SafeFileWriter::OpenTemporary(bool replacing) {
         }
     }
     for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-        std::string name = TempName(dir_);
+        std::string name = TempName();
         SignalBlock block;
-        fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, mode);
+        fd_ = ::openat(dirFd_, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOCTTY | O_CLOEXEC, mode);
         if (fd_ >= 0) {
             temp_ = std::move(name);
             tempOwner_ = ::getpid();
-            slot_ = RegisterPending(temp_);
+            slot_ = RegisterPending(dirFd_, temp_);
         } else if (errno != EEXIST) {
             return false;
         }
@@ -393,7 +460,7 @@ bool SafeFileWriter::TakeOver(const struct stat& old) {
     if (!CopyAttributes(final_, fd_)) return false;
     // After the ACL: on a file with one, the mode sets its mask, as on the old file.
     if (::fchmod(fd_, old.st_mode & 07777) != 0) return false;
-    CopyFlags(final_, fd_);
+    CopyFlags(dirFd_, base_, old, fd_);
     return true;
 }
 
@@ -403,7 +470,7 @@ void SafeFileWriter::DropTemporary() {
     out_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty() && tempOwner_ == ::getpid()) ::unlink(temp_.c_str());
+    if (!temp_.empty() && tempOwner_ == ::getpid()) ::unlinkat(dirFd_, temp_.c_str(), 0);
     UnregisterPending(slot_);
     temp_.clear();
     unnamed_ = false;
@@ -418,15 +485,15 @@ bool SafeFileWriter::Publish() {
     if (unnamed_) {
         const std::string procPath = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; temp_.empty() && attempt < 100; ++attempt) {
-            std::string name = TempName(dir_);
+            std::string name = TempName();
             SignalBlock block;
-            int rc = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            int rc = ::linkat(AT_FDCWD, procPath.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW);
             // Without /proc, a privileged process can still link the descriptor itself.
-            if (rc != 0 && errno == ENOENT) rc = ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            if (rc != 0 && errno == ENOENT) rc = ::linkat(fd_, "", dirFd_, name.c_str(), AT_EMPTY_PATH);
             if (rc == 0) {
                 temp_ = std::move(name);
                 tempOwner_ = ::getpid();
-                slot_ = RegisterPending(temp_);
+                slot_ = RegisterPending(dirFd_, temp_);
             } else if (errno != EEXIST) {
                 return false;
             }
@@ -437,7 +504,8 @@ bool SafeFileWriter::Publish() {
     fd_ = -1;
     buf_->Detach();
     if (::close(fd) != 0) return false;
-    if (::rename(temp_.c_str(), final_.c_str()) != 0) {
+    BeforeLastStep();
+    if (::renameat(dirFd_, temp_.c_str(), dirFd_, base_.c_str()) != 0) {
         // A sticky folder (a file of another owner) or a file mounted over
         // refuses the rename of a file that may still be written.
         if (errno != EPERM && errno != EBUSY) return false;
@@ -446,16 +514,17 @@ bool SafeFileWriter::Publish() {
     // The temporary name now belongs to the target.
     UnregisterPending(slot_);
     temp_.clear();
-    SyncFolder(dir_);
+    SyncFolder(dirFd_);
     return true;
 }
 
-// Writes the temporary file's text into final_ where it stands.
+// Writes the temporary file's text into final_ where it stands, only if the
+// name still holds the file checked (a new name is made exclusively): a
+// refused rename is no reason to write into whatever stands there now.
 bool SafeFileWriter::CopyIntoPlace() {
-    const int from = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int from = ::openat(dirFd_, temp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return false;
-    // A new name the folder would not rename to is made where it is.
-    fd_ = ::open(final_.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = OpenChecked();
     if (fd_ < 0) {
         const int err = errno;
         ::close(from);
@@ -533,9 +602,13 @@ void SafeFileWriter::Abandon() {
         streamed_.reset();
     }
     DropTemporary();
+    if (dirFd_ >= 0) ::close(dirFd_);
+    dirFd_ = -1;
     inPlaceFile_ = false;
+    lastStepNear_ = false;
+    checked_.reset();
     final_.clear();
-    dir_.clear();
+    base_.clear();
 }
 
 } // namespace nimbrel

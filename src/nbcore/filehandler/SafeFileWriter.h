@@ -1,6 +1,9 @@
 #pragma once
 // Saving without risk to the previous file, into what the user named.
 //
+// - The target's folder is opened once and every later step names the file
+//   in it, so the temporary file never makes a path too long that the target
+//   itself fits in.
 // - A regular file (or a new name) gets a temporary file beside it that is
 //   flushed to disk and renamed over it only once everything has been written
 //   and closed; the folder is flushed after the rename. Until Commit succeeds
@@ -21,8 +24,14 @@
 // - In a world-writable sticky folder (/tmp) a link, regular file or FIFO
 //   that belongs to neither this user nor the folder's owner is refused
 //   ("Permission denied"), as the kernel's protections refuse it.
+// - Whatever opens the name after it was checked either makes it exclusively
+//   (the check found nothing there) or confirms on the descriptor that it is
+//   the file checked, of an owner the folder allows; it never waits on a FIFO
+//   that appeared meanwhile. Anything else is refused ("Permission denied")
+//   and left as it is.
 // - A file that a streaming writer (the command log) is writing is never
-//   saved over, under any of its names.
+//   saved over, under any of its names, whatever name the log opened it by
+//   (/dev/stdout and /dev/fd/N among them).
 // - A name that stands for one of the process's open descriptors
 //   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through
 //   that descriptor where it stands, as a shell redirection would: an append
@@ -30,9 +39,10 @@
 // - A character device or FIFO is written in place, never replaced. A FIFO
 //   that no process is reading is refused rather than waited for.
 // - A writable regular file in a folder where no temporary file can be made,
-//   or whose rename the folder refuses (a sticky folder, a bind-mounted file),
-//   is written in place (truncated, then written): that save is not atomic,
-//   and a failure while writing says that the file was left cut short.
+//   or whose rename the folder refuses (a sticky folder, a bind-mounted file)
+//   while the name still holds the file checked, is written in place
+//   (truncated, then written): that save is not atomic, and a failure while
+//   writing says that the file was left cut short.
 // - A directory, socket or block device, and a destination the process may
 //   not write, are refused; the reason is the one the file named gives.
 // - A write never ends the program: a reader that went away (SIGPIPE) or the
@@ -87,16 +97,27 @@ private:
     class FdBuf;
     enum class Mode { None, Replace, InPlace };
 
+    // What the check found under the name: its file, or nothing.
+    struct Checked {
+        dev_t dev;
+        ino_t ino;
+        mode_t mode;
+    };
+
     bool Fail(std::string name, const std::string& reason);
     bool Resolve(const std::string& target, struct stat& st, bool& exists);
+    bool LookUp(const std::string& path, struct stat& st, bool& exists);
+    bool FolderAllows(const struct stat& st) const;
     bool OpenDescriptor(int descriptor, const std::string& name);
     bool OpenSpecial(const struct stat& st);
-    bool OpenInPlace(int flags, mode_t mode);
+    bool OpenInPlace(bool truncate);
+    int OpenChecked();
     bool OpenTemporary(bool replacing);
     bool TakeOver(const struct stat& old);
     void DropTemporary();
     bool Publish();
     bool CopyIntoPlace();
+    void BeforeLastStep();
     std::string WriteReason(int err) const;
 
     Mode mode_ = Mode::None;
@@ -104,8 +125,11 @@ private:
     bool unnamed_ = false;     // an O_TMPFILE file, given a name only at Commit
     bool inPlaceFile_ = false; // a regular file written in place
     std::string final_;        // the path that ends up holding the text
-    std::string dir_;          // its folder
-    std::string temp_;         // the named temporary file, if any
+    int dirFd_ = -1;           // its folder, opened once
+    std::string base_;         // its name in that folder
+    std::optional<Checked> checked_;
+    bool lastStepNear_ = false; // the test hook has run for this save
+    std::string temp_;         // the named temporary file in the folder, if any
     pid_t tempOwner_ = 0;      // the process that made it
     off_t written_ = 0;        // what the last good Flush left in a file written in place
     std::optional<std::pair<dev_t, ino_t>> streamed_; // the file a streaming writer holds
@@ -115,6 +139,14 @@ private:
     std::unique_ptr<FdBuf> buf_;
     std::ostream out_;
 };
+
+namespace detail {
+// For tests only; null otherwise. Runs once per save, with the path that was
+// checked, between the writer's check of the name and its last step on it
+// (the rename into place, or the open of a file written in place), so that a
+// test can plant something there at exactly that moment.
+extern void (*g_betweenCheckAndLastStep)(const std::string& path);
+} // namespace detail
 
 // The reason the most recent save of this thread failed (the system's text),
 // or empty when it did not fail; for callers that get only a yes or no from

@@ -2,7 +2,7 @@
 // rename, attributes that cannot be set, a forked child's signal, and the
 // order in which the text is made durable.
 //
-// rename, fsync and fsetxattr are shimmed for this test executable: they pass
+// renameat, fsync and fsetxattr are shimmed for this test executable: they pass
 // through to the system unless a test sets a failure (or records the calls).
 #include "nbcore/filehandler/SafeFileWriter.h"
 
@@ -34,13 +34,13 @@ std::vector<std::string> g_calls;  // "fsync file", "fsync folder", "rename"
 
 } // namespace
 
-extern "C" int rename(const char* from, const char* to) {
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
     if (g_recording) g_calls.push_back("rename");
     if (g_renameError != 0) {
         errno = g_renameError;
         return -1;
     }
-    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, 0));
 }
 
 extern "C" int fsync(int fd) {
