@@ -1,6 +1,8 @@
 // A seeded random walk over the data window, opened from the launcher as the
 // program does: after every action, each control offered acts on a data set
-// the engine holds and the window shows, and no status or message box tells a
+// the engine holds and the window shows, each action that can run on it is
+// offered by its button and its menu item alike (but for a group the user
+// closed since the set was loaded), and no status or message box tells a
 // success the engine did not have; a failed conversion is told once.
 #include <QCheckBox>
 #include <QLineEdit>
@@ -25,6 +27,8 @@ private:
     QString train_, recall_, broken_;
     // The entry typed into every editor shown next.
     QString editorEntry_;
+    // The user closed shuffling, or normalisation, since the last load.
+    bool shuffleClosed_ = false, normClosed_ = false;
 
     TFrmData& W() { return *stage_.app->DataWindow(); }
 
@@ -40,6 +44,35 @@ private:
     }
 
     void Open(const QString& file) { ui_.openAnswers.push_back(file); }
+    void Close(QAction* item, bool& closed) {
+        if (W().isVisible() && item->isEnabled()) closed = true;
+        Choose(&W(), item);
+    }
+    // Every entry of an editor built reads as a number.
+    static bool Readable(MinMaxEditor* editor) {
+        if (!editor || !editor->HasEdits()) return true;
+        for (const auto* list : {&editor->MinEdits(), &editor->MaxEdits()})
+            for (QLineEdit* edit : *list) {
+                bool ok = false;
+                edit->text().toDouble(&ok);
+                if (!ok) return false;
+            }
+        return true;
+    }
+    // Bounds that every rule accepts: both kinds wanted, integer defaults in
+    // order, and editors whose entries read.
+    bool NormalisationReady() {
+        const auto bounds = [](QLineEdit* min, QLineEdit* max) {
+            bool minOk = false, maxOk = false;
+            const int low = min->text().toInt(&minOk);
+            const int high = max->text().toInt(&maxOk);
+            return minOk && maxOk && low <= high;
+        };
+        return Shown() && !normClosed_ && W().ChkInputsNorm()->isChecked() && W().ChkOutputsNorm()->isChecked() &&
+               bounds(W().EdtDefaultInputMins(), W().EdtDefaultInputMax()) &&
+               bounds(W().EdtDefaultOutputMins(), W().EdtDefaultOutputMax()) && Readable(W().InputEditor()) &&
+               Readable(W().OutputEditor());
+    }
     void Type(QLineEdit* edit, const QString& text) { Enter(&W(), edit, text); }
     void Toggle(QCheckBox* box) { Press(&W(), box); }
 
@@ -57,8 +90,8 @@ private:
             Using("save", w, w->MnuSave()),
             Using("shuffle", w, w->BtnShuffle()),
             Using("shuffle by menu", w, w->MnuShuffling()),
-            Using("close shuffle", w, w->MnuShuffleClose()),
-            Using("close normalisation", w, w->MnuNormClose()),
+            {"close shuffle", [this] { Close(W().MnuShuffleClose(), shuffleClosed_); }},
+            {"close normalisation", [this] { Close(W().MnuNormClose(), normClosed_); }},
             {"input bounds 0 10",
              [this] {
                  Type(W().EdtDefaultInputMins(), "0");
@@ -133,6 +166,15 @@ private:
         AddLauncherSteps(actions, stage_.Launcher(), 8);
         // The window has no status line: only its message boxes tell.
         MarkSteps(actions, ui_, [] { return QString(); }, stage_.marks);
+        // A load reopens the groups the user closed: each step's commands tell.
+        for (WalkAction& action : actions) {
+            action.run = [this, run = std::move(action.run)] {
+                engine_.Clear();
+                run();
+                for (const std::string& command : engine_.commands)
+                    if (command.rfind("load Data alias SourceData ", 0) == 0) shuffleClosed_ = normClosed_ = false;
+            };
+        }
         return actions;
     }
 
@@ -186,8 +228,36 @@ private:
                                          W().EdtDefaultDenormOutputMax());
                        }),
             },
-            {{W().MnuNormalisation(), W().BtnNormalisation()}, {W().MnuShuffling(), W().BtnShuffle()}});
+            {{W().MnuNormalisation(), W().BtnNormalisation()},
+             {W().MnuShuffling(), W().BtnShuffle()},
+             {W().MnuShuffleClose(), W().BtnShuffle()}});
         if (!unmet.isEmpty()) return unmet;
+        const auto always = [] { return true; };
+        const auto shuffling = [this] { return Shown() && !shuffleClosed_; };
+        const auto normalisation = [this] { return Shown() && !normClosed_; };
+        const auto normalise = [this] { return NormalisationReady(); };
+        const QString withheld = !W().isVisible() ? QString()
+                                                  : Withheld({
+                                                        NeedOf(W().MnuOpen(), always),
+                                                        NeedOf(W().MnuClose(), always),
+                                                        NeedOf(W().MnuExit(), always),
+                                                        NeedOf(W().MnuSaveAs(), held),
+                                                        NeedOf(W().MnuSave(),
+                                                               [this, held] {
+                                                                   return held() && !W().SavedFileName().isEmpty();
+                                                               }),
+                                                        NeedOf(W().BtnShuffle(), shuffling),
+                                                        NeedOf(W().MnuShuffling(), shuffling),
+                                                        NeedOf(W().MnuShuffleClose(), shuffling),
+                                                        NeedOf(W().ChkInputsNorm(), normalisation),
+                                                        NeedOf(W().ChkOutputsNorm(), normalisation),
+                                                        NeedOf(W().MnuNormClose(), normalisation),
+                                                        NeedOf(W().ChkInputsDeNorm(), shown),
+                                                        NeedOf(W().ChkOutputsDeNorm(), shown),
+                                                        NeedOf(W().BtnNormalisation(), normalise),
+                                                        NeedOf(W().MnuNormalisation(), normalise),
+                                                    });
+        if (!withheld.isEmpty()) return withheld;
 
         const QStringList messages = ui_.messages.mid(stage_.marks.messages);
         Claims claims = {{"shuffle successful", held}};

@@ -1,9 +1,10 @@
 // A seeded random walk over the Kohonen window, opened from the launcher as
 // the program does: after every action, each control offered has its object
 // in the engine (a training or recall set that fits the map, a recall output
-// of the recall file shown, a label result of that output), Create is where a
-// new map is made whenever none is held, and no status or message box tells
-// a success the engine did not have.
+// of the recall file shown, a label result of that output), and each action
+// that can run on what the engine holds is offered by its button and its menu
+// item alike; Create is where a new map is made whenever none is held, and no
+// status or message box tells a success the engine did not have.
 #include <QTest>
 
 #include "quillon/windows/KohonenWindow.h"
@@ -35,13 +36,14 @@ private:
         KohonenStructure shape;
         return Network(shape);
     }
-    bool TrainingFits() {
+    // The engine holds a trainer and labelled rows that fit the map: Train and MAP can run.
+    bool TrainingHeld() {
         KohonenStructure network;
         DataStructure data;
         return Network(network) && Exists("TheKohonenTrainer") && Data("TheKohonenTrainData", data) &&
-               data.datarows > 0 && data.inputs == network.inputs && data.labels &&
-               FileThere(W().LblTrainingFile->text());
+               data.datarows > 0 && data.inputs == network.inputs && data.labels;
     }
+    bool TrainingFits() { return TrainingHeld() && FileThere(W().LblTrainingFile->text()); }
     // The recall data shown fits the map; rows gives its row count.
     bool RecallFits(int* rows = nullptr) {
         KohonenStructure network;
@@ -186,6 +188,18 @@ private:
         return actions;
     }
 
+    // The menu items and the buttons that carry out the same action.
+    std::vector<std::pair<QAction*, QWidget*>> Follows() {
+        Tsomfrm& w = W();
+        return {{w.MnuCreateNetwork, w.BtnCreate},     {w.MnuViewNetwork, w.BtnViewNetwork},
+                {w.MnuViewNetwork, w.BtnViewCreate},   {w.MnuTrain, w.BtnTrain},
+                {w.MnuMap, w.BtnKohonenMap},           {w.MnuPlot, w.BtnKohonenPlot},
+                {w.MnuLoadRecall, w.BtnOpenRecallFile}, {w.MnuViewRecallFile, w.BtnViewRecallFile},
+                {w.MnuSaveOutput, w.BtnOpenOutput},    {w.MnuSaveAsOutput, w.BtnOpenOutput},
+                {w.MnuViewOutputFile, w.BtnViewOutput}, {w.MnuLabel, w.BtnSOMlabel},
+                {w.MnuSaveAsLabel, w.BtnOpenLabel},    {w.MnuViewLabel, w.BtnViewLabel}};
+    }
+
     QString Check() {
         const auto network = [this] { return NetworkHeld(); };
         const auto training = [this] { return TrainingFits(); };
@@ -194,6 +208,11 @@ private:
         const auto coords = [this] { return OfRecallShown("TheKohonenCoords"); };
         const auto labels = [this, coords] { return coords() && OfRecallShown("TheKohonenOutput"); };
         const auto never = [] { return false; };
+        const auto viewNetwork = [this] {
+            return NetworkHeld() && FileThere(W().NetworkFileName()) &&
+                   W().windowTitle() == "Kohonen " + W().NetworkFileName();
+        };
+        const auto viewMap = [this, map] { return map() && FileThere(W().MapFileName()); };
         const QString unmet = Unmet(
             {
                 NeedOf(W().BtnCreate, [this] { return !W().EdtSominputs->isReadOnly(); }),
@@ -203,16 +222,8 @@ private:
                 NeedOf(W().BtnOpenRecallFile, network),
                 NeedOf(W().MnuLoadRecall, network),
                 NeedOf(W().MnuLoadMap, network),
-                NeedOf(W().BtnViewNetwork,
-                       [this] {
-                           return NetworkHeld() && FileThere(W().NetworkFileName()) &&
-                                  W().windowTitle() == "Kohonen " + W().NetworkFileName();
-                       }),
-                NeedOf(W().MnuViewNetwork,
-                       [this] {
-                           return NetworkHeld() && FileThere(W().NetworkFileName()) &&
-                                  W().windowTitle() == "Kohonen " + W().NetworkFileName();
-                       }),
+                NeedOf(W().BtnViewNetwork, viewNetwork),
+                NeedOf(W().MnuViewNetwork, viewNetwork),
                 NeedOf(W().BtnTrain, training),
                 NeedOf(W().MnuTrain, training),
                 NeedOf(W().BtnViewTrain, training),
@@ -244,8 +255,44 @@ private:
                 NeedOf(W().BtnViewLabel, [this, labels] { return labels() && FileThere(W().EdtLabelFile->text()); }),
                 NeedOf(W().MnuViewLabel, [this, labels] { return labels() && FileThere(W().EdtLabelFile->text()); }),
             },
-            {{W().MnuCreateNetwork, W().BtnCreate}});
+            Follows());
         if (!unmet.isEmpty()) return unmet;
+        // Between steps no training runs: all that the engine holds allows is offered.
+        const auto label = [map, coords] { return map() && coords(); };
+        const auto trainingHeld = [this] { return TrainingHeld(); };
+        const QString withheld = !W().isVisible() ? QString()
+                                                  : Withheld({
+                                                        NeedOf(W().MnuLoadNetwork, [] { return true; }),
+                                                        NeedOf(W().MnuSave, network),
+                                                        NeedOf(W().MnuSaveAs, network),
+                                                        NeedOf(W().MnuLoadTrain, network),
+                                                        NeedOf(W().MnuLoadMap, network),
+                                                        NeedOf(W().BtnOpenRecallFile, network),
+                                                        NeedOf(W().MnuLoadRecall, network),
+                                                        NeedOf(W().BtnViewNetwork, viewNetwork),
+                                                        NeedOf(W().BtnViewCreate, viewNetwork),
+                                                        NeedOf(W().MnuViewNetwork, viewNetwork),
+                                                        NeedOf(W().BtnTrain, trainingHeld),
+                                                        NeedOf(W().MnuTrain, trainingHeld),
+                                                        NeedOf(W().BtnKohonenMap, trainingHeld),
+                                                        NeedOf(W().MnuMap, trainingHeld),
+                                                        NeedOf(W().BtnViewTrain, training),
+                                                        NeedOf(W().MnuSaveMap, map),
+                                                        NeedOf(W().MnuSaveAsMap, map),
+                                                        NeedOf(W().MnuViewMap, viewMap),
+                                                        NeedOf(W().BtnSOMRecall, recall),
+                                                        NeedOf(W().BtnViewRecallFile, recall),
+                                                        NeedOf(W().MnuViewRecallFile, recall),
+                                                        NeedOf(W().BtnOpenOutput, coords),
+                                                        NeedOf(W().MnuSaveOutput, coords),
+                                                        NeedOf(W().MnuSaveAsOutput, coords),
+                                                        NeedOf(W().BtnSOMlabel, label),
+                                                        NeedOf(W().MnuLabel, label),
+                                                        NeedOf(W().BtnOpenLabel, labels),
+                                                        NeedOf(W().MnuSaveLabel, labels),
+                                                        NeedOf(W().MnuSaveAsLabel, labels),
+                                                    });
+        if (!withheld.isEmpty()) return withheld;
         // With no map held, the Create page is where the next one is made.
         if (W().isVisible() && !NetworkHeld() && (!W().BtnCreate->isEnabled() || W().EdtSominputs->isReadOnly()))
             return "no map is held and the Create page cannot make one";

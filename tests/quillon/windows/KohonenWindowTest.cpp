@@ -1,6 +1,7 @@
 // The Kohonen window: create, load and save, training epoch by epoch with Esc,
 // the feature-map grid (through the real engine and through a scripted one, for
 // exact label choices), recall, labelling, their files, and Close All.
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTest>
@@ -80,6 +81,46 @@ private:
         ui_.openAnswers.push_back(trainFile_);
         W().MnuLoadTrain->trigger();
         QCOMPARE(W().StatusText(), QString("Kohonen Training File Loaded"));
+    }
+
+    // The enabled state of every button and menu item, by name.
+    QStringList Offered() {
+        QStringList offered;
+        for (QAbstractButton* button : W().findChildren<QAbstractButton*>())
+            if (button->isEnabled() && !button->objectName().isEmpty()) offered << button->objectName();
+        for (QAction* item : W().findChildren<QAction*>())
+            if (item->isEnabled() && !item->objectName().isEmpty()) offered << item->objectName();
+        offered.sort();
+        return offered;
+    }
+
+    // The menu items whose button carries out the same action, and does not.
+    QString Disagreeing() {
+        const std::pair<QAction*, QWidget*> pairs[] = {
+            {W().MnuCreateNetwork, W().BtnCreate},      {W().MnuViewNetwork, W().BtnViewNetwork},
+            {W().MnuTrain, W().BtnTrain},               {W().MnuMap, W().BtnKohonenMap},
+            {W().MnuPlot, W().BtnKohonenPlot},          {W().MnuLoadRecall, W().BtnOpenRecallFile},
+            {W().MnuViewRecallFile, W().BtnViewRecallFile}, {W().MnuSaveOutput, W().BtnOpenOutput},
+            {W().MnuSaveAsOutput, W().BtnOpenOutput},   {W().MnuViewOutputFile, W().BtnViewOutput},
+            {W().MnuLabel, W().BtnSOMlabel},            {W().MnuSaveAsLabel, W().BtnOpenLabel},
+            {W().MnuViewLabel, W().BtnViewLabel}};
+        for (const auto& [item, button] : pairs)
+            if (item->isEnabled() != button->isEnabled()) return item->objectName() + " / " + button->objectName();
+        return QString();
+    }
+
+    // A network saved as som.wgt and a map of it as som.map, then all closed.
+    void SaveNetworkAndMap() {
+        CreateAndLoadTraining();
+        W().BtnTrain->click();
+        W().BtnKohonenMap->click();
+        ui_.saveAnswers.push_back(dir_.filePath("som"));
+        W().MnuSaveAs->trigger();
+        ui_.saveAnswers.push_back(dir_.filePath("som"));
+        W().MnuSaveMap->trigger();
+        QVERIFY(QFileInfo::exists(dir_.filePath("som.wgt")));
+        QVERIFY(QFileInfo::exists(dir_.filePath("som.map")));
+        W().MnuCloseAll->trigger();
     }
 
     // A trained map, recall data recalled and its output saved: Label is next.
@@ -819,6 +860,129 @@ private slots:
         W().MnuCloseAll->trigger();
         Create("2", "4", "4");
         QVERIFY(W().EdtNeigbour3->isHidden());
+    }
+
+    // Once a map and a recall output are held, Label is offered by its button
+    // and its item alike, whether or not the output was saved, and labels.
+    void labelOfferedByButtonAndItemOnceRecalled_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("button") << false;
+        QTest::newRow("menu") << true;
+    }
+    void labelOfferedByButtonAndItemOnceRecalled() {
+        QFETCH(bool, byMenu);
+        CreateAndLoadTraining();
+        W().BtnTrain->click();
+        W().BtnKohonenMap->click();
+        QCOMPARE(Disagreeing(), QString());
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "agree.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"}));
+        W().BtnOpenRecallFile->click();
+        W().BtnSOMRecall->click();
+        QCOMPARE(W().StatusText(), QString("Recall Successful"));
+        QVERIFY(W().BtnSOMlabel->isEnabled());
+        QVERIFY(W().MnuLabel->isEnabled());
+        QCOMPARE(Disagreeing(), QString());
+        if (byMenu)
+            W().MnuLabel->trigger();
+        else
+            W().BtnSOMlabel->click();
+        QCOMPARE(W().StatusText(), QString("Labelling Successful"));
+        QVERIFY(Exists("TheKohonenOutput"));
+        QCOMPARE(Disagreeing(), QString());
+        // Plot has no action: it is never offered, by button or by item.
+        QCOMPARE(FirstEnabled({W().BtnKohonenPlot}, {W().MnuPlot}), QString());
+    }
+
+    // A network, a training file and a map all loaded from files: the recall
+    // file can be loaded from the page and from the menu alike.
+    void recallFileOfferedByPageAndMenuAfterLoads_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("Open...") << false;
+        QTest::newRow("Load Recall File") << true;
+    }
+    void recallFileOfferedByPageAndMenuAfterLoads() {
+        QFETCH(bool, byMenu);
+        SaveNetworkAndMap();
+        ui_.openAnswers.push_back(dir_.filePath("som.wgt"));
+        W().MnuLoadNetwork->trigger();
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTrain->trigger();
+        ui_.openAnswers.push_back(dir_.filePath("som.map"));
+        W().MnuLoadMap->trigger();
+        QCOMPARE(W().StatusText(), QString("Kohonen Map Loaded"));
+        QVERIFY(W().BtnOpenRecallFile->isEnabled());
+        QVERIFY(W().MnuLoadRecall->isEnabled());
+        QCOMPARE(Disagreeing(), QString());
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "loads.rcl", 2, "0", {"0.1 0.1"}));
+        if (byMenu)
+            W().MnuLoadRecall->trigger();
+        else
+            W().BtnOpenRecallFile->click();
+        QCOMPARE(W().StatusText(), QString("Kohonen Recall File Loaded"));
+        QVERIFY(W().BtnSOMRecall->isEnabled());
+    }
+
+    // A cancelled training-file dialog changes nothing: the set the engine
+    // holds still trains and maps, and its name and viewer stay.
+    void cancelledTrainingLoadKeepsTheSet() {
+        SaveNetworkAndMap();
+        ui_.openAnswers.push_back(dir_.filePath("som.wgt"));
+        W().MnuLoadNetwork->trigger();
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTrain->trigger();
+        const QStringList offered = Offered();
+        for (const char* name : {"BtnTrain", "BtnKohonenMap", "BtnViewTrain", "MnuTrain", "MnuMap"})
+            QVERIFY2(offered.contains(name), name);
+
+        engine_.Clear();
+        W().MnuLoadTrain->trigger(); // cancelled
+        QCOMPARE(Orders(engine_.commands), std::vector<std::string>{});
+        QCOMPARE(Offered(), offered);
+        QCOMPARE(W().LblTrainingFile->text(), trainFile_);
+        QCOMPARE(W().StatusText(), QString("Kohonen Training File Loaded"));
+        W().EdtEpochs->setText("1");
+        W().BtnTrain->click();
+        QCOMPARE(W().StatusText(), QString("Kohonen Training Completed"));
+    }
+
+    // Every file dialog cancelled leaves the window as it was: the status
+    // line keeps the last outcome, nothing is sent, nothing is offered or
+    // taken back.
+    void cancelledDialogsChangeNothing() {
+        RecallAndSaveOutput(WriteDataFile(dir_, "cancel.rcl", 2, "0", {"0.1 0.1"}), dir_.filePath("cancel.out"));
+        W().BtnSOMlabel->click();
+        ui_.saveAnswers.push_back(dir_.filePath("cancel"));
+        W().BtnOpenLabel->click();
+        W().BtnKohonenMap->click();
+        QCOMPARE(W().StatusText(), QString("Kohonen Mapping was Successful"));
+        const QStringList offered = Offered();
+        const struct {
+            const char* name;
+            std::function<void()> use;
+        } dialogs[] = {
+            {"Save As", [this] { W().MnuSaveAs->trigger(); }},
+            {"Load Network", [this] { W().MnuLoadNetwork->trigger(); }},
+            {"Load Train", [this] { W().MnuLoadTrain->trigger(); }},
+            {"Load Map", [this] { W().MnuLoadMap->trigger(); }},
+            {"Save Map", [this] { W().MnuSaveMap->trigger(); }},
+            {"Save As Map", [this] { W().MnuSaveAsMap->trigger(); }},
+            {"recall Open...", [this] { W().BtnOpenRecallFile->click(); }},
+            {"Load Recall File", [this] { W().MnuLoadRecall->trigger(); }},
+            {"output Save...", [this] { W().BtnOpenOutput->click(); }},
+            {"Save Output File", [this] { W().MnuSaveOutput->trigger(); }},
+            {"Save As Output File", [this] { W().MnuSaveAsOutput->trigger(); }},
+            {"label Save...", [this] { W().BtnOpenLabel->click(); }},
+            {"Save Label File", [this] { W().MnuSaveLabel->trigger(); }},
+        };
+        for (const auto& dialog : dialogs) {
+            engine_.Clear();
+            const int asked = ui_.openFilters.size() + ui_.saveFilters.size();
+            dialog.use();
+            QVERIFY2(ui_.openFilters.size() + ui_.saveFilters.size() == asked + 1, dialog.name);
+            QVERIFY2(Orders(engine_.commands).empty(), dialog.name);
+            QVERIFY2(W().StatusText() == "Kohonen Mapping was Successful", dialog.name);
+            QVERIFY2(Offered() == offered, dialog.name);
+        }
     }
 
     void exitLeavesNoAliasAndHides() {
