@@ -239,6 +239,32 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
+    // A network loaded from its file and a recall file opened from the Recall
+    // menu: Recall > Recall asks for the output file, then recalls into it.
+    void recallByMenuAfterLoadingANetwork() {
+        Open();
+        const QString network =
+            WriteNetworkFile(dir_, "menu.wgt", "Nerix", "inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
+        DRIVE(Choose(Item("MnuLoadNetwork")), File(network));
+        QCOMPARE(StatusOf(W()), QString("Nerix Network Loaded"));
+        DRIVE(Choose(Item("MnuLoadRecall")), File(recallFile_));
+        QCOMPARE(StatusOf(W()), QString("Nerix Recall File Loaded"));
+        QVERIFY(Button("BtnOpenOutput")->isEnabled());
+        QVERIFY(Button("BtnRecall")->isEnabled());
+        const QString output = dir_.filePath("by menu");
+        DRIVE(Choose(Item("MnuRecall")), File(output));
+        QCOMPARE(Text("EdtOutputNerix"), output);
+        QCOMPARE(StatusOf(W()), QString("Nerix Output File Chosen"));
+        DRIVE(Choose(Item("MnuRecall")), Message("Nerix Recall Successful"));
+        QCOMPARE(StatusOf(W()), QString("Nerix Recall Successful"));
+        const QString written = FileText(output + ".out");
+        QVERIFY2(written.contains("[Rows = 2]"), qPrintable(written));
+        Reveal(Button("BtnRecall"));
+        QVERIFY(Screenshot(W(), "nerix-recall-by-menu"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
     // An output that cannot be saved is no successful recall.
     void recallIntoAMissingFolderReportsNoSuccess() {
         Open();

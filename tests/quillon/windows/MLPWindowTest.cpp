@@ -485,6 +485,34 @@ private slots:
         QCOMPARE(ui_.saveFilters.size(), saves + 1);
     }
 
+    void recallJourneys_data() { RecallJourneyRows(); }
+
+    // However the recall file is opened, Recall is offered from button and
+    // menu and asks for the output file first; rows that do not fit the
+    // network get the engine's reason and write nothing.
+    void recallJourneys() {
+        QFETCH(bool, loadByMenu);
+        QFETCH(bool, recallByMenu);
+        QFETCH(int, inputs);
+        CreateDefault();
+        const QString recall = WriteDataFile(dir_, "journey.rcl", inputs, "0",
+                                             {inputs == 2 ? "0 1" : "0 1 0", inputs == 2 ? "1 1" : "1 1 0"});
+        const QString output = dir_.filePath(QString("journey%1").arg(QTest::currentDataTag()));
+        RecallAskingForTheOutput(W(), ui_, recall, output, loadByMenu, recallByMenu);
+        CheckRecallOutcome(W(), ui_, output, inputs == 2, "MLP Recall Successful", {"MLP Recall NOT Successful"},
+                           "MLP Recall NOT Successful");
+    }
+
+    // A running training keeps its network and training set: neither is
+    // replaced from the window meanwhile, while the viewers stay offered.
+    void trainingHoldsWhatItUsesAndKeepsTheViewers() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("held"));
+        W().MnuSaveAs->trigger();
+        LoadTraining();
+        CheckTrainingHoldsWhatItUses(W(), ui_, W().EdtEpochs, dir_.filePath("held.wgt"));
+    }
+
     // A refused recall file takes the name of the one it replaced with it.
     void refusedRecallFileLeavesNoName() {
         CreateDefault();

@@ -748,6 +748,41 @@ private slots:
         QCOMPARE(ui_.viewed.last(), recall);
     }
 
+    void recallJourneys_data() { RecallJourneyRows(); }
+
+    // A network loaded from its file, then the recall file opened by menu or
+    // by the page's Open...: Recall is offered from menu and button alike,
+    // asks for the output file, then recalls; rows that do not fit the
+    // network get the engine's reason and write nothing.
+    void recallJourneys() {
+        QFETCH(bool, loadByMenu);
+        QFETCH(bool, recallByMenu);
+        QFETCH(int, inputs);
+        ui_.openAnswers.push_back(
+            WriteNetworkFile(dir_, "journey.wgt", "Nerix", "inputs 2 condition {3, 3} rules 4 action {2} outputs 1"));
+        W().MnuLoadNetwork->trigger();
+        QCOMPARE(W().StatusText(), QString("Nerix Network Loaded"));
+        const QString recall = WriteDataFile(dir_, "journey.rcl", inputs, "0",
+                                             {inputs == 2 ? "0.1 0.2" : "0.1 0.2 0.3"});
+        const QString output = dir_.filePath(QString("journey%1").arg(QTest::currentDataTag()));
+        RecallAskingForTheOutput(W(), ui_, recall, output, loadByMenu, recallByMenu);
+        CheckRecallOutcome(W(), ui_, output, inputs == 2, "Nerix Recall Successful", {}, "Nerix Recall NOT Successful");
+    }
+
+    // A running training keeps its network and training set: neither is
+    // replaced from the window (nor by rule insertion) meanwhile, while the
+    // viewers stay offered.
+    void trainingHoldsWhatItUsesAndKeepsTheViewers() {
+        CreateDefault();
+        ui_.saveAnswers.push_back(dir_.filePath("held"));
+        W().MnuSaveAs->trigger();
+        LoadTraining();
+        ui_.openAnswers.push_back(WriteRuleFile(dir_, "held.rul", "inputs 2 condition {3, 3} rules 4 action {2} outputs 1"));
+        W().BtnLoadRules->click();
+        QVERIFY(W().BtnInsertRules->isEnabled());
+        CheckTrainingHoldsWhatItUses(W(), ui_, W().EdtEpochsNerix, dir_.filePath("held.wgt"), {W().BtnInsertRules});
+    }
+
     // The recall edits show dialog choices only, and a refused recall file
     // takes the name of the one it replaced with it (its data is gone).
     void recallFileShownIsTheFileUsed() {

@@ -84,6 +84,16 @@ inline QString FirstEnabled(std::initializer_list<QWidget*> controls, std::initi
     return QString();
 }
 
+// The name of the first of these controls and menu items not enabled; empty
+// when all are.
+inline QString FirstDisabled(std::initializer_list<QWidget*> controls, std::initializer_list<QAction*> items) {
+    for (QWidget* control : controls)
+        if (!control->isEnabled()) return control->objectName();
+    for (QAction* item : items)
+        if (!item->isEnabled()) return item->objectName();
+    return QString();
+}
+
 inline bool Exists(const std::string& alias) {
     RealEngine& engine = RealEngine::Instance();
     return engine.Send("query aliasexists " + alias) > 0 && engine.Result() == "true";
@@ -134,6 +144,98 @@ void CheckLauncherDuringTraining(Window& w, FakeUi& ui, QLineEdit* epochs, QLabe
     QCOMPARE(ui.messages, QStringList{interrupted});
     QVERIFY(!w.TrainingActive());
     QCOMPARE(FirstEnabled({w.BtnTrain}, {w.MnuBackPropagation}), QString());
+}
+
+// During its second epoch a back-propagation training leaves the viewers of
+// the network and the training file offered (and the network's viewer shows
+// networkFile), while nothing that would replace the network or the training
+// set is (Create, Load Network, Load Training File, and the window's own
+// `replacing` controls); once the training has ended, those are offered again.
+template <typename Window>
+void CheckTrainingHoldsWhatItUses(Window& w, FakeUi& ui, QLineEdit* epochs, const QString& networkFile,
+                                  std::initializer_list<QWidget*> replacing = {}) {
+    epochs->setText("3");
+    QString viewerHeld = "no second epoch", replacerOffered = "no second epoch";
+    int epoch = 0;
+    ui.onProcessMessages = [&] {
+        if (++epoch != 2) return;
+        viewerHeld = FirstDisabled({w.BtnViewNetwork, w.BtnViewTrainingFile, w.BtnViewTraining},
+                                   {w.MnuViewNetwork, w.MnuViewTraining});
+        replacerOffered = FirstEnabled({w.BtnCreate}, {w.MnuCreateNetwork, w.MnuLoadNetwork, w.MnuLoadTraining});
+        for (QWidget* control : replacing)
+            if (replacerOffered.isEmpty() && control->isEnabled()) replacerOffered = control->objectName();
+        w.BtnViewNetwork->click();
+    };
+    w.BtnTrain->click();
+    ui.onProcessMessages = nullptr;
+    QCOMPARE(viewerHeld, QString());
+    QCOMPARE(replacerOffered, QString());
+    QVERIFY(!ui.viewed.isEmpty());
+    QCOMPARE(ui.viewed.last(), networkFile);
+    QVERIFY(!w.TrainingActive());
+    QCOMPARE(FirstDisabled(replacing, {w.MnuLoadNetwork, w.MnuLoadTraining}), QString());
+}
+
+// The ways of the recall journey, as rows of a _data function: the recall
+// file opened by menu or by the page's Open..., Recall chosen by menu or
+// button, and the recall file's inputs (the network has 2).
+inline void RecallJourneyRows() {
+    QTest::addColumn<bool>("loadByMenu");
+    QTest::addColumn<bool>("recallByMenu");
+    QTest::addColumn<int>("inputs");
+    QTest::newRow("menu, menu") << true << true << 2;
+    QTest::newRow("menu, button") << true << false << 2;
+    QTest::newRow("button, menu") << false << true << 2;
+    QTest::newRow("button, button") << false << false << 2;
+    QTest::newRow("rows too wide, menu") << true << true << 3;
+    QTest::newRow("rows too wide, button") << false << false << 3;
+}
+
+// Opens the recall file; Recall and Choose... are then offered, and Recall
+// asks for the output file (answered output) instead of recalling; chosen
+// again, it recalls, with the message boxes of that Recall left in ui.
+template <typename Window>
+void RecallAskingForTheOutput(Window& w, FakeUi& ui, const QString& recallFile, const QString& output,
+                              bool loadByMenu, bool recallByMenu) {
+    ui.openAnswers.push_back(recallFile);
+    if (loadByMenu)
+        w.MnuLoadRecall->trigger();
+    else
+        w.BtnOpenRecall->click();
+    QCOMPARE(FirstDisabled({w.BtnRecall, w.BtnOpenOutput}, {w.MnuRecall}), QString());
+    const auto recall = [&] {
+        if (recallByMenu)
+            w.MnuRecall->trigger();
+        else
+            w.BtnRecall->click();
+    };
+    ui.saveAnswers.push_back(output);
+    recall();
+    QVERIFY(ui.saveAnswers.empty());
+    QVERIFY(!QFileInfo::exists(output + ".out"));
+    ui.messages.clear();
+    recall();
+}
+
+// What RecallAskingForTheOutput ended with: rows that fit were written to the
+// output file, and done told in a message box and on the status line; rows
+// too wide wrote nothing, and the engine's reason came first, then the
+// window's own boxes (refused), with notDone on the status line.
+template <typename Window>
+void CheckRecallOutcome(Window& w, const FakeUi& ui, const QString& output, bool fits, const QString& done,
+                        const QStringList& refused, const QString& notDone) {
+    if (fits) {
+        QCOMPARE(ui.messages, QStringList{done});
+        QCOMPARE(w.StatusText(), done);
+        QVERIFY(QFileInfo::exists(output + ".out"));
+        return;
+    }
+    QCOMPARE(ui.messages.mid(1), refused);
+    QVERIFY2(ui.messages.value(0).startsWith("Data set has 3 input columns but the network has 2 inputs"),
+             qPrintable(ui.messages.value(0)));
+    QCOMPARE(w.StatusText(), notDone);
+    QVERIFY(!QFileInfo::exists(output + ".out"));
+    QVERIFY(!Exists("OutputDataSet"));
 }
 
 // The ways a Create leaves the saved network behind, as rows of a _data
