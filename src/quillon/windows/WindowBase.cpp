@@ -98,11 +98,6 @@ void WindowBase::TakeBack(std::initializer_list<QAction*> items, bool needsMet) 
     for (QAction* item : items) item->setEnabled(false);
 }
 
-void WindowBase::HoldWhileTraining(bool training, std::initializer_list<QWidget*> pages, QAction* load) {
-    for (QWidget* page : pages) page->setEnabled(!training);
-    load->setEnabled(!training);
-}
-
 bool WindowBase::Viewable(bool condition, const QString& file) {
     return condition && !file.isEmpty() && QFileInfo(file).isFile();
 }

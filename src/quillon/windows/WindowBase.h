@@ -23,7 +23,8 @@ public:
     // The one place that decides which controls are offered. On top of what
     // the window's own steps enable, every control whose object the engine
     // does not hold, or that no longer belongs to what the window shows, is
-    // taken back, and each menu item follows its button. Runs after every
+    // taken back, every control the engine's state allows is offered, and
+    // each menu item follows its button. Runs after every
     // event of the window (and so after every engine reply it handles); the
     // launcher runs it after it locked the window's controls.
     void OfferControls();
@@ -48,10 +49,6 @@ protected:
     static void Follow(QAction* item, const QWidget* button) { item->setEnabled(button->isEnabled()); }
     // A viewer can show something: its condition holds and the file is there.
     static bool Viewable(bool condition, const QString& file);
-    // A running training owns the network: the pages whose controls would
-    // replace it are held meanwhile (their controls keep their own state for
-    // after), and no network is loaded.
-    static void HoldWhileTraining(bool training, std::initializer_list<QWidget*> pages, QAction* load);
     // Esc on this button sets stopTraining_.
     void StopTrainingOnEscape(QPushButton* button);
 
