@@ -12,6 +12,8 @@ namespace {
 using wide::Load;
 using wide::Store;
 
+NB_WIDE_BEGIN  // to the end of the file (see WideVectors.h)
+
 // A block's eight lanes, one per unit, as registers of type V (W doubles
 // each); each lane does what the plain per-unit loop does to its unit.
 template <class V>

@@ -55,6 +55,8 @@ void KernelLinear(const double* x, double* out, int n) {
 void KernelSaturatedLinear(const double* x, double* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = SaturatedLinearValue(x[i]);
 }
+
+NB_WIDE_BEGIN  // to the end of the file (see WideVectors.h)
 void KernelSigmoid(const double* x, double* out, int n) {
     wide::RunWide([&]<class V>() NB_WIDE_LAMBDA { SigmoidArray<V>(x, out, n); });
 }

@@ -14,8 +14,11 @@ namespace nimbrel {
 using wide::Load;
 using wide::Splat;
 using wide::Store;
+using wide::ZeroArray;
 
 namespace {
+
+NB_WIDE_BEGIN  // to the end of the file (see WideVectors.h)
 
 // net[t] += the sum from 0.0 of x[f] * w[f * stride + t], f = 0, 1, ...; the
 // first pair of a layer adds to the 0.0 the layer starts from.
@@ -67,17 +70,8 @@ NB_WIDE_INLINE void AggregateColumns(const double* __restrict x, const double* _
     }
 }
 
-// The last one to three elements one by one: as a loop, the compiler would
-// make it a call of memset or memcpy, dearer than the work.
-template <class V>
-NB_WIDE_INLINE void ZeroArray(double* a, int n) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) Store(a + i, Splat<V>(0.0));
-    if (i < n) a[i] = 0.0;
-    if (i + 1 < n) a[i + 1] = 0.0;
-    if (i + 2 < n) a[i + 2] = 0.0;
-}
-
+// dst[0..n) = src[0..n), as ZeroArray: the last one to three elements one by
+// one, since as a loop the compiler would make them a call of memcpy.
 template <class V>
 NB_WIDE_INLINE void CopyArray(double* __restrict dst, const double* __restrict src, int n) {
     int i = 0;

@@ -30,6 +30,8 @@ inline double SigmoidOne(TExpFn exp, double x) {
     return __builtin_expect(x < -500.0, 0) ? 1.0e-300 : 1.0 / (1.0 + exp(-x));
 }
 
+NB_WIDE_BEGIN
+
 // SigmoidValue of four values whose exponentials e are known.
 template <class V>
 NB_WIDE_INLINE V SigmoidFour(V x, V e) {
@@ -85,5 +87,7 @@ NB_WIDE_INLINE double SigmoidFeeding(double* y, int n, const double* w) {
     }
     return s;
 }
+
+NB_WIDE_END
 
 } // namespace nimbrel

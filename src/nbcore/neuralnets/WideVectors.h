@@ -13,13 +13,24 @@
 // is defined) have the AVX2 one.
 #include <cstring>
 
+// -Wpsabi: built without AVX, a function that takes or gives V4 or V8 values
+// would pass them otherwise than an AVX build does, and GCC says so. They
+// never cross a call that is not inlined into its copy, so the note does not
+// apply: it is off in the code that holds such functions, from NB_WIDE_BEGIN
+// to NB_WIDE_END. A file that builds kernel copies (RunWide, RunLanes) leaves
+// it off to its end: GCC instantiates the copies there and gives some of its
+// notes at the file's last line.
+#if defined(__GNUC__)
+#define NB_WIDE_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
+#define NB_WIDE_END _Pragma("GCC diagnostic pop")
+#else
+#define NB_WIDE_BEGIN
+#define NB_WIDE_END
+#endif
+
 namespace nimbrel::wide {
 
-// V4 values never cross a non-inline call of the baseline copy, so the ABI
-// note GCC gives for them (in every file that includes this) does not apply.
-#if defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+NB_WIDE_BEGIN
 
 // The helpers and the kernels they make up are always inlined: a helper
 // called out of line is compiled without AVX2 and builds each V4 from halves.
@@ -77,6 +88,16 @@ NB_WIDE_INLINE T Splat(double x) {
         return T{x, x};
     else
         return Make<T>(x, x, x, x);
+}
+// a[0..n) = 0.0, four at a time. The last one to three one by one: as a
+// loop, the compiler would make it a call of memset, dearer than the work.
+template <class V>
+NB_WIDE_INLINE void ZeroArray(double* a, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) Store(a + i, Splat<V>(0.0));
+    if (i < n) a[i] = 0.0;
+    if (i + 1 < n) a[i + 1] = 0.0;
+    if (i + 2 < n) a[i + 2] = 0.0;
 }
 // True in the copy whose four-double values take two registers each: there
 // a kernel that would hold sixteen values in registers walks memory instead.
@@ -150,4 +171,5 @@ NB_WIDE_INLINE void RunLanes(const Kernel& kernel) {
     InBaseline<V2>(kernel);
 }
 
+NB_WIDE_END
 } // namespace nimbrel::wide

@@ -14,8 +14,11 @@ namespace nimbrel {
 using wide::Load;
 using wide::Splat;
 using wide::Store;
+using wide::ZeroArray;
 
 namespace {
+
+NB_WIDE_BEGIN  // to the end of the file (see WideVectors.h)
 
 // The error terms of a layer: e times the derivative at the outputs y.
 template <class V>
@@ -167,13 +170,8 @@ template <class V>
 NB_WIDE_INLINE void BackPropagateLayers(const TBackPass& b, const double* targets) {
     TTrainPlan& plan = b.plan;
     for (int l : b.busy) {
-        TLayerPlan& lp = plan.layers[l];
-        int i = 0;
-        for (; i + 4 <= lp.count; i += 4) Store(lp.e + i, Splat<V>(0.0));
-        // Not a loop: that would become a call of memset.
-        if (i < lp.count) lp.e[i] = 0.0;
-        if (i + 1 < lp.count) lp.e[i + 1] = 0.0;
-        if (i + 2 < lp.count) lp.e[i + 2] = 0.0;
+        const TLayerPlan& lp = plan.layers[l];
+        ZeroArray<V>(lp.e, lp.count);
     }
     // The outputs straight from the layer's values (the recall's outputs are
     // their copy); when the output layer comes first, its derivative in the

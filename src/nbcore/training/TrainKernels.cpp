@@ -13,7 +13,7 @@ using wide::Splat;
 using wide::Store;
 using wide::V2;
 // Four doubles as two halves: these loops have one copy, for every target.
-using V4 = wide::V4Pair;
+using wide::V4Pair;
 
 inline bool Trainable(std::uint8_t m) { return (m & FMaskAll) == FMaskAll; }
 
@@ -29,7 +29,7 @@ inline void ForEachGroup(int nFrom, int nTo, Op&& op) {
     for (int r = 0; r < rows; ++r) {
         const std::size_t start = r * length;
         std::size_t i = 0;
-        for (; i + 4 <= length; i += 4) op.template operator()<V4>(start + i);
+        for (; i + 4 <= length; i += 4) op.template operator()<V4Pair>(start + i);
         if (i + 2 <= length) {
             op.template operator()<V2>(start + i);
             i += 2;
@@ -68,8 +68,8 @@ void AggregateMatrix(const double* __restrict x, const double* __restrict w, int
             s2 += xf * V2{r[4 * stride + f], r[5 * stride + f]};
             s3 += xf * V2{r[6 * stride + f], r[7 * stride + f]};
         }
-        Store<V4>(net + t, Load<V4>(net + t) + V4{s0, s1});
-        Store<V4>(net + t + 4, Load<V4>(net + t + 4) + V4{s2, s3});
+        Store<V4Pair>(net + t, Load<V4Pair>(net + t) + V4Pair{s0, s1});
+        Store<V4Pair>(net + t + 4, Load<V4Pair>(net + t + 4) + V4Pair{s2, s3});
     }
     for (; t < nTo; ++t) {
         const double* r = w + t * stride;
