@@ -1,5 +1,6 @@
 // The command log reaching its file after each command, logs onto devices and
-// FIFOs, and NUL bytes in command lines, scripts and the files commands load.
+// FIFOs, the log's file kept from saves under every name, and NUL bytes in
+// command lines, scripts and the files commands load.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 
 #include "CommandFixtures.h"
 #include "TestFiles.h"
+#include "nbcore/filehandler/SafeFileWriter.h"
 
 using namespace nimbrel;
 using namespace std::string_literals;
@@ -165,6 +167,40 @@ TEST_F(LogAndRun, SaveOverTheLogsFileIsRefusedAndTheLogGoesOn) {
     ASSERT_EQ(interp.ExecuteCommand("log stop"), 0);
     EXPECT_EQ(ReadFile(log).substr(0, expected.size()), expected);
     EXPECT_TRUE(ReadFile(log).ends_with("query aliasexists d\n#Result: true\n"));
+}
+
+// The log's file is known by what its descriptor writes to, whatever name
+// opened it: a log on /dev/fd/N keeps the file behind N from saves.
+TEST_F(LogAndRun, LogByADescriptorNameKeepsItsFileFromSaves) {
+    const std::string five = dir.File("five.txt");
+    const int fd = ::open(five.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(interp.ExecuteCommand(Start("/dev/fd/" + std::to_string(fd))), 0);
+    const std::string make = "create Data alias d inputs 1 outputs 1 rows 2 labels off";
+    ASSERT_EQ(interp.ExecuteCommand(make), 0);
+    const std::string save = "save Data alias d filename (" + five + ")";
+    EXPECT_LT(interp.ExecuteCommand(save), 0);
+    const std::string error = "cannot save to file " + five + ": a log is being written to this file";
+    EXPECT_EQ(Error(), error);
+    ASSERT_EQ(interp.ExecuteCommand("query aliasexists d"), 1);
+    ASSERT_EQ(interp.ExecuteCommand("log stop"), 0);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(five), make + "\n" + save + "\nError: " + error + "\nquery aliasexists d\n#Result: true\n");
+}
+
+// A FIFO made under the log's name after the name was looked at never holds
+// the console: the log is refused at once and the FIFO stays.
+TEST_F(LogAndRun, FifoMadeWhileTheLogOpensIsRefusedAtOnce) {
+    const std::string log = dir.File("x.log");
+    nimbrel::detail::g_betweenCheckAndLastStep = [](const std::string& path) { ::mkfifo(path.c_str(), 0666); };
+    const int reply = interp.ExecuteCommand(Start(log));
+    nimbrel::detail::g_betweenCheckAndLastStep = nullptr;
+    EXPECT_EQ(reply, -1);
+    EXPECT_EQ(Error(), "cannot create log file " + log + ": Permission denied");
+    struct stat st {};
+    ASSERT_EQ(::lstat(log.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(interp.ExecuteCommand("query aliasexists d"), 1);
 }
 
 TEST_F(LogAndRun, LogOntoAFifoIsWrittenInPlace) {

@@ -1,5 +1,5 @@
 // How a save fails, and what it leaves: the file-size limit, a refused
-// rename, attributes that cannot be set, a forked child's signal, and the
+// rename (also with the name taken meanwhile), attributes that cannot be set, a forked child's signal, and the
 // order in which the text is made durable.
 //
 // renameat, fsync and fsetxattr are shimmed for this test executable: they pass
@@ -83,6 +83,7 @@ protected:
     void TearDown() override {
         g_renameError = g_setxattrError = 0;
         g_recording = false;
+        nimbrel::detail::g_betweenCheckAndLastStep = nullptr;
         g_calls.clear();
         SafeFileWriter::AllowUnnamedTemporaries(true);
         nimbrel::testing::RemoveScratchFolder(dir);
@@ -128,6 +129,67 @@ TEST_F(SaveFailure, RefusedRenameWritesInPlaceOrFails) {
             EXPECT_EQ(ReadFile(path), c.inPlace ? kNew : "old text that is longer than the new");
             EXPECT_EQ(Inode(path), inode);
             EXPECT_NE(w.Error().find(c.reason), std::string::npos) << w.Error();
+            EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
+        }
+}
+
+// What a test plants under the name between the writer's check and its last
+// step: nothing, a file with text of its own, or a FIFO nobody reads.
+enum class Planted { Nothing, File, Fifo };
+Planted g_plant = Planted::Nothing;
+
+void PlantNow(const std::string& path) {
+    if (g_plant == Planted::Nothing) return;
+    const std::string made = path + ".planted";
+    if (g_plant == Planted::File)
+        WriteFile(made, "planted");
+    else
+        ::mkfifo(made.c_str(), 0666);
+    ::rename(made.c_str(), path.c_str());
+}
+
+// A refused rename writes in place only into the very file checked (or makes
+// a new name exclusively): whatever took the name after the check is refused
+// and left as it is, and a FIFO there is never waited on.
+TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
+    struct Case {
+        const char* name;
+        bool oldFile;  // a file is under the name at the check
+        Planted plant;
+        bool ok;
+    } cases[] = {
+        {"NewNameStillFree", false, Planted::Nothing, true},
+        {"NewNameTakenByAFile", false, Planted::File, false},
+        {"NewNameTakenByAFifo", false, Planted::Fifo, false},
+        {"OldFileReplacedByAnother", true, Planted::File, false},
+        {"OldFileReplacedByAFifo", true, Planted::Fifo, false},
+    };
+    nimbrel::detail::g_betweenCheckAndLastStep = PlantNow;
+    for (const bool unnamed : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unnamed ? " unnamed" : " named"));
+            SafeFileWriter::AllowUnnamedTemporaries(unnamed);
+            const std::string path = (dir / "f.dat").string();
+            fs::remove(path);
+            if (c.oldFile) WriteFile(path, "old");
+            g_plant = c.plant;
+            g_renameError = EPERM;
+            SafeFileWriter w;
+            ASSERT_TRUE(w.Open(path)) << w.Error();
+            w.Stream() << kNew;
+            EXPECT_EQ(w.Commit(), c.ok) << w.Error();
+            g_renameError = 0;
+            if (c.ok) {
+                EXPECT_EQ(ReadFile(path), kNew);
+            } else {
+                EXPECT_EQ(w.Error(), path + ": Permission denied");
+                struct stat st {};
+                ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+                EXPECT_EQ(S_ISFIFO(st.st_mode), c.plant == Planted::Fifo);
+                if (c.plant == Planted::File) {
+                    EXPECT_EQ(ReadFile(path), "planted");
+                }
+            }
             EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
         }
 }

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,58 @@ TEST_F(SharedFolder, NoSaveReplacesTheFileALogIsWriting) {
     log.reset();
     EXPECT_TRUE(Save(path).ok);
     EXPECT_EQ(ReadFile(path), kNew);
+}
+
+// A log opened by a name that stands for a descriptor keeps the file that
+// descriptor writes to from every save, as a log opened by its path does.
+TEST_F(SharedFolder, LogOpenedThroughADescriptorKeepsItsFileFromSaves) {
+    const std::string path = (dir / "five.txt").string();
+    fs::create_symlink("five.txt", dir / "link.txt");
+    struct Case {
+        const char* name;
+        std::string (*logName)(int fd);
+    } cases[] = {
+        {"DevFd", [](int fd) { return "/dev/fd/" + std::to_string(fd); }},
+        {"ProcSelf", [](int fd) { return "/proc/self/fd/" + std::to_string(fd); }},
+        {"DevStdout", [](int) { return std::string("/dev/stdout"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        // As "> five.txt" would give the program's standard output; put back
+        // before anything is checked, so that the test's own output goes on.
+        const bool onStdout = std::string(c.name) == "DevStdout";
+        std::fflush(stdout);
+        const int savedStdout = onStdout ? ::dup(STDOUT_FILENO) : -1;
+        if (onStdout) ::dup2(fd, STDOUT_FILENO);
+
+        auto log = std::make_unique<SafeFileWriter>();
+        const bool opened = log->OpenStreaming(c.logName(fd));
+        log->Stream() << "first entry\n";
+        const bool flushed = opened && log->Flush();
+        std::vector<Outcome> saves;
+        for (const fs::path& name : {dir / "five.txt", dir / "link.txt"}) saves.push_back(Save(name.string()));
+        log->Stream() << "second entry\n";
+        const bool goesOn = log->Flush();
+        log.reset();
+
+        if (onStdout) {
+            ::dup2(savedStdout, STDOUT_FILENO);
+            ::close(savedStdout);
+        }
+        ::close(fd);
+        ASSERT_TRUE(opened && flushed);
+        for (const Outcome& o : saves) {
+            EXPECT_FALSE(o.ok);
+            EXPECT_NE(o.error.find("a log is being written to this file"), std::string::npos) << o.error;
+        }
+        EXPECT_TRUE(goesOn);
+        EXPECT_EQ(ReadFile(path), "first entry\nsecond entry\n");
+        // Once the log has ended, the file is saved as any other.
+        EXPECT_TRUE(Save(path).ok);
+        EXPECT_EQ(ReadFile(path), kNew);
+    }
 }
 
 // ---- append-only folders and the reason given ----------------------------------------------------
