@@ -87,7 +87,6 @@ public:
     static long ParseInteger(std::istream& in, std::string_view text);
     // The leading decimal number ("1.5abc" gives 1.5); "number-expected" otherwise.
     static double ParseNumber(std::istream& in, std::string_view text);
-    static std::string CopyString(std::string_view text) { return std::string(text); }
 
     // ---- writing (no flush; "\n" line ends; field widths are ignored) ----------
     static void WriteToken(const Token& token, bool bracket, std::ostream& out);

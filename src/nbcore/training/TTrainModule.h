@@ -69,7 +69,6 @@ public:
     std::shared_ptr<TBasicNetwork> GetNetwork() const { return network_.lock(); }
     TBasicNetwork& Gradients();
     TBasicNetwork& PreviousChanges() { return *previous_; }
-    const char* ClassName() const { return className_; }
 
     // Holds the network and builds the loop tables for error kind `kind`;
     // refuses a destroyed network, a structure that changed since the

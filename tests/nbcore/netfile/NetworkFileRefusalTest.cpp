@@ -100,7 +100,7 @@ const std::string kLayer3 = "[Layer = 3]\n[LayerType = Gain]\n[NumberOfNeurons =
                             kGainLine + "[~Layer]\n";
 
 // The texts the reader and the tokenizer give for the faults of a file.
-const Case kSpecRefusals[] = {
+const Case kFileFaultTexts[] = {
     {M, {{"[NeuralNetwork]", "[NeuralNet]"}}, "F:[NEURALNETWORK] expected"},
     {M, {{"[NetworkType = MLP]", "[Type = MLP]"}}, "F:[NETWORKTYPE = <string>] expected"},
     {M, {{"[NetworkInformation]", "[Information]"}}, "F:[NETWORKINFORMATION] expected"},
@@ -287,7 +287,7 @@ TEST(NetFileRefusal, BaseFilesAreAccepted) {
     EXPECT_EQ(ReadError(GoldenNet("kohonen.wgt")), "");
 }
 
-TEST(NetFileRefusal, FileFaultsGetTheirTexts) { RunTable(std::begin(kSpecRefusals), std::end(kSpecRefusals)); }
+TEST(NetFileRefusal, FileFaultsGetTheirTexts) { RunTable(std::begin(kFileFaultTexts), std::end(kFileFaultTexts)); }
 
 TEST(NetFileRefusal, StructureFaultsAreRefused) {
     RunTable(std::begin(kStructureRefusals), std::end(kStructureRefusals));
