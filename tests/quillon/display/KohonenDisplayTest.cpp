@@ -2,6 +2,7 @@
 // created and trained on a labelled file, its feature map drawn, new data
 // recalled and labelled, the results and the network saved, every file chosen
 // in Qt's own dialogs and every message box closed as a user closes it.
+#include <QDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QStyle>
@@ -246,6 +247,32 @@ private slots:
         const QString labelled = FileText(dir_.filePath("five.lbl"));
         QVERIFY2(labelled.contains("[Rows = 5]"), qPrintable(labelled));
 
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // Dialogs cancelled in Qt's own file dialog change nothing and leave the
+    // last status; once recalled, Label is offered by its item as by its
+    // button, before the output is saved, and labels.
+    void cancelledDialogsAndLabelByItem() {
+        Open();
+        CreateTrainAndMap();
+        const auto cancel = Form([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+        for (const char* item : {"MnuSaveAs", "MnuLoadTrain", "MnuLoadRecall"}) {
+            DRIVE(Choose(Item(item)), cancel);
+            QCOMPARE(StatusOf(W()), QString("Kohonen Mapping was Successful"));
+        }
+        QCOMPARE(Text("LblTrainingFile"), trainFile_);
+        QVERIFY(Button("BtnTrain")->isEnabled());
+        QVERIFY(Item("MnuMap")->isEnabled());
+
+        DRIVE(Choose(Item("MnuLoadRecall")), File(recallFile_));
+        DRIVE(Press(Button("BtnSOMRecall")), Message("Recall Successful"));
+        DRIVE(Press(Button("BtnOpenOutput")), cancel);
+        QCOMPARE(StatusOf(W()), QString("Recall Successful"));
+        QVERIFY(Button("BtnSOMlabel")->isEnabled());
+        DRIVE(Choose(Item("MnuLabel")), Message("Labelling Successful"));
+        QVERIFY(Exists("TheKohonenOutput"));
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
