@@ -76,8 +76,6 @@ void Tsomfrm::LocalSOMCreateNetwork() {
     UnlockTrainControls();
     UnlockMapControls();
     networkExists_ = true;
-    // A recall output saved before was the old network's.
-    recallOutputSaved_ = false;
     // One neighbourhood edit per map dimension, also after a map of other dimensions.
     EdtNeigbour3->setVisible(three && sizes[2] > 0);
     KeepFittingTrainingFile();
@@ -462,7 +460,6 @@ void Tsomfrm::LocalSOMLoadRecallOutput() {
     }
     Status(QStringLiteral("Kohonen Recall Output Saved"));
     EdtRecallOutFile->setText(name);
-    recallOutputSaved_ = true;
 }
 
 void Tsomfrm::SaveRecallOutput() {
@@ -525,7 +522,7 @@ void Tsomfrm::CloseAll(bool exiting) {
     LockTrainControls();
     LockMapControls();
     Status(QStringLiteral("Kohonen Network and Files All Closed"));
-    mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = recallOutputSaved_ = false;
+    mapGenerated_ = recallDone_ = networkExists_ = trainDataLoaded_ = false;
     EdtNeigbour3->hide();
     // Reopened, the window starts where a new network is made.
     NBsom->setCurrentIndex(0);
@@ -565,7 +562,6 @@ void Tsomfrm::ShowNoLabelResult() {
 }
 
 void Tsomfrm::ShowNoRecallOutput() {
-    recallOutputSaved_ = false;
     recallOutputFileName_.clear();
     lastRecallOutput_.clear();
     EdtRecallOutFile->clear();

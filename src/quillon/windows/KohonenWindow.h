@@ -238,7 +238,6 @@ private:
     bool trainDataLoaded_ = false;
     bool mapGenerated_ = false;
     bool recallDone_ = false;
-    bool recallOutputSaved_ = false;
     bool trainingActive_ = false;
 
     DialogMemory networkDialog_;
