@@ -355,8 +355,8 @@ int SafeFileWriter::OpenChecked() {
 
 // The test hook, once per save, just before the step on the checked name.
 void SafeFileWriter::BeforeLastStep() {
-    if (detail::g_betweenCheckAndLastStep == nullptr || lastStepNear_) return;
-    lastStepNear_ = true;
+    if (detail::g_betweenCheckAndLastStep == nullptr || hookRan_) return;
+    hookRan_ = true;
     detail::g_betweenCheckAndLastStep(final_);
 }
 
@@ -605,7 +605,7 @@ void SafeFileWriter::Abandon() {
     if (dirFd_ >= 0) ::close(dirFd_);
     dirFd_ = -1;
     inPlaceFile_ = false;
-    lastStepNear_ = false;
+    hookRan_ = false;
     checked_.reset();
     final_.clear();
     base_.clear();

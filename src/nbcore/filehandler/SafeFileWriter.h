@@ -128,7 +128,7 @@ private:
     int dirFd_ = -1;           // its folder, opened once
     std::string base_;         // its name in that folder
     std::optional<Checked> checked_;
-    bool lastStepNear_ = false; // the test hook has run for this save
+    bool hookRan_ = false; // the test hook has run for this save
     std::string temp_;         // the named temporary file in the folder, if any
     pid_t tempOwner_ = 0;      // the process that made it
     off_t written_ = 0;        // what the last good Flush left in a file written in place
