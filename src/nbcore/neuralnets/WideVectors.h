@@ -14,12 +14,12 @@
 #include <cstring>
 
 // -Wpsabi: built without AVX, a function that takes or gives V4 or V8 values
-// would pass them otherwise than an AVX build does, and GCC says so. They
-// never cross a call that is not inlined into its copy, so the note does not
-// apply: it is off in the code that holds such functions, from NB_WIDE_BEGIN
-// to NB_WIDE_END. A file that builds kernel copies (RunWide, RunLanes) leaves
-// it off to its end: GCC instantiates the copies there and gives some of its
-// notes at the file's last line.
+// would pass them otherwise than an AVX build does, and GCC warns so. They
+// never cross a call that is not inlined into its copy, so the warning does
+// not apply: it is off in the code that holds such functions, from
+// NB_WIDE_BEGIN to NB_WIDE_END. A file that builds kernel copies (RunWide,
+// RunLanes) leaves it off to its end: GCC instantiates the copies there and
+// places some of those warnings at the file's last line.
 #if defined(__GNUC__)
 #define NB_WIDE_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
 #define NB_WIDE_END _Pragma("GCC diagnostic pop")
