@@ -16,9 +16,9 @@ namespace {
 
 // A fixed table of names in open folders, read by the signal handler: only
 // lock-free atomics, getpid(), unlinkat(), sigaction(), sigpending() and
-// raise() are used there,
-// all safe in a handler. Each entry names the process that made the file: a
-// forked child that gets the signal leaves its parent's files alone.
+// raise() are used there, all safe in a handler. Each entry names the process
+// that made the file: a forked child that gets the signal leaves its parent's
+// files alone.
 
 constexpr int kSlots = 16;
 constexpr int kFree = 0, kBusy = 1, kPending = 2;
