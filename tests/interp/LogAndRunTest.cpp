@@ -192,9 +192,11 @@ TEST_F(LogAndRun, LogByADescriptorNameKeepsItsFileFromSaves) {
 // the console: the log is refused at once and the FIFO stays.
 TEST_F(LogAndRun, FifoMadeWhileTheLogOpensIsRefusedAtOnce) {
     const std::string log = dir.File("x.log");
-    nimbrel::detail::g_betweenCheckAndLastStep = [](const std::string& path) { ::mkfifo(path.c_str(), 0666); };
+    nimbrel::detail::g_saveStep = [](nimbrel::detail::SaveStep step, const std::string& path) {
+        if (step == nimbrel::detail::SaveStep::LastStep) ::mkfifo(path.c_str(), 0666);
+    };
     const int reply = interp.ExecuteCommand(Start(log));
-    nimbrel::detail::g_betweenCheckAndLastStep = nullptr;
+    nimbrel::detail::g_saveStep = nullptr;
     EXPECT_EQ(reply, -1);
     EXPECT_EQ(Error(), "cannot create log file " + log + ": Permission denied");
     struct stat st {};

@@ -38,28 +38,34 @@ std::optional<std::string> AttributeValue(const std::function<ssize_t(char*, siz
 
 } // namespace
 
-void CopyFlags(int dirFd, const std::string& name, const struct stat& old, int fd) {
-    const int how = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    int src = ::openat(dirFd, name.c_str(), O_RDONLY | how);
-    if (src < 0) src = ::openat(dirFd, name.c_str(), O_WRONLY | how);
-    if (src < 0) return;
-    struct stat st {};
+void CopyFlags(const OldFile& old, int fd) {
+    int src = old.fd;
+    if (!old.viaProc.empty()) {
+        // Flags are read through a descriptor that can do more than name the
+        // file; reopened through /proc, it is still the very file.
+        const int how = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        src = ::open(old.viaProc.c_str(), O_RDONLY | how);
+        if (src < 0) src = ::open(old.viaProc.c_str(), O_WRONLY | how);
+        if (src < 0) return;
+    }
     int flags = 0, now = 0;
-    if (::fstat(src, &st) == 0 && st.st_dev == old.st_dev && st.st_ino == old.st_ino &&
-        ::ioctl(src, FS_IOC_GETFLAGS, &flags) == 0 && (flags & kKeptFlags) != 0 &&
+    if (::ioctl(src, FS_IOC_GETFLAGS, &flags) == 0 && (flags & kKeptFlags) != 0 &&
         ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0) {
         const int wanted = (now & ~kKeptFlags) | (flags & kKeptFlags);
         if (wanted != now) (void)::ioctl(fd, FS_IOC_SETFLAGS, &wanted);
     }
-    ::close(src);
+    if (src != old.fd) ::close(src);
 }
 
-bool CopyAttributes(const std::string& path, int fd) {
+Carried CopyAttributes(const OldFile& old, int fd) {
     const char* const kAcl = "system.posix_acl_access";
-    std::optional<std::string> names = AttributeValue(
-        [&](char* b, size_t n) { return ::llistxattr(path.c_str(), b, n); });
+    const char* const proc = old.viaProc.c_str();
+    const bool viaProc = !old.viaProc.empty();
+    std::optional<std::string> names = AttributeValue([&](char* b, size_t n) {
+        return viaProc ? ::listxattr(proc, b, n) : ::flistxattr(old.fd, b, n);
+    });
     if (!names) {
-        if (errno != ENOTSUP) return false;
+        if (errno != ENOTSUP) return Carried::CannotRead;
         names.emplace();
     }
     bool hasAcl = false;
@@ -68,19 +74,20 @@ bool CopyAttributes(const std::string& path, int fd) {
         pos += name.size() + 1;
         if (name.empty()) continue;
         if (name == kAcl) hasAcl = true;
-        const auto value = AttributeValue(
-            [&](char* b, size_t n) { return ::lgetxattr(path.c_str(), name.c_str(), b, n); });
+        const auto value = AttributeValue([&](char* b, size_t n) {
+            return viaProc ? ::getxattr(proc, name.c_str(), b, n) : ::fgetxattr(old.fd, name.c_str(), b, n);
+        });
         if (!value) {
             if (errno == ENODATA) continue;  // removed meanwhile
-            return false;
+            return Carried::CannotRead;
         }
         // One the new file has already (a security label, say) needs no setting.
         const auto mine = AttributeValue([&](char* b, size_t n) { return ::fgetxattr(fd, name.c_str(), b, n); });
         if (mine && *mine == *value) continue;
-        if (::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+        if (::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0) return Carried::CannotGive;
     }
-    if (!hasAcl && ::fgetxattr(fd, kAcl, nullptr, 0) >= 0 && ::fremovexattr(fd, kAcl) != 0) return false;
-    return true;
+    if (!hasAcl && ::fgetxattr(fd, kAcl, nullptr, 0) >= 0 && ::fremovexattr(fd, kAcl) != 0) return Carried::CannotGive;
+    return Carried::Done;
 }
 
 bool FolderIsAppendOnly(int dirFd) {

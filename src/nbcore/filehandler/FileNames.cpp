@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace nimbrel::detail {
 
@@ -59,51 +57,6 @@ std::string TempName() {
 bool StickyFolderAllows(mode_t folderMode, uid_t folderOwner, uid_t owner, uid_t euid) {
     const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
     return !shared || owner == euid || owner == folderOwner;
-}
-
-bool FolderLinksAllowed(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::path start(dir);
-    if (start.is_relative()) start = std::filesystem::current_path(ec) / start;
-    if (ec) return true;
-    // The names still to walk, the next one last.
-    std::vector<std::string> names;
-    const auto push = [&names](const std::string& path) {
-        std::vector<std::string> parts;
-        for (size_t from = 0; from < path.size();) {
-            const size_t to = std::min(path.find('/', from), path.size());
-            if (to > from) parts.push_back(path.substr(from, to - from));
-            from = to + 1;
-        }
-        names.insert(names.end(), parts.rbegin(), parts.rend());
-    };
-    push(start.string());
-    const uid_t euid = ::geteuid();
-    std::string at = "/";
-    for (int links = 0; !names.empty();) {
-        const std::string name = std::move(names.back());
-        names.pop_back();
-        if (name == ".") continue;
-        if (name == "..") {
-            at = DirOf(at);
-            continue;
-        }
-        const std::string next = at == "/" ? "/" + name : at + "/" + name;
-        struct stat st {};
-        if (::lstat(next.c_str(), &st) != 0) return true;
-        if (!S_ISLNK(st.st_mode)) {
-            at = next;
-            continue;
-        }
-        struct stat folder {};
-        if (::stat(at.c_str(), &folder) == 0 && !StickyFolderAllows(folder.st_mode, folder.st_uid, st.st_uid, euid))
-            return false;
-        const std::string target = std::filesystem::read_symlink(next, ec).string();
-        if (ec || target.empty() || ++links > kMaxLinks) return true;
-        if (target[0] == '/') at = "/";
-        push(target);
-    }
-    return true;
 }
 
 std::string ErrorText(int err) { return std::generic_category().message(err); }

@@ -20,10 +20,6 @@ std::string TempName();
 // euid: in a world-writable sticky folder only when it is that user's or the
 // folder owner's, as the kernel's link and file protections decide.
 bool StickyFolderAllows(mode_t folderMode, uid_t folderOwner, uid_t owner, uid_t euid);
-// Whether every symbolic link met on the way to the folder dir, walked as the
-// kernel walks it, passes StickyFolderAllows for this process. A way that
-// cannot be walked is left for the system to answer (true).
-bool FolderLinksAllowed(const std::string& dir);
 // The system's text for an errno value.
 std::string ErrorText(int err);
 // The descriptor of this process that a path stands for (/dev/stdout,

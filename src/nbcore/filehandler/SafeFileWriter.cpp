@@ -1,11 +1,13 @@
 #include "nbcore/filehandler/SafeFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,35 +16,42 @@
 #include <mutex>
 #include <streambuf>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "nbcore/filehandler/FileAttributes.h"
 #include "nbcore/filehandler/FileNames.h"
 #include "nbcore/filehandler/FileWrites.h"
+#include "nbcore/filehandler/FolderWalk.h"
 #include "nbcore/filehandler/PendingFiles.h"
+#include "nbcore/filehandler/UniqueFd.h"
 
 namespace nimbrel {
 
 using detail::BaseOf;
+using detail::Carried;
 using detail::CopyAttributes;
 using detail::CopyFlags;
 using detail::DescriptorNamed;
 using detail::DirOf;
 using detail::ErrorText;
 using detail::FolderIsAppendOnly;
-using detail::FolderLinksAllowed;
 using detail::kMaxLinks;
+using detail::OldFile;
+using detail::OpenFolder;
 using detail::RegisterPending;
+using detail::SaveStep;
 using detail::SignalBlock;
 using detail::StickyFolderAllows;
 using detail::SyncFile;
 using detail::SyncFolder;
 using detail::TempName;
+using detail::UniqueFd;
 using detail::UnregisterPending;
 using detail::WriteAll;
 
-void (*detail::g_betweenCheckAndLastStep)(const std::string& path) = nullptr;
+void (*detail::g_saveStep)(SaveStep step, const std::string& path) = nullptr;
 
 namespace {
 
@@ -53,24 +62,38 @@ std::atomic<bool> g_unnamedAllowed{true};
 thread_local std::string t_lastFailure;
 
 const char* const kLogFile = "a log is being written to this file";
+const char* const kBeingWritten = "the file is being written by another program";
+
+// How long a write in place waits for another one on the same file to end.
+constexpr auto kLockWait = std::chrono::seconds(10);
 
 // The regular files that writers opened by OpenStreaming (logs) are writing:
 // a save never replaces one of them, under any of its names.
+struct Streamed {
+    dev_t dev;
+    ino_t ino;
+    int fd;              // the writer's descriptor of it
+    const void* writer;
+};
 std::mutex g_streamedMutex;
-std::vector<std::pair<dev_t, ino_t>> g_streamed;
+std::vector<Streamed> g_streamed;
 
-bool IsStreamed(const struct stat& st) {
-    if (!S_ISREG(st.st_mode)) return false;
+// The descriptor of a streaming writer that holds the regular file st, or -1.
+int StreamedDescriptor(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return -1;
     const std::lock_guard<std::mutex> lock(g_streamedMutex);
-    return std::find(g_streamed.begin(), g_streamed.end(), std::make_pair(st.st_dev, st.st_ino)) != g_streamed.end();
+    const auto at = std::find_if(g_streamed.begin(), g_streamed.end(),
+                                 [&](const Streamed& s) { return s.dev == st.st_dev && s.ino == st.st_ino; });
+    return at == g_streamed.end() ? -1 : at->fd;
 }
 
-// Errors that making the temporary file meets because the system (not the
-// folder) is short of something: the file itself would meet them too, and
-// writing it in place could lose the old text.
-bool OutOfResources(int err) {
-    return err == ENOSPC || err == EDQUOT || err == ENOMEM || err == EMFILE || err == ENFILE || err == EIO;
-}
+bool IsStreamed(const struct stat& st) { return StreamedDescriptor(st) >= 0; }
+
+// Errors that making the temporary file meets because the folder takes no
+// new file (while the file itself may still be written in place; ENOENT
+// where a file system makes none, as /proc). Any other
+// (the system short of space or memory, say) would meet the file too.
+bool FolderTakesNoFile(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ENOENT; }
 
 // Makes the writes of a descriptor opened with O_NONBLOCK wait again.
 bool Blocking(int fd) {
@@ -112,9 +135,11 @@ public:
         if (err_ == 0 && truncateFirst_) {
             // A file written in place loses its old text only once the new
             // text is actually on its way.
-            if (::ftruncate(fd_, 0) != 0) err_ = errno;
+            if (::ftruncate(fd_, 0) != 0)
+                err_ = errno;
+            else
+                touched_ = true;
             truncateFirst_ = false;
-            touched_ = true;
         }
         if (err_ == 0 && pptr() != pbase()) {
             touched_ = true;
@@ -199,25 +224,27 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
     exists = false;
     if (target.empty()) return Fail(target, ErrorText(ENOENT));
 
-    std::string path = target;
-    for (int depth = 0;; ++depth) {
+    std::string path = target;  // the name as it reads, for what is said of it
+    std::string way = target;   // the same, walked from the folder `from`
+    UniqueFd from;              // where a relative way starts: the working folder, or a link's own folder
+    int links = kMaxLinks;
+    for (;;) {
         if (const int descriptor = DescriptorNamed(path); descriptor >= 0) {
             exists = true;
             return OpenDescriptor(descriptor, path);
         }
-        // Links on the way to the folder are the kernel's to follow, but not
-        // one that its protections would refuse.
-        if (!FolderLinksAllowed(DirOf(path))) return Fail(target, ErrorText(EACCES));
-        if (!LookUp(path, st, exists)) return false;
+        std::string link;
+        if (!LookUp(from.Get() >= 0 ? from.Get() : AT_FDCWD, way, path, links, st, exists, link)) return false;
         if (!exists || !S_ISLNK(st.st_mode)) break;
         if (!FolderAllows(st)) return Fail(target, ErrorText(EACCES));
-        if (depth == kMaxLinks) return Fail(target, ErrorText(ELOOP));
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlinkat(dirFd_, base_.c_str(), link.data(), link.size());
-        if (n < 0) return Fail(path, ErrorText(errno));
-        link.resize(static_cast<size_t>(n));
+        if (--links < 0) return Fail(target, ErrorText(ELOOP));
         if (link.empty()) return Fail(path, ErrorText(ENOENT));
         path = link[0] == '/' ? link : DirOf(path) + "/" + link;
+        way = link;
+        if (link[0] != '/') {
+            from.Reset(::fcntl(dirFd_, F_DUPFD_CLOEXEC, 0));
+            if (from.Get() < 0) return Fail(path, ErrorText(errno));
+        }
     }
     if (exists && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !FolderAllows(st))
         return Fail(target, ErrorText(EACCES));
@@ -226,9 +253,13 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
     return true;
 }
 
-// Opens the folder of path (dirFd_, with the name base_ in it) and looks at
-// that name there without following it; false after Fail when either fails.
-bool SafeFileWriter::LookUp(const std::string& path, struct stat& st, bool& exists) {
+// Opens the folder of way, walked from the folder from (dirFd_, with the
+// name base_ in it), and looks at that name there without following it: its
+// status, and where it is a link, what the link holds, both read from one
+// descriptor of it. path is the same name as it reads. False after Fail when
+// any of it fails.
+bool SafeFileWriter::LookUp(int from, const std::string& way, const std::string& path, int& links,
+                            struct stat& st, bool& exists, std::string& link) {
     exists = false;
     // What the system says of the whole name: one too long for it, or one
     // that names a folder by its trailing slash.
@@ -238,16 +269,29 @@ bool SafeFileWriter::LookUp(const std::string& path, struct stat& st, bool& exis
         return Fail(path, ErrorText(EISDIR));
     }
     if (dirFd_ >= 0) ::close(dirFd_);
-    base_ = BaseOf(path);
-    const std::string dir = DirOf(path);
-    dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder that may be searched but not read takes new files all the same.
-    if (dirFd_ < 0 && errno == EACCES) dirFd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    dirFd_ = -1;
+    base_ = BaseOf(way);
+    detail::WalkStep step;
+    if (detail::g_saveStep != nullptr) step = [](const std::string& walked) { detail::g_saveStep(SaveStep::FolderWalk, walked); };
+    UniqueFd folder(OpenFolder(from, DirOf(way), links, step));
+    if (folder.Get() < 0) return Fail(path, ErrorText(errno));
+    // Read where it may be, so that the folder can be flushed after a rename;
+    // one that may be searched but not read takes new files all the same.
+    dirFd_ = ::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0 && errno == EACCES) dirFd_ = folder.Release();
     if (dirFd_ < 0) return Fail(path, ErrorText(errno));
-    if (::fstatat(dirFd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        exists = true;
-    } else if (errno != ENOENT) {
+    const UniqueFd entry(::openat(dirFd_, base_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.Get() < 0) {
+        if (errno == ENOENT) return true;
         return Fail(path, ErrorText(errno));
+    }
+    if (::fstat(entry.Get(), &st) != 0) return Fail(path, ErrorText(errno));
+    exists = true;
+    if (S_ISLNK(st.st_mode)) {
+        link.assign(PATH_MAX, '\0');
+        const ssize_t n = ::readlinkat(entry.Get(), "", link.data(), link.size());
+        if (n < 0) return Fail(path, ErrorText(errno));
+        link.resize(static_cast<size_t>(n));
     }
     return true;
 }
@@ -310,7 +354,20 @@ bool SafeFileWriter::OpenSpecial(const struct stat& st) {
 bool SafeFileWriter::OpenInPlace(bool truncate) {
     fd_ = OpenChecked();
     if (fd_ < 0) return Fail(final_, ErrorText(errno));
-    if (truncate && ::ftruncate(fd_, 0) != 0) return Fail(final_, ErrorText(errno));
+    struct stat st {};
+    const int held = ::fstat(fd_, &st) == 0 ? StreamedDescriptor(st) : -1;
+    if (held >= 0) {
+        // A log started again on the file this process's log is writing
+        // shares that log's open file, and so its lock, rather than waiting
+        // for itself.
+        ::close(fd_);
+        fd_ = ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) return Fail(final_, ErrorText(errno));
+    } else if (!LockForWriting(fd_)) {
+        return Fail(final_, busy_ ? kBeingWritten : ErrorText(errno));
+    }
+    if (truncate && (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0))
+        return Fail(final_, ErrorText(errno));
     mode_ = Mode::InPlace;
     inPlaceFile_ = true;
     written_ = 0;
@@ -327,7 +384,7 @@ bool SafeFileWriter::OpenInPlace(bool truncate) {
 // The descriptor, or -1 with errno set: EACCES when something else stands
 // under the name now, which is left as it is.
 int SafeFileWriter::OpenChecked() {
-    BeforeLastStep();
+    Step(SaveStep::LastStep, final_);
     const int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     const int fd = checked_ ? ::openat(dirFd_, base_.c_str(), flags)
                             : ::openat(dirFd_, base_.c_str(), flags | O_CREAT | O_EXCL, 0666);
@@ -353,11 +410,35 @@ int SafeFileWriter::OpenChecked() {
     return -1;
 }
 
-// The test hook, once per save, just before the step on the checked name.
-void SafeFileWriter::BeforeLastStep() {
-    if (detail::g_betweenCheckAndLastStep == nullptr || hookRan_) return;
-    hookRan_ = true;
-    detail::g_betweenCheckAndLastStep(final_);
+// The test hook; its last step once per save, just before the step on the
+// checked name.
+void SafeFileWriter::Step(SaveStep step, const std::string& path) {
+    if (detail::g_saveStep == nullptr) return;
+    if (step == SaveStep::LastStep) {
+        if (hookRan_) return;
+        hookRan_ = true;
+    }
+    detail::g_saveStep(step, path);
+}
+
+// Takes an exclusive lock on a file about to be written in place, held until
+// it is closed, so that two such writes never mix: one that another writer
+// holds is waited for, for a while. False with errno set, or with busy_ when
+// the other writer did not let go.
+bool SafeFileWriter::LockForWriting(int fd) {
+    const auto until = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        // A file system that keeps no locks is written as before.
+        if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return true;
+        if (errno != EWOULDBLOCK) return false;
+        if (std::chrono::steady_clock::now() >= until) {
+            busy_ = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 bool SafeFileWriter::Open(const std::string& target) {
@@ -382,10 +463,14 @@ bool SafeFileWriter::Open(const std::string& target) {
     if (::faccessat(dirFd_, base_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(final_, ErrorText(errno));
     if (appendOnly) return OpenInPlace(false);
     if (OpenTemporary(true)) {
-        if (TakeOver(st)) return true;
-        // A new file would allow more than the old one: keep the old one.
+        const Carried carried = TakeOver();
+        if (carried == Carried::Done) return true;
+        const int err = errno;
         DropTemporary();
-    } else if (const int err = errno; OutOfResources(err)) {
+        // Only what a new file cannot have makes the old one be written in
+        // place; anything else ends the save, the old file as it was.
+        if (carried != Carried::CannotGive) return Fail(final_, ErrorText(err));
+    } else if (const int err = errno; !FolderTakesNoFile(err)) {
         return Fail(final_, ErrorText(err));
     }
     // The folder takes no new file, but the file itself may be written; where
@@ -405,8 +490,8 @@ bool SafeFileWriter::OpenStreaming(const std::string& target) {
     // (/dev/stdout, /dev/fd/N): no save may replace it.
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
         const std::lock_guard<std::mutex> lock(g_streamedMutex);
-        streamed_ = {st.st_dev, st.st_ino};
-        g_streamed.push_back(*streamed_);
+        g_streamed.push_back({st.st_dev, st.st_ino, fd_, this});
+        streamed_ = true;
     }
     return true;
 }
@@ -450,18 +535,50 @@ bool SafeFileWriter::OpenTemporary(bool replacing) {
 }
 
 // Gives the temporary file what the old file has: owner and group, extended
-// attributes (ACLs among them), mode, and file flags where possible. False
-// when the new file would differ in who may use it.
-bool SafeFileWriter::TakeOver(const struct stat& old) {
+// attributes (ACLs among them), mode, and file flags where possible, all
+// read from the old file's own descriptor, opened in the folder checked and
+// confirmed to be the file checked. A Carried value: CannotGive when the
+// new file would differ in who may use it, CannotRead (errno set) when the
+// old file could not be read or is no longer the file checked.
+Carried SafeFileWriter::TakeOver() {
+    const auto cannotRead = [](int err) {
+        errno = err;
+        // What this process may not read, it cannot give either.
+        return err == EACCES || err == EPERM ? Carried::CannotGive : Carried::CannotRead;
+    };
+    Step(SaveStep::AttributeCopy, final_);
+    const int how = O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    const UniqueFd named(::openat(dirFd_, base_.c_str(), O_PATH | how));
+    struct stat old {};
+    if (named.Get() < 0 || ::fstat(named.Get(), &old) != 0) return cannotRead(errno);
+    if (old.st_dev != checked_->dev || old.st_ino != checked_->ino) {
+        errno = EACCES;  // something else stands under the name now
+        return Carried::CannotRead;
+    }
+    // Read through /proc, the name of this very descriptor; without /proc, by
+    // its name in the folder, confirmed again.
+    OldFile from{named.Get(), "/proc/self/fd/" + std::to_string(named.Get())};
+    UniqueFd readable(::open(from.viaProc.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (readable.Get() < 0 && errno == ENOENT) {
+        readable.Reset(::openat(dirFd_, base_.c_str(), O_RDONLY | O_NONBLOCK | how));
+        struct stat st {};
+        if (readable.Get() < 0 || ::fstat(readable.Get(), &st) != 0) return cannotRead(errno);
+        if (st.st_dev != old.st_dev || st.st_ino != old.st_ino) return cannotRead(EACCES);
+    }
+    if (readable.Get() >= 0) from = OldFile{readable.Get(), ""};
+
     // The owner first: changing it may clear set-id bits and capabilities.
     if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
     struct stat now {};
-    if (::fstat(fd_, &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid) return false;
-    if (!CopyAttributes(final_, fd_)) return false;
+    if (::fstat(fd_, &now) != 0) return Carried::CannotRead;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) return Carried::CannotGive;
+    const Carried carried = CopyAttributes(from, fd_);
+    if (carried == Carried::CannotRead) return cannotRead(errno);
+    if (carried != Carried::Done) return carried;
     // After the ACL: on a file with one, the mode sets its mask, as on the old file.
-    if (::fchmod(fd_, old.st_mode & 07777) != 0) return false;
-    CopyFlags(dirFd_, base_, old, fd_);
-    return true;
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) return Carried::CannotGive;
+    CopyFlags(from, fd_);
+    return Carried::Done;
 }
 
 // Closes and removes the temporary file (only the process that made it does).
@@ -504,8 +621,10 @@ bool SafeFileWriter::Publish() {
     fd_ = -1;
     buf_->Detach();
     if (::close(fd) != 0) return false;
-    BeforeLastStep();
-    if (::renameat(dirFd_, temp_.c_str(), dirFd_, base_.c_str()) != 0) {
+    Step(SaveStep::LastStep, final_);
+    if (!checked_) {
+        if (!PutNew()) return false;
+    } else if (::renameat(dirFd_, temp_.c_str(), dirFd_, base_.c_str()) != 0) {
         // A sticky folder (a file of another owner) or a file mounted over
         // refuses the rename of a file that may still be written.
         if (errno != EPERM && errno != EBUSY) return false;
@@ -518,6 +637,26 @@ bool SafeFileWriter::Publish() {
     return true;
 }
 
+// Gives the temporary file a name that was free at the check, only if it is
+// still free: whatever appeared there meanwhile (EACCES) stays as it is.
+bool SafeFileWriter::PutNew() {
+    if (::renameat2(dirFd_, temp_.c_str(), dirFd_, base_.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without an exclusive rename: a hard link fails alike
+        // on a name that exists.
+        if (::linkat(dirFd_, temp_.c_str(), dirFd_, base_.c_str(), 0) == 0) {
+            ::unlinkat(dirFd_, temp_.c_str(), 0);
+            return true;
+        }
+        // Nor hard links (FAT, say): such a file system has no owners to
+        // protect, and the rename is the only way left.
+        if ((errno == EPERM || errno == EOPNOTSUPP) && ::renameat(dirFd_, temp_.c_str(), dirFd_, base_.c_str()) == 0)
+            return true;
+    }
+    if (errno == EEXIST) errno = EACCES;
+    return false;
+}
+
 // Writes the temporary file's text into final_ where it stands, only if the
 // name still holds the file checked (a new name is made exclusively): a
 // refused rename is no reason to write into whatever stands there now.
@@ -525,7 +664,7 @@ bool SafeFileWriter::CopyIntoPlace() {
     const int from = ::openat(dirFd_, temp_.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return false;
     fd_ = OpenChecked();
-    if (fd_ < 0) {
+    if (fd_ < 0 || !LockForWriting(fd_)) {
         const int err = errno;
         ::close(from);
         errno = err;
@@ -589,7 +728,7 @@ bool SafeFileWriter::Commit() {
     } else {
         ok = Publish();
     }
-    if (!ok) return Fail(name, WriteReason(errno));
+    if (!ok) return Fail(name, busy_ ? kBeingWritten : WriteReason(errno));
     Abandon();
     return true;
 }
@@ -597,15 +736,15 @@ bool SafeFileWriter::Commit() {
 void SafeFileWriter::Abandon() {
     if (streamed_) {
         const std::lock_guard<std::mutex> lock(g_streamedMutex);
-        const auto at = std::find(g_streamed.begin(), g_streamed.end(), *streamed_);
-        if (at != g_streamed.end()) g_streamed.erase(at);
-        streamed_.reset();
+        std::erase_if(g_streamed, [this](const Streamed& s) { return s.writer == this; });
+        streamed_ = false;
     }
     DropTemporary();
     if (dirFd_ >= 0) ::close(dirFd_);
     dirFd_ = -1;
     inPlaceFile_ = false;
     hookRan_ = false;
+    busy_ = false;
     checked_.reset();
     final_.clear();
     base_.clear();

@@ -1,9 +1,11 @@
 #pragma once
 // Saving without risk to the previous file, into what the user named.
 //
-// - The target's folder is opened once and every later step names the file
-//   in it, so the temporary file never makes a path too long that the target
-//   itself fits in.
+// - The target's folder is reached from descriptors, one name at a time (a
+//   link on the way is judged by the folder that holds it before the walk
+//   follows it), and every later step names the file in the folder so
+//   opened: the folder checked is the folder the save lands in, and the
+//   temporary file never makes a path too long that the target fits in.
 // - A regular file (or a new name) gets a temporary file beside it that is
 //   flushed to disk and renamed over it only once everything has been written
 //   and closed; the folder is flushed after the rename. Until Commit succeeds
@@ -15,9 +17,13 @@
 //   file is made or written in place.
 // - Over an existing file the temporary file is the owner's alone (0600)
 //   until it has the old file's owner, group, extended attributes (POSIX ACLs
-//   included) and mode; file flags are kept where the file system allows.
-//   Where the owner or an attribute cannot be given to a new file, the old
-//   file is written in place rather than replaced by one that allows more.
+//   included) and mode, all read from the old file's descriptor once it is
+//   confirmed to be the file checked; file flags are kept where the file
+//   system allows. Where the owner or an attribute cannot be given to a new
+//   file, the old file is written in place rather than replaced by one that
+//   allows more; any other failure ends the save and leaves the old file.
+// - A name that was free at the check is put in place exclusively, for root
+//   too: a file planted there meanwhile is refused and left as it is.
 // - A symbolic link is followed to its final target, which is saved as above;
 //   the link stays a link. A replacing save gives the target a new inode, so
 //   a hard link to the old file keeps the old text.
@@ -41,8 +47,10 @@
 // - A writable regular file in a folder where no temporary file can be made,
 //   or whose rename the folder refuses (a sticky folder, a bind-mounted file)
 //   while the name still holds the file checked, is written in place
-//   (truncated, then written): that save is not atomic, and a failure while
-//   writing says that the file was left cut short.
+//   (truncated, then written): that save is not atomic, and a failure after
+//   the file was cut says that it was left cut short. Such a write holds an
+//   exclusive lock on the file (flock) until it is closed, so two never mix:
+//   a second one waits for the first, for a while, then fails.
 // - A directory, socket or block device, and a destination the process may
 //   not write, are refused; the reason is the one the file named gives.
 // - A write never ends the program: a reader that went away (SIGPIPE) or the
@@ -58,6 +66,11 @@
 struct stat;
 
 namespace nimbrel {
+
+namespace detail {
+enum class Carried;
+enum class SaveStep;
+} // namespace detail
 
 class SafeFileWriter {
 public:
@@ -106,18 +119,21 @@ private:
 
     bool Fail(std::string name, const std::string& reason);
     bool Resolve(const std::string& target, struct stat& st, bool& exists);
-    bool LookUp(const std::string& path, struct stat& st, bool& exists);
+    bool LookUp(int from, const std::string& way, const std::string& path, int& links, struct stat& st,
+                bool& exists, std::string& link);
     bool FolderAllows(const struct stat& st) const;
     bool OpenDescriptor(int descriptor, const std::string& name);
     bool OpenSpecial(const struct stat& st);
     bool OpenInPlace(bool truncate);
     int OpenChecked();
     bool OpenTemporary(bool replacing);
-    bool TakeOver(const struct stat& old);
+    detail::Carried TakeOver();
     void DropTemporary();
     bool Publish();
+    bool PutNew();
     bool CopyIntoPlace();
-    void BeforeLastStep();
+    void Step(detail::SaveStep step, const std::string& path);
+    bool LockForWriting(int fd);
     std::string WriteReason(int err) const;
 
     Mode mode_ = Mode::None;
@@ -128,11 +144,12 @@ private:
     int dirFd_ = -1;           // its folder, opened once
     std::string base_;         // its name in that folder
     std::optional<Checked> checked_;
-    bool hookRan_ = false; // the test hook has run for this save
+    bool hookRan_ = false;     // the test hook has run its last step for this save
+    bool busy_ = false;        // another writer held the file to be written in place
     std::string temp_;         // the named temporary file in the folder, if any
     pid_t tempOwner_ = 0;      // the process that made it
     off_t written_ = 0;        // what the last good Flush left in a file written in place
-    std::optional<std::pair<dev_t, ino_t>> streamed_; // the file a streaming writer holds
+    bool streamed_ = false;    // entered among the files streaming writers hold
     int slot_ = -1;            // its entry among the files a signal removes
     std::string error_;
     std::string reason_;
@@ -141,11 +158,15 @@ private:
 };
 
 namespace detail {
-// For tests only; null otherwise. Runs once per save, with the path that was
-// checked, between the writer's check of the name and its last step on it
-// (the rename into place, or the open of a file written in place), so that a
-// test can plant something there at exactly that moment.
-extern void (*g_betweenCheckAndLastStep)(const std::string& path);
+// The steps of a save after its look at the way and the name, at which a
+// test may change what stands there.
+enum class SaveStep {
+    FolderWalk,     // before each name on the way to the folder is opened (path: the way so far)
+    AttributeCopy,  // before the old file is opened to take over its attributes (path: the file)
+    LastStep,       // before the rename into place, or the open of a file written in place
+};
+// For tests only; null otherwise. LastStep comes once per save.
+extern void (*g_saveStep)(SaveStep step, const std::string& path);
 } // namespace detail
 
 // The reason the most recent save of this thread failed (the system's text),

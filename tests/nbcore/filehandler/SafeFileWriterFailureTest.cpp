@@ -83,7 +83,7 @@ protected:
     void TearDown() override {
         g_renameError = g_setxattrError = 0;
         g_recording = false;
-        nimbrel::detail::g_betweenCheckAndLastStep = nullptr;
+        nimbrel::detail::g_saveStep = nullptr;
         g_calls.clear();
         SafeFileWriter::AllowUnnamedTemporaries(true);
         nimbrel::testing::RemoveScratchFolder(dir);
@@ -138,8 +138,8 @@ TEST_F(SaveFailure, RefusedRenameWritesInPlaceOrFails) {
 enum class Planted { Nothing, File, Fifo };
 Planted g_plant = Planted::Nothing;
 
-void PlantNow(const std::string& path) {
-    if (g_plant == Planted::Nothing) return;
+void PlantNow(nimbrel::detail::SaveStep step, const std::string& path) {
+    if (g_plant == Planted::Nothing || step != nimbrel::detail::SaveStep::LastStep) return;
     const std::string made = path + ".planted";
     if (g_plant == Planted::File)
         WriteFile(made, "planted");
@@ -164,7 +164,7 @@ TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
         {"OldFileReplacedByAnother", true, Planted::File, false},
         {"OldFileReplacedByAFifo", true, Planted::Fifo, false},
     };
-    nimbrel::detail::g_betweenCheckAndLastStep = PlantNow;
+    nimbrel::detail::g_saveStep = PlantNow;
     for (const bool unnamed : {true, false})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (unnamed ? " unnamed" : " named"));

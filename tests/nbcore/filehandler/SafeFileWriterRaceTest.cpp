@@ -39,7 +39,8 @@ const char* Name(How h) { return h == How::Named ? "named temporary" : h == How:
 // the saving user can rename it there without being its owner.
 std::string g_planted;
 
-void PlantNow(const std::string& path) {
+void PlantNow(nimbrel::detail::SaveStep step, const std::string& path) {
+    if (step != nimbrel::detail::SaveStep::LastStep) return;
     if (::rename(g_planted.c_str(), path.c_str()) != 0) std::_Exit(6);
 }
 
@@ -50,7 +51,7 @@ void PlantNow(const std::string& path) {
     ::alarm(30);
     if (::setgroups(0, nullptr) != 0 || ::setgid(kSaver) != 0 || ::setuid(kSaver) != 0) std::_Exit(2);
     SafeFileWriter::AllowUnnamedTemporaries(how == How::Unnamed);
-    nimbrel::detail::g_betweenCheckAndLastStep = PlantNow;
+    nimbrel::detail::g_saveStep = PlantNow;
     SafeFileWriter w;
     bool ok = how == How::Log ? w.OpenStreaming(path) : w.Open(path);
     if (ok) {
