@@ -289,7 +289,9 @@ TEST(TrainerSettings, RatesReachTheRecordAsWritten) {
             EXPECT_EQ(field->Head(), c.text);
             // Rates of six decimals or fewer reach the trainer as the six-decimal
             // text did, so the tool trains as it always did.
-            if (c.sixDecimals) EXPECT_EQ(field->Number(), str2doubleThrow(field->Head()));
+            if (c.sixDecimals) {
+                EXPECT_EQ(field->Number(), str2doubleThrow(field->Head()));
+            }
         }
     }
     // The defaults are the decimals 0.5, 0.5 and 0.005.

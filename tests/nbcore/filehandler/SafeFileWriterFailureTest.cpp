@@ -28,6 +28,7 @@ namespace {
 
 int g_renameError = 0;    // rename fails with this, when not 0
 int g_setxattrError = 0;  // fsetxattr fails with this, when not 0
+int g_ftruncateError = 0; // ftruncate fails with this, when not 0
 mode_t g_modeAtFchown = 0; // of the file a save gives an owner, as it was made
 bool g_recording = false;
 std::vector<std::string> g_calls;  // "fsync file", "fsync folder", "rename"
@@ -60,6 +61,14 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
     return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
 }
 
+extern "C" int ftruncate(int fd, off_t length) {
+    if (g_ftruncateError != 0) {
+        errno = g_ftruncateError;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
+
 extern "C" int fchown(int fd, uid_t owner, gid_t group) {
     struct stat st {};
     if (g_recording && ::fstat(fd, &st) == 0) g_modeAtFchown = st.st_mode & 07777;
@@ -81,7 +90,7 @@ class SaveFailure : public ::testing::Test {
 protected:
     void SetUp() override { dir = nimbrel::testing::MakeScratchFolder("nimbrel_fail_"); }
     void TearDown() override {
-        g_renameError = g_setxattrError = 0;
+        g_renameError = g_setxattrError = g_ftruncateError = 0;
         g_recording = false;
         nimbrel::detail::g_saveStep = nullptr;
         g_calls.clear();
@@ -247,6 +256,27 @@ TEST_F(SaveFailure, AttributeThatCannotBeSetKeepsTheOldFile) {
     char value[8];
     EXPECT_EQ(::getxattr(path.c_str(), "user.nimbrel", value, sizeof value), 1);
     EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
+}
+
+// A save in place whose file could not even be emptied says so with the
+// system's reason, and never that it left the file cut short: it is intact.
+TEST_F(SaveFailure, InPlaceSaveThatCannotEmptyTheFileLeavesItWhole) {
+    const fs::path folder = dir / "locked";
+    fs::create_directory(folder);
+    const std::string path = (folder / "f.dat").string();
+    WriteFile(path, "old");
+    if (!LockFolder(folder)) GTEST_SKIP() << "no folder can be locked here";
+    SafeFileWriter w;
+    const bool opened = w.Open(path);
+    g_ftruncateError = EIO;
+    w.Stream() << kNew;
+    const bool committed = opened && w.Commit();
+    g_ftruncateError = 0;
+    UnlockFolder(folder);
+    ASSERT_TRUE(opened) << w.Error();
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(w.Error(), path + ": Input/output error");
+    EXPECT_EQ(ReadFile(path), "old");
 }
 
 // The text is on disk before it gets the name, and the folder after.

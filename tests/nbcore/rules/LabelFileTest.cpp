@@ -117,7 +117,7 @@ TEST(LabelFile, ReadsAnyCaseAnyEntryOrderAndFreeLayout) {
 
 TEST(LabelFile, UTF8AndParenthesisedNamesReadBackWhole) {
     TNetLabel l(1, std::vector<int32_t>{2}, 1, std::vector<int32_t>{2});
-    const char* names[] = {"gr\xc3\xbcn", "a(1)", "b{x", "\xe2\x88\x92" "1", "caf\xc3\xa9", "x"};
+    const char* names[] = {"gr\xc3\xbcn", "a(1)", "b{x", "\u22121" /* minus sign, then 1 */, "caf\xc3\xa9", "x"};
     l.SetInputName(0, names[0]);
     l.SetConditionName(0, names[1]);
     l.SetConditionName(1, names[2]);
