@@ -1,15 +1,15 @@
 #include "nbcore/filehandler/SafeFileWriter.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -90,9 +90,9 @@ int StreamedDescriptor(const struct stat& st) {
 bool IsStreamed(const struct stat& st) { return StreamedDescriptor(st) >= 0; }
 
 // Errors that making the temporary file meets because the folder takes no
-// new file (while the file itself may still be written in place; ENOENT
-// where a file system makes none, as /proc). Any other
-// (the system short of space or memory, say) would meet the file too.
+// new file, while the file itself may still be written in place (ENOENT
+// where a file system makes none, as /proc). Any other (the system short of
+// space or memory, say) would meet the file too.
 bool FolderTakesNoFile(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ENOENT; }
 
 // Makes the writes of a descriptor opened with O_NONBLOCK wait again.
@@ -272,7 +272,8 @@ bool SafeFileWriter::LookUp(int from, const std::string& way, const std::string&
     dirFd_ = -1;
     base_ = BaseOf(way);
     detail::WalkStep step;
-    if (detail::g_saveStep != nullptr) step = [](const std::string& walked) { detail::g_saveStep(SaveStep::FolderWalk, walked); };
+    if (detail::g_saveStep != nullptr)
+        step = [](const std::string& walked) { detail::g_saveStep(SaveStep::FolderWalk, walked); };
     UniqueFd folder(OpenFolder(from, DirOf(way), links, step));
     if (folder.Get() < 0) return Fail(path, ErrorText(errno));
     // Read where it may be, so that the folder can be flushed after a rename;

@@ -61,7 +61,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
 
 struct stat;
 
