@@ -10,22 +10,24 @@
 
 namespace quillon {
 
-GAPage::GAPage(const GAPageSpec& spec, QWidget* parent) : QWidget(parent), spec_(spec) {
+GAPage::GAPage(const GAPageLayout& arrangement, QWidget* parent)
+    : QWidget(parent), terminatingCleared_(arrangement.terminatingCleared),
+      tournamentFirst_(arrangement.tournamentFirst) {
     auto* layout = new QGridLayout(this);
-    LblResult = Named(new QLabel(QStringLiteral("None")), spec.result);
+    LblResult = Named(new QLabel(QStringLiteral("None")), arrangement.result);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Training Error:")));
     top->addWidget(LblResult);
     top->addStretch();
     layout->addLayout(top, 0, 0, 1, 2);
 
-    EdtGenerations = MakeEdit(spec.generations, QStringLiteral("10"));
-    EdtTerminating = MakeEdit(spec.terminating, spec.terminatingText);
-    EdtTerminating->setReadOnly(spec.terminatingReadOnly);
-    EdtPopulation = MakeEdit(spec.population);
-    EdtMutation = MakeEdit(spec.mutation, QStringLiteral("0.01"));
-    EdtMinWeight = MakeEdit(spec.minWeight);
-    EdtMaxWeight = MakeEdit(spec.maxWeight);
+    EdtGenerations = MakeEdit(arrangement.generations, QStringLiteral("10"));
+    EdtTerminating = MakeEdit(arrangement.terminating, arrangement.terminatingText);
+    EdtTerminating->setReadOnly(arrangement.terminatingReadOnly);
+    EdtPopulation = MakeEdit(arrangement.population);
+    EdtMutation = MakeEdit(arrangement.mutation, QStringLiteral("0.01"));
+    EdtMinWeight = MakeEdit(arrangement.minWeight);
+    EdtMaxWeight = MakeEdit(arrangement.maxWeight);
     // Before the windows connect their checks, which empty a non-integer.
     KeepWithinInteger({EdtGenerations, EdtPopulation});
     auto* grid = new QGridLayout;
@@ -39,10 +41,10 @@ GAPage::GAPage(const GAPageSpec& spec, QWidget* parent) : QWidget(parent), spec_
     ChkElitism = Named(new QCheckBox(QStringLiteral("Elitism")), "ChkElitism");
     grid->addWidget(ChkFitnessNormalisation, 6, 0, 1, 2);
     grid->addWidget(ChkElitism, 7, 0, 1, 2);
-    if (spec.numbersCaption.isEmpty()) {
+    if (arrangement.numbersCaption.isEmpty()) {
         layout->addLayout(grid, 1, 0, 2, 1);
     } else {
-        auto* numbers = new QGroupBox(spec.numbersCaption);
+        auto* numbers = new QGroupBox(arrangement.numbersCaption);
         numbers->setLayout(grid);
         layout->addWidget(numbers, 1, 0, 2, 1);
     }
@@ -52,7 +54,7 @@ GAPage::GAPage(const GAPageSpec& spec, QWidget* parent) : QWidget(parent), spec_
     Rdo1Point = MakeRadio("Rdo1Point", QStringLiteral("1 Point"));
     RdoUniform = MakeRadio("RdoUniform", QStringLiteral("Uniform"));
     RdoNPoint = MakeRadio("RdoNPoint", QStringLiteral("n-Point"));
-    EdtPoints = MakeEdit(spec.points);
+    EdtPoints = MakeEdit(arrangement.points);
     KeepWithinInteger({EdtPoints});
     Rdo1Point->setChecked(true);
     crossoverLayout->addWidget(Rdo1Point, 0, 0);
@@ -64,12 +66,12 @@ GAPage::GAPage(const GAPageSpec& spec, QWidget* parent) : QWidget(parent), spec_
     auto* selectionLayout = new QVBoxLayout(selection);
     RdoRoulette = MakeRadio("RdoRoulette", QStringLiteral("Roulette Wheel"));
     RdoTournament = MakeRadio("RdoTournament", QStringLiteral("Tournament"));
-    QRadioButton* first = spec.tournamentFirst ? RdoTournament : RdoRoulette;
+    QRadioButton* first = arrangement.tournamentFirst ? RdoTournament : RdoRoulette;
     first->setChecked(true);
     selectionLayout->addWidget(first);
-    selectionLayout->addWidget(spec.tournamentFirst ? RdoRoulette : RdoTournament);
-    layout->addWidget(crossover, spec.tournamentFirst ? 2 : 1, 1);
-    layout->addWidget(selection, spec.tournamentFirst ? 1 : 2, 1);
+    selectionLayout->addWidget(arrangement.tournamentFirst ? RdoRoulette : RdoTournament);
+    layout->addWidget(crossover, arrangement.tournamentFirst ? 2 : 1, 1);
+    layout->addWidget(selection, arrangement.tournamentFirst ? 1 : 2, 1);
 
     BtnTrain = MakeButton("BtnGATrain", QStringLiteral("Train"));
     BtnViewTraining = MakeButton("BtnViewTraining", QStringLiteral("View Training"));
@@ -99,11 +101,11 @@ void GAPage::Clear() {
     for (QLineEdit* edit : {EdtPopulation, EdtMinWeight, EdtMaxWeight, EdtPoints}) edit->clear();
     EdtMutation->setText(QStringLiteral("0.01"));
     EdtGenerations->setText(QStringLiteral("10"));
-    EdtTerminating->setText(spec_.terminatingCleared);
+    EdtTerminating->setText(terminatingCleared_);
     ChkFitnessNormalisation->setChecked(false);
     ChkElitism->setChecked(false);
     Rdo1Point->setChecked(true);
-    (spec_.tournamentFirst ? RdoTournament : RdoRoulette)->setChecked(true);
+    (tournamentFirst_ ? RdoTournament : RdoRoulette)->setChecked(true);
     LblResult->setText(QStringLiteral("None"));
 }
 

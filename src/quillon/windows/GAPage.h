@@ -15,7 +15,9 @@
 
 namespace quillon {
 
-struct GAPageSpec {
+// How a window lays out and names its genetic-algorithm page, and the texts
+// of the terminating-error edit.
+struct GAPageLayout {
     // Object names of the controls that differ between the windows.
     const char* result;
     const char* generations;
@@ -38,10 +40,11 @@ struct GAPageSpec {
 
 class GAPage : public QWidget {
 public:
-    explicit GAPage(const GAPageSpec& spec, QWidget* parent = nullptr);
+    explicit GAPage(const GAPageLayout& arrangement, QWidget* parent = nullptr);
 
     // Edits read-only; options, Train and View Training disabled.
     void Lock();
+    bool Locked() const { return EdtPopulation->isReadOnly(); }
     // Edits writable and options enabled; Train and View Training stay as they are.
     void Unlock();
     // The values the page is made with; options unchecked, result "None".
@@ -68,7 +71,9 @@ public:
     QPushButton* BtnViewTraining;
 
 private:
-    GAPageSpec spec_;
+    // What Clear puts back.
+    QString terminatingCleared_;
+    bool tournamentFirst_;
 };
 
 } // namespace quillon

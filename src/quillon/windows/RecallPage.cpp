@@ -9,26 +9,26 @@
 
 namespace quillon {
 
-RecallPage::RecallPage(const RecallPageSpec& spec, QWidget* parent) : QWidget(parent) {
+RecallPage::RecallPage(const RecallPageTexts& texts, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Recall Files"));
     auto* grid = new QGridLayout(group);
-    EdtRecall = MakeEdit(spec.recallEdit);
-    EdtOutput = MakeEdit(spec.outputEdit);
+    EdtRecall = MakeEdit(texts.recallEdit);
+    EdtOutput = MakeEdit(texts.outputEdit);
     EdtRecall->setReadOnly(true);
     EdtOutput->setReadOnly(true);
     BtnOpenRecall = MakeButton("BtnOpenRecall", QStringLiteral("Open..."));
     BtnViewRecall = MakeButton("BtnViewRecall", QStringLiteral("View"));
     BtnOpenOutput = MakeButton("BtnOpenOutput", QStringLiteral("Choose..."));
     BtnViewOutput = MakeButton("BtnViewOutput", QStringLiteral("View"));
-    BtnOpenRecall->setToolTip(spec.openRecallTip);
+    BtnOpenRecall->setToolTip(texts.openRecallTip);
     BtnViewRecall->setToolTip(QStringLiteral("View Recall File"));
     BtnOpenOutput->setToolTip(QStringLiteral("Choose Output File"));
     BtnViewOutput->setToolTip(QStringLiteral("View Output File"));
-    AddRow(grid, 0, spec.recallCaption, EdtRecall);
+    AddRow(grid, 0, texts.recallCaption, EdtRecall);
     grid->addWidget(BtnOpenRecall, 0, 2);
     grid->addWidget(BtnViewRecall, 0, 3);
-    AddRow(grid, 1, spec.outputCaption, EdtOutput);
+    AddRow(grid, 1, texts.outputCaption, EdtOutput);
     grid->addWidget(BtnOpenOutput, 1, 2);
     grid->addWidget(BtnViewOutput, 1, 3);
     layout->addWidget(group);

@@ -13,9 +13,9 @@
 
 namespace quillon {
 
-struct RecallPageSpec {
-    // Object names of the two file edits, their captions, and the tip of the
-    // open-recall button: each window has its own.
+// The texts each window gives its recall page: the object names of the two
+// file edits, their captions, and the tip of the open-recall button.
+struct RecallPageTexts {
     const char* recallEdit;
     const char* outputEdit;
     QString recallCaption;
@@ -25,7 +25,7 @@ struct RecallPageSpec {
 
 class RecallPage : public QWidget {
 public:
-    explicit RecallPage(const RecallPageSpec& spec, QWidget* parent = nullptr);
+    explicit RecallPage(const RecallPageTexts& texts, QWidget* parent = nullptr);
 
     // The four file buttons and Recall disabled (the edits stay read-only).
     void Lock();
