@@ -97,6 +97,8 @@ void QtUi::ShowModal(QWidget* form) { RunModal(form); }
 
 void QtUi::ShowModeless(QWidget* form) {
     if (!form) return;
+    // Brought to the front also from the task bar: a minimised form comes back.
+    if (form->isMinimized()) form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
     form->raise();
     form->activateWindow();

@@ -36,7 +36,8 @@ public:
 
     // Runs a form modally: returns when it has been closed.
     virtual void ShowModal(QWidget* form) = 0;
-    // Shows a form without waiting (raised when it is already shown).
+    // Shows a form without waiting; one already shown (or minimised) is
+    // brought to the front.
     virtual void ShowModeless(QWidget* form) = 0;
 
     // Shows a file with the desktop's opener for its kind; false when no

@@ -93,48 +93,65 @@ TFrmData* Application::DataWindow() const { return forms_->frmData.get(); }
 Tsomfrm* Application::KohonenWindow() const { return forms_->somfrm.get(); }
 Tnerixfrm* Application::NerixWindow() const { return forms_->nerixfrm.get(); }
 
-// A click locks the named controls again also when the window is already open;
-// the engine's objects stay as they are.
+namespace {
+
+// Whether the launcher opens the window now: not while it is shown, nor
+// while a training of its own still runs (its close box only hid it).
+bool Opens(const QWidget& window, bool training = false) { return !window.isVisible() && !training; }
+
+} // namespace
+
+// A button on a window that is open only brings it to the front: what it
+// shows and offers is what its engine objects allow. The locks apply as the
+// window opens, the first time or after Exit or its close box.
 void Application::OpenMLP() {
     Tfwrdfrm& w = *forms_->fwrdfrm;
-    w.LockBPTrainControls();
-    w.LockGATrainControls();
-    w.LockRecallControls();
-    w.OfferControls();
+    if (Opens(w, w.TrainingActive())) {
+        w.LockBPTrainControls();
+        w.LockGATrainControls();
+        w.LockRecallControls();
+        w.OfferControls();
+    }
     context_.ui.ShowModeless(&w);
 }
 
 void Application::OpenNerix() {
     Tnerixfrm& w = *forms_->nerixfrm;
-    w.LockBPTrainControls();
-    w.LockGATrainControls();
-    w.LockRecallControls();
-    w.LockRulesControls();
-    w.UnlockCreateControls();
-    w.OfferControls();
+    if (Opens(w, w.TrainingActive())) {
+        w.LockBPTrainControls();
+        w.LockGATrainControls();
+        w.LockRecallControls();
+        w.LockRulesControls();
+        w.UnlockCreateControls();
+        w.OfferControls();
+    }
     context_.ui.ShowModeless(&w);
 }
 
 void Application::OpenKohonen() {
     Tsomfrm& w = *forms_->somfrm;
-    w.LockTrainControls();
-    w.DropTrainingFile();
-    w.LockMapControls();
-    w.LockLabelControls();
-    w.OfferControls();
+    if (Opens(w, w.TrainingActive())) {
+        w.LockTrainControls();
+        w.DropTrainingFile();
+        w.LockMapControls();
+        w.LockLabelControls();
+        w.OfferControls();
+    }
     context_.ui.ShowModeless(&w);
 }
 
 void Application::OpenData() {
     TFrmData& w = *forms_->frmData;
-    w.ClearStatsControls();
-    w.ClearNormControls();
-    w.ClearDeNormControls();
-    w.LockStatsControls();
-    w.LockNormControls();
-    w.LockDeNormControls();
-    w.LockShuffleControls();
-    w.OfferControls();
+    if (Opens(w)) {
+        w.ClearStatsControls();
+        w.ClearNormControls();
+        w.ClearDeNormControls();
+        w.LockStatsControls();
+        w.LockNormControls();
+        w.LockDeNormControls();
+        w.LockShuffleControls();
+        w.OfferControls();
+    }
     context_.ui.ShowModeless(&w);
 }
 

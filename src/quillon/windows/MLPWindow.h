@@ -183,8 +183,8 @@ private:
     TrainingFile trainingFile_;
     RecallPage* recallPage_ = nullptr;
     bool trainingActive_ = false;
-    // The launcher locked the training controls while a training ran: Train
-    // stays offered for Esc until that training ends.
+    // Close All or Exit locked the training controls while a training ran:
+    // Train stays offered for Esc until that training ends.
     bool trainLockPending_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;

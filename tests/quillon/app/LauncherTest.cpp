@@ -29,6 +29,7 @@
 #include "quillon/help/HelpWindow.h"
 #include "support/FakeUi.h"
 #include "support/RealEngine.h"
+#include "support/WindowSnapshot.h"
 #include "windows/WindowTestKit.h"
 
 using namespace quillon;
@@ -43,7 +44,11 @@ private slots:
     void launcherLayout();
     void launcherButtonsOpenWindows();
     void dataButtonClearsAndLocksAgain();
-    void somButtonNamesNoTrainingFileItLocks();
+    void buttonOnAnOpenWindowOnlyBringsItToTheFront_data();
+    void buttonOnAnOpenWindowOnlyBringsItToTheFront();
+    void somButtonDuringATrainingLetsItRun();
+    void somButtonAfterTheCloseBoxLocksTraining();
+    void minimisedFormComesBack();
     void somWindowAfterExitMakesANewMap();
     void closingWindowsAndLauncher();
     void helpContentsFromEveryWindow();
@@ -143,10 +148,146 @@ void LauncherTest::dataButtonClearsAndLocksAgain() {
     QVERIFY(data->EdtDefaultDenormInputMins()->isReadOnly());
 }
 
-// Shown again while it holds a network, the Kohonen window has Train locked:
-// the training file goes with it, so no file is named beside a Train that
-// cannot use it, until one is loaded again. The network stays.
-void LauncherTest::somButtonNamesNoTrainingFileItLocks() {
+// The launcher's button on a window that is open brings it to the front and
+// changes nothing else, whatever the window holds: no engine command is sent,
+// and every control, text and menu item stays as it was.
+void LauncherTest::buttonOnAnOpenWindowOnlyBringsItToTheFront_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"MLP", "Nerix", "Kohonen", "Data"}) QTest::newRow(window) << QString(window);
+}
+
+void LauncherTest::buttonOnAnOpenWindowOnlyBringsItToTheFront() {
+    QFETCH(QString, window);
+    QTemporaryDir dir;
+    const QString labelled = test::WriteDataFile(dir, "som.trn", 2, "Labels", {"0.1 0.2 [a]", "0.9 0.8 [b]"});
+    const QString plain = test::WriteDataFile(dir, "net.trn", 2, "1", {"0 0 0", "0 1 1", "1 0 1"});
+    const QString recall = test::WriteDataFile(dir, "net.rcl", 2, "0", {"0 1"});
+    RealEngine& engine = RealEngine::Instance();
+    engine.Send("purge");
+    FakeUi ui;
+    Application app(engine.Client(), ui);
+    QToolButton* button = nullptr;
+    QWidget* w = nullptr;
+    // What the window's work offers: all of it must stay offered.
+    std::vector<QWidget*> work;
+    std::vector<QAction*> items;
+    if (window == "MLP") {
+        Tfwrdfrm& m = *app.MLPWindow();
+        button = app.Launcher()->ffwd();
+        button->click();
+        m.BPinputs->setText("2");
+        m.layer1node->setText("3");
+        m.BPoutputs->setText("1");
+        m.BtnCreate->click();
+        ui.openAnswers = {plain, recall};
+        m.MnuLoadTraining->trigger();
+        m.BtnOpenRecall->click();
+        w = &m;
+        work = {m.BtnTrain, m.BtnGATrain, m.BtnOpenRecall, m.BtnRecall};
+        items = {m.MnuLoadRecall, m.MnuRecall, m.MnuBackPropagation, m.MnuGeneticAlgorithm};
+    } else if (window == "Nerix") {
+        Tnerixfrm& n = *app.NerixWindow();
+        button = app.Launcher()->BtnNerix();
+        button->click();
+        n.EdtInputs->setText("2");
+        n.EdtOutputs->setText("1");
+        n.EdtMembers->setText("3");
+        n.EdtActions->setText("2");
+        n.EdtRules->setText("4");
+        n.BtnCreate->click();
+        ui.openAnswers = {plain};
+        n.MnuLoadTraining->trigger();
+        n.BtnLabelNerix->click();
+        w = &n;
+        work = {n.BtnTrain, n.BtnGATrain, n.BtnLabelNerix, n.BtnLoadRules, n.BtnExtractRules, n.BtnOpenRecall};
+        items = {n.MnuBackPropagation, n.MnuGeneticAlgorithm, n.MnuLoadRecall, n.MnuLoadLabel};
+    } else if (window == "Kohonen") {
+        Tsomfrm& k = *app.KohonenWindow();
+        button = app.Launcher()->BtnSom();
+        button->click();
+        k.EdtSominputs->setText("2");
+        k.EdtDim2x->setText("3");
+        k.EdtDim2y->setText("3");
+        k.BtnCreate->click();
+        ui.openAnswers = {labelled, recall};
+        k.MnuLoadTrain->trigger();
+        k.BtnTrain->click();
+        k.BtnKohonenMap->click();
+        k.BtnOpenRecallFile->click();
+        k.BtnSOMRecall->click();
+        w = &k;
+        work = {k.BtnTrain, k.BtnKohonenMap, k.BtnSOMRecall, k.BtnSOMlabel};
+        items = {k.MnuTrain, k.MnuMap, k.MnuLabel};
+    } else {
+        TFrmData& d = *app.DataWindow();
+        button = app.Launcher()->BtnData();
+        button->click();
+        ui.openAnswers = {plain};
+        d.MnuOpen()->trigger();
+        d.EdtDefaultInputMins()->setText("0");
+        d.EdtDefaultInputMax()->setText("10");
+        w = &d;
+        work = {d.BtnShuffle(), d.BtnInputEdit(), d.ChkInputsNorm()};
+        items = {d.MnuShuffling(), d.MnuNormClose()};
+    }
+    const auto offered = [&] {
+        for (QWidget* control : work)
+            if (!control->isEnabled()) return control->objectName() + " is not offered";
+        for (QAction* item : items)
+            if (!item->isEnabled()) return item->objectName() + " is not offered";
+        return QString();
+    };
+    QCOMPARE(offered(), QString());
+    const QStringList seen = test::Snapshot(w);
+    engine.Clear();
+    ui.shownModeless.clear();
+    button->click();
+    QCOMPARE(ui.shownModeless, QList<QWidget*>{w});
+    QVERIFY(w->isVisible());
+    QCOMPARE(test::FirstChange(seen, test::Snapshot(w)), QString());
+    QCOMPARE(engine.commands, std::vector<std::string>());
+    QCOMPARE(offered(), QString());
+}
+
+// Pressed while the Kohonen window trains, its button takes nothing away:
+// the training runs all its epochs on the file it loaded.
+void LauncherTest::somButtonDuringATrainingLetsItRun() {
+    QTemporaryDir dir;
+    const QString trainFile = test::WriteDataFile(dir, "som.trn", 2, "Labels", {"0.1 0.2 [a]", "0.9 0.8 [b]"});
+    FakeUi ui;
+    Application app(RealEngine::Instance().Client(), ui);
+    Tsomfrm& w = *app.KohonenWindow();
+    app.Launcher()->BtnSom()->click();
+    w.EdtSominputs->setText("2");
+    w.EdtDim2x->setText("3");
+    w.EdtDim2y->setText("3");
+    w.BtnCreate->click();
+    ui.openAnswers.push_back(trainFile);
+    w.MnuLoadTrain->trigger();
+    w.EdtEpochs->setText("5");
+    QString changed = "not pressed";
+    ui.onProcessMessages = [&] {
+        if (ui.processed != 2) return;
+        const QStringList seen = test::Snapshot(&w);
+        app.Launcher()->BtnSom()->click();
+        changed = test::FirstChange(seen, test::Snapshot(&w));
+    };
+    ui.messages.clear();
+    w.BtnTrain->click();
+    ui.onProcessMessages = nullptr;
+    QCOMPARE(changed, QString());
+    QCOMPARE(ui.messages, QStringList{"Training Complete"});
+    QCOMPARE(w.LblEpochscomplete->text(), QString("5"));
+    QCOMPARE(w.LblTrainingFile->text(), trainFile);
+    QCOMPARE(test::FirstDisabled({w.BtnTrain, w.BtnKohonenMap}, {w.MnuTrain, w.MnuMap}), QString());
+    w.MnuCloseAll->trigger();
+}
+
+// Opened again after its close box, which keeps its objects, the Kohonen
+// window has Train locked: the training file goes with it, so no file is
+// named beside a Train that cannot use it, until one is loaded again. The
+// network stays.
+void LauncherTest::somButtonAfterTheCloseBoxLocksTraining() {
     QTemporaryDir dir;
     const QString trainFile = test::WriteDataFile(dir, "som.trn", 2, "Labels", {"0.1 0.2 [a]", "0.9 0.8 [b]"});
     FakeUi ui;
@@ -162,7 +303,10 @@ void LauncherTest::somButtonNamesNoTrainingFileItLocks() {
     QCOMPARE(w.LblTrainingFile->text(), trainFile);
     QVERIFY(w.BtnTrain->isEnabled());
 
+    w.close();
+    QVERIFY(test::Exists("TheKohonenTrainData"));
     app.Launcher()->BtnSom()->click();
+    QVERIFY(w.isVisible());
     QCOMPARE(w.LblTrainingFile->text(), QString("None"));
     QCOMPARE(test::FirstEnabled({w.BtnTrain, w.BtnViewTrain, w.BtnKohonenMap}, {w.MnuTrain, w.MnuMap}), QString());
     QVERIFY(!test::Exists("TheKohonenTrainData"));
@@ -175,6 +319,18 @@ void LauncherTest::somButtonNamesNoTrainingFileItLocks() {
     QVERIFY(w.BtnTrain->isEnabled());
     QVERIFY(w.MnuTrain->isEnabled());
     w.MnuCloseAll->trigger();
+}
+
+// Brought to the front, a minimised form comes back.
+void LauncherTest::minimisedFormComesBack() {
+    QtUi ui;
+    QWidget form(nullptr, Qt::Window);
+    form.show();
+    form.setWindowState(Qt::WindowMinimized);
+    QVERIFY(form.isMinimized());
+    ui.ShowModeless(&form);
+    QVERIFY(!form.isMinimized());
+    QVERIFY(form.isVisible());
 }
 
 // After Exit the Kohonen window shown again by the launcher makes a new map

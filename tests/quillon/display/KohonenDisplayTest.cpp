@@ -8,9 +8,11 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "display/DisplayKit.h"
 #include "display/NetworkGone.h"
+#include "support/WindowSnapshot.h"
 #include "quillon/app/Windows.h"
 #include "windows/WindowTestKit.h"
 
@@ -273,6 +275,46 @@ private slots:
         QVERIFY(Button("BtnSOMlabel")->isEnabled());
         DRIVE(Choose(Item("MnuLabel")), Message("Labelling Successful"));
         QVERIFY(Exists("TheKohonenOutput"));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
+    // The launcher's button pressed while the window trains brings it to the
+    // front and takes nothing away: the training runs all its epochs on the
+    // file loaded, which stays named, with Train and MAP offered after it.
+    void launcherDuringATrainingLetsItRun() {
+        Open();
+        DRIVE(Choose(Item("MnuCloseAll")));
+        Create("2", "4", "4");
+        LoadTraining(trainFile_);
+        const int epochs = 1000;
+        Type(Edit("EdtEpochs"), QString::number(epochs));
+        int epochsAtPress = -1;
+        QString changed = "not pressed";
+        bool inFront = false;
+        QTimer::singleShot(50, W(), [&] {
+            desktop_->Launcher()->activateWindow();
+            (void)QTest::qWaitForWindowActive(desktop_->Launcher(), 2000);
+            epochsAtPress = Text("LblEpochscomplete").toInt();
+            const QStringList seen = Snapshot(W());
+            QTest::mouseClick(desktop_->Launcher()->BtnSom(), Qt::LeftButton);
+            changed = FirstChange(seen, Snapshot(W()));
+            inFront = QTest::qWaitForWindowActive(W(), 2000);
+        });
+        // A training that the press stopped or left hanging ends the test here.
+        QTimer::singleShot(60000, W(), [this] {
+            if (desktop_->App().KohonenWindow()->TrainingActive()) Item("MnuCloseAll")->trigger();
+        });
+        DRIVE(Press(Button("BtnTrain")), Message("Training Complete"));
+        QVERIFY2(epochsAtPress > 0 && epochsAtPress < epochs, qPrintable(QString::number(epochsAtPress)));
+        QCOMPARE(changed, QString());
+        QVERIFY(inFront);
+        QCOMPARE(Text("LblEpochscomplete"), QString::number(epochs));
+        QCOMPARE(StatusOf(W()), QString("Kohonen Training Completed"));
+        QCOMPARE(Text("LblTrainingFile"), trainFile_);
+        QVERIFY(Exists("TheKohonenTrainData"));
+        for (const char* name : {"BtnTrain", "BtnKohonenMap"}) QVERIFY2(Button(name)->isEnabled(), name);
+        for (const char* name : {"MnuTrain", "MnuMap"}) QVERIFY2(Item(name)->isEnabled(), name);
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
