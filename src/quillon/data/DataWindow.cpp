@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -222,8 +223,10 @@ void TFrmData::BuildForm() {
     Trigger(about, [this] { Ctx().Show(&SharedForms::dataAbout); });
     for (int edit = kNormInMin; edit <= kNormOutMax; ++edit) {
         Changed(defaults_[edit], [this, edit] { NormDefaultChanged(edit); });
-        const int minEdit = edit <= kNormInMax ? kNormInMin : kNormOutMin;
-        QObject::connect(defaults_[edit], &QLineEdit::editingFinished, this,
+        // Judged as the edit is left (eventFilter) or its bounds are entered.
+        defaults_[edit]->installEventFilter(this);
+        const int minEdit = MinEditOf(edit);
+        QObject::connect(defaults_[edit], &QLineEdit::returnPressed, this,
                          [this, minEdit] { RunEvent([this, minEdit] { NormBoundsLeft(minEdit); }); });
     }
     for (int edit = kDeInMin; edit <= kDeOutMax; ++edit)
@@ -238,6 +241,23 @@ void TFrmData::BuildForm() {
     onToggle(chkOutputsNorm_, true, false);
     onToggle(chkInputsDeNorm_, false, true);
     onToggle(chkOutputsDeNorm_, false, false);
+}
+
+bool TFrmData::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Only focus that moves within this window leaves the edit: when the
+        // window itself gives the focus up (another window, a dialog or a
+        // popup comes up) the edit keeps it, and the check would speak over
+        // what is now in front.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool withinWindow = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        for (int edit = kNormInMin; withinWindow && edit <= kNormOutMax; ++edit)
+            if (watched == defaults_[edit]) {
+                const int minEdit = MinEditOf(edit);
+                RunEvent([this, minEdit] { NormBoundsLeft(minEdit); });
+            }
+    }
+    return WindowBase::eventFilter(watched, event);
 }
 
 void TFrmData::AdoptEditors(std::unique_ptr<TInputMinMax> input, std::unique_ptr<TOutputMinMax> output,

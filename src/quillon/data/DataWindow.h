@@ -40,7 +40,7 @@ public:
     void AdoptEditors(std::unique_ptr<TInputMinMax> input, std::unique_ptr<TOutputMinMax> output,
                       std::unique_ptr<TDeNormInputMinMax> deNormInput, std::unique_ptr<TDeNormOutputMinMax> deNormOutput);
 
-    // Helpers the launcher calls before showing the window.
+    // Helpers the launcher calls as it opens the window.
     void ClearStatsControls();
     void ClearNormControls();
     void ClearDeNormControls();
@@ -138,6 +138,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A normalisation bound edit left for another control of this window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The one place that decides every button, check box and item, after
     // every event of the window and whenever it is shown or closed: what the
     // enabling rules below left each at, where the data set it acts on is
@@ -182,6 +184,8 @@ private:
 
     // Enabling rules of the default edits and check boxes.
     void NormDefaultChanged(int edit);
+    // The minimum edit of a normalisation default edit's pair.
+    static int MinEditOf(int edit) { return edit <= kNormInMax ? kNormInMin : kNormOutMin; }
     // A bound edit left: a maximum below its minimum is refused ("Mins > Max").
     void NormBoundsLeft(int minEdit);
     bool BoundsOutOfOrder(int minEdit) const;

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,8 @@ private slots:
     void shuffleKeepsOnlyTheWindowsAliases();
     void normaliseInputsWithDefaults();
     void minimumAboveMaximum();
+    void boundsJudgedWhenLeftWithinTheWindow_data();
+    void boundsJudgedWhenLeftWithinTheWindow();
     void editedBoundIsUsedUntilCloseAll();
     void normaliseBothAndFailure();
     void denormaliseBoth();
@@ -268,8 +271,9 @@ void DataWindowTest::minimumAboveMaximum() {
     QCOMPARE(ui_->messages, QStringList());
     QTest::keyClick(window_->EdtDefaultInputMax(), Qt::Key_Return);
     QCOMPARE(ui_->messages, QStringList{"Mins > Max"});
-    // Leaving it again (as the message box takes the focus) says it once only.
-    emit window_->EdtDefaultInputMax()->editingFinished();
+    // Leaving it again with the same bounds says it once only.
+    QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window_->EdtDefaultInputMax(), &tabbedAway);
     QCOMPARE(ui_->messages.size(), 1);
     QVERIFY(!window_->DefaultValid(TFrmData::kNormInMax));
     QVERIFY(window_->DefaultValid(TFrmData::kNormInMin));
@@ -298,6 +302,39 @@ void DataWindowTest::minimumAboveMaximum() {
     QVERIFY(window_->DefaultValid(TFrmData::kNormInMax));
     QVERIFY(window_->BtnInputEdit()->isEnabled());
     QVERIFY(window_->BtnNormalisation()->isEnabled());
+}
+
+// A maximum below its minimum is told when its edit is left for another
+// control of the window, not when the window itself gives up the focus to
+// another window, a dialog or a popup (the box would come over those).
+void DataWindowTest::boundsJudgedWhenLeftWithinTheWindow_data() {
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList told{"Mins > Max"};
+    QTest::newRow("Tab") << Qt::TabFocusReason << told;
+    QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << told;
+    QTest::newRow("a click") << Qt::MouseFocusReason << told;
+    QTest::newRow("an access key") << Qt::ShortcutFocusReason << told;
+    QTest::newRow("the menu bar") << Qt::MenuBarFocusReason << told;
+    QTest::newRow("another window") << Qt::ActiveWindowFocusReason << QStringList();
+    QTest::newRow("a popup") << Qt::PopupFocusReason << QStringList();
+}
+
+void DataWindowTest::boundsJudgedWhenLeftWithinTheWindow() {
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(QStringList, messages);
+    Load(WriteFile("left.trn", kDataFile));
+    for (QLineEdit* edit : {window_->EdtDefaultOutputMins(), window_->EdtDefaultOutputMax()}) {
+        window_->EdtDefaultOutputMins()->setText("5");
+        window_->EdtDefaultOutputMax()->setText("3");
+        ui_->messages.clear();
+        QFocusEvent left(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(edit, &left);
+        QCOMPARE(ui_->messages, messages);
+        QCOMPARE(window_->DefaultValid(TFrmData::kNormOutMax), messages.isEmpty());
+        window_->EdtDefaultOutputMins()->clear();
+        window_->EdtDefaultOutputMax()->clear();
+    }
 }
 
 void DataWindowTest::editedBoundIsUsedUntilCloseAll() {
