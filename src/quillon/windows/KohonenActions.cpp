@@ -378,7 +378,10 @@ void Tsomfrm::LocalSOMLoadMapFile() {
         EmptyCells();
     } else {
         LblOutputFile->setText(*file);
-        Status(QStringLiteral("Kohonen Map Loaded"));
+        // Label is offered only with a map it can use: the status says why not.
+        const QString unusable = MapCannotLabel();
+        Status(unusable.isEmpty() ? QStringLiteral("Kohonen Map Loaded")
+                                  : QStringLiteral("Kohonen Map Loaded, but it cannot label: ") + unusable);
     }
     UnlockMapControls();
     mapGenerated_ = true;

@@ -405,7 +405,9 @@ Tsomfrm::Held Tsomfrm::WhatIsHeld() {
         // What the engine holds decides, not what a dialog left: a load
         // cancelled keeps the set held, and a refused one destroyed it.
         held.training = fits(kTrainData, true);
+        held.flat = network.dimensions == 2;
         held.map = engine.AliasExists(kMap);
+        held.labellingMap = held.map && MapCannotLabel().isEmpty();
         held.recall = !EdtRecallFile->text().isEmpty() && fits(kRecallData, false);
         // Recall and Label replace what was made from earlier data, so the
         // output and the labels held are those of the recall data shown.
@@ -435,11 +437,15 @@ void Tsomfrm::TakeBackControls() {
     Offer({MnuViewNetwork}, network);
 
     const bool training = held.training && held.trainer;
+    // Train stays while its training runs, so Esc can reach it; its menu
+    // item could only be refused then.
     Offer({BtnTrain}, training);
-    Offer({MnuTrain}, training);
+    Offer({MnuTrain}, training && idle);
     Offer({BtnViewTrain}, held.training && Viewable(true, TrainingViewFile()));
-    Offer({BtnKohonenMap}, held.training);
-    Offer({MnuMap}, held.training);
+    // The grid shows two dimensions: a map of any other is never drawn.
+    const bool mapping = held.training && held.flat;
+    Offer({BtnKohonenMap}, mapping);
+    Offer({MnuMap}, mapping);
     // Plot has no action.
     Offer({BtnKohonenPlot}, false);
     Offer({MnuPlot}, false);
@@ -457,7 +463,7 @@ void Tsomfrm::TakeBackControls() {
     Offer({MnuViewOutputFile}, output);
     // Label runs on a map and a recall output both made or loaded; whether
     // the output was saved first does not matter to it.
-    const bool labelling = held.map && held.coords && mapGenerated_ && recallDone_;
+    const bool labelling = held.labellingMap && held.coords && mapGenerated_ && recallDone_;
     Offer({BtnSOMlabel}, labelling);
     Offer({MnuLabel}, labelling);
     Offer({BtnOpenLabel}, held.labels);
@@ -465,6 +471,20 @@ void Tsomfrm::TakeBackControls() {
     const bool labels = held.labels && Viewable(true, LabelViewFile());
     Offer({BtnViewLabel}, labels);
     Offer({MnuViewLabel}, labels);
+}
+
+QString Tsomfrm::MapCannotLabel() {
+    KohonenStructure network;
+    DataStructure map;
+    if (Engine().QueryKohonenStructure(kNetwork, network) != SUCCESS ||
+        Engine().QueryDataStructure(kMap, map) != SUCCESS)
+        return QStringLiteral("no map is held");
+    if (!map.labels) return QStringLiteral("it holds no labels");
+    if (map.inputs != network.dimensions)
+        return QStringLiteral("it has %1 coordinate columns, the network's map %2 dimensions")
+            .arg(map.inputs)
+            .arg(network.dimensions);
+    return QString();
 }
 
 QString Tsomfrm::MapViewFile() const {

@@ -158,12 +158,19 @@ private:
         bool network = false;
         bool trainer = false;
         bool training = false;
+        // A map of two dimensions, the only kind MAP can draw on the grid.
+        bool flat = false;
         bool map = false;
+        // The map held can label: it carries labels, and one coordinate
+        // column per dimension of the network's map.
+        bool labellingMap = false;
         bool recall = false;
         bool coords = false;
         bool labels = false;
     };
     Held WhatIsHeld();
+    // Why the map held cannot label the network's recall output; empty when it can.
+    QString MapCannotLabel();
 
     // The file each viewer shows; empty when its condition does not hold.
     QString NetworkViewFile() const;

@@ -405,9 +405,10 @@ void Tfwrdfrm::TakeBackControls() {
     Offer({MnuSave, MnuSaveAs}, held);
     // Viewers harm nothing: offered during a training too.
     Offer({BtnViewNetwork}, Viewable(windowTitle() == QStringLiteral("MLP ") + networkFileName_, networkFileName_));
-    // Train stays while its training runs, so Esc can reach it.
+    // Train stays while its training runs, so Esc can reach it; its menu
+    // item and the genetic training could only be refused then.
     TakeBack({BtnTrain}, training || (trainingReady && trainer));
-    TakeBack({BtnGATrain}, trainingReady);
+    Offer({BtnGATrain}, !training && trainingReady && !gaPage_->Locked());
     TakeBack({BtnViewTrainingFile, BtnViewTraining},
              Viewable(BPtrainFile2->text() == trainingDialog_.Last(), trainingDialog_.Last()));
     TakeBack({BtnOpenRecall, BtnOpenOutput}, held);
@@ -421,7 +422,7 @@ void Tfwrdfrm::TakeBackControls() {
 
     Follow(MnuCreateNetwork, BtnCreate);
     Follow(MnuViewNetwork, BtnViewNetwork);
-    Follow(MnuBackPropagation, BtnTrain);
+    Offer({MnuBackPropagation}, !training && BtnTrain->isEnabled());
     Follow(MnuGeneticAlgorithm, BtnGATrain);
     Follow(MnuViewTraining, BtnViewTrainingFile);
     Follow(MnuLoadRecall, BtnOpenRecall);

@@ -21,20 +21,21 @@ void Tnerixfrm::TakeBackControls() {
     // that would replace either (Create, a network or training file, rule
     // insertion) is offered meanwhile. The Create page is open while its
     // edits take typing; rules are inserted from a rule file loaded while
-    // the rule page is open.
+    // the rule page is open, when a trial insertion of that rule set worked.
     Offer({BtnCreate}, !training && !EdtInputs->isReadOnly());
     Offer({MnuLoadNetwork}, !training);
     Offer({MnuLoadTraining}, held && !training);
-    Offer({BtnInsertRules}, !training && rules && rulesLoaded_ && BtnLoadRules->isEnabled());
+    Offer({BtnInsertRules}, !training && rules && rulesInsertable_ && rulesLoaded_ && BtnLoadRules->isEnabled());
     Offer({MnuSave, MnuSaveAs}, held);
     TakeBack({BtnLabelNerix}, held);
     TakeBack({MnuLoadLabel}, held);
     // Viewers harm nothing: offered during a training too.
     Offer({BtnViewNetwork},
           Viewable(windowTitle() == QStringLiteral("Nerix ") + networkFileName_, networkFileName_));
-    // Train stays while its training runs, so Esc can reach it.
+    // Train stays while its training runs, so Esc can reach it; its menu
+    // item and the genetic training could only be refused then.
     TakeBack({BtnTrain}, training || trainingReady);
-    TakeBack({BtnGATrain}, trainingReady);
+    Offer({BtnGATrain}, !training && trainingReady && !gaPage_->Locked());
     TakeBack({BtnViewTrainingFile, BtnViewTraining},
              Viewable(LblTrainName->text() == trainingDialog_.Last(), trainingDialog_.Last()));
 
@@ -62,7 +63,7 @@ void Tnerixfrm::TakeBackControls() {
 
     Follow(MnuCreateNetwork, BtnCreate);
     Follow(MnuViewNetwork, BtnViewNetwork);
-    Follow(MnuBackPropagation, BtnTrain);
+    Offer({MnuBackPropagation}, !training && BtnTrain->isEnabled());
     Follow(MnuGeneticAlgorithm, BtnGATrain);
     Follow(MnuViewTraining, BtnViewTrainingFile);
     Follow(MnuLoadRecall, BtnOpenRecall);

@@ -23,24 +23,27 @@ void Tnerixfrm::Label() {
 }
 
 void Tnerixfrm::LoadLabelFile() {
-    if (const auto file = labelOpenDialog_.Open(Desktop(), this, kLabelFilter)) {
-        DestroyIfExists(kLabels);
-        labelsFit_.reset();
-        if (Engine().LoadNerixLabels(kLabels, ToStd(*file)) < 0) {
-            ShowEngineError();
-            // The label set shown before went with its alias.
-            EdtLabelFile->clear();
-            Status(QStringLiteral("Nerix Label File NOT Loaded"));
-        } else {
-            EdtLabelFile->setText(*file);
-            // Saving the labels, from the menu and its picture button alike.
-            SetEnabled({MnuSaveAsLabel, MnuViewLabel}, true);
-            BtnOpenLabel->setEnabled(true);
-            TryLabelsOnNetwork();
-        }
-    }
+    // A cancelled dialog changes nothing.
+    const auto file = labelOpenDialog_.Open(Desktop(), this, kLabelFilter);
+    if (!file) return;
+    DestroyIfExists(kLabels);
+    labelsFit_.reset();
     SetEnabled({BtnViewLabel, BtnExtractRules, EdtThresIn, EdtThresOut}, true);
+    if (Engine().LoadNerixLabels(kLabels, ToStd(*file)) < 0) {
+        ShowEngineError();
+        // The label set shown before went with its alias; with none held,
+        // Label is the way to default ones.
+        EdtLabelFile->clear();
+        BtnLabelNerix->setEnabled(true);
+        Status(QStringLiteral("Nerix Label File NOT Loaded"));
+        return;
+    }
+    EdtLabelFile->setText(*file);
+    // Saving the labels, from the menu and its picture button alike.
+    SetEnabled({MnuSaveAsLabel, MnuViewLabel}, true);
+    BtnOpenLabel->setEnabled(true);
     BtnLabelNerix->setEnabled(false);
+    TryLabelsOnNetwork();
 }
 
 void Tnerixfrm::TryLabelsOnNetwork() {
@@ -89,6 +92,7 @@ void Tnerixfrm::ExtractRules() {
         return;
     }
     DestroyIfExists(kRules);
+    rulesInsertable_ = false;
     if (Engine().ExtractRules(kNetwork, kLabels, kRules, thresholdIn, thresholdOut) != SUCCESS) {
         ShowEngineError();
         Status(failed);
@@ -97,7 +101,7 @@ void Tnerixfrm::ExtractRules() {
     }
     MnuSaveAsRule->setEnabled(true);
     BtnSaveRules->setEnabled(true);
-    Status(QStringLiteral("Nerix Rules Extracted"));
+    StatusOfRulesHeld(QStringLiteral("Nerix Rules Extracted"));
     Message(QStringLiteral("Rule Extraction Successful"));
 }
 
@@ -122,6 +126,7 @@ void Tnerixfrm::LoadRules() {
     const auto file = ruleOpenDialog_.Open(Desktop(), this, kRuleOpenFilter);
     if (!file) return;
     DestroyIfExists(kRules);
+    rulesInsertable_ = false;
     if (Engine().LoadFuzzyRules(kRules, ToStd(*file)) < 0) {
         ShowEngineError();
         // The rules held before went with their alias: nothing is left to
@@ -134,7 +139,18 @@ void Tnerixfrm::LoadRules() {
     }
     SetEnabled({BtnInsertRules, ViewInRulesBtn}, true);
     rulesLoaded_ = true;
-    Status(QStringLiteral("Nerix Rules Loaded"));
+    StatusOfRulesHeld(QStringLiteral("Nerix Rules Loaded"));
+}
+
+void Tnerixfrm::StatusOfRulesHeld(const QString& done) {
+    // Insertion depends on the rule set alone: a trial insertion, whose
+    // network is dropped at once, tells whether Insert Rules can ever work on
+    // it (a set without rules cannot), and the engine's reason if not.
+    DestroyIfExists(kInserted);
+    rulesInsertable_ = Engine().InsertRules(kRules, kInserted) == SUCCESS;
+    const QString reason = rulesInsertable_ ? QString() : EngineError(Engine());
+    DestroyIfExists(kInserted);
+    Status(rulesInsertable_ ? done : done + QStringLiteral(", but they cannot be inserted: ") + reason);
 }
 
 void Tnerixfrm::InsertRules() {

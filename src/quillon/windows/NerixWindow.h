@@ -40,7 +40,8 @@ public:
     static constexpr const char* kLabels = "NerixLabelData";
     static constexpr const char* kRules = "NerixRulesData";
     static constexpr const char* kOutput = "OutputDataSet";
-    // Rule insertion builds its network here first; it exists only during an insertion.
+    // Rule insertion builds its network here first; it exists only during an
+    // insertion or its trial.
     static constexpr const char* kInserted = "TheNerixInserted";
     // A trial extraction tells whether loaded labels fit the network; its
     // rules exist only during the trial.
@@ -48,7 +49,7 @@ public:
 
     explicit Tnerixfrm(Context& context, QWidget* parent = nullptr);
 
-    // Control groups (the launcher locks and unlocks them before showing the window).
+    // Control groups (the launcher locks and unlocks them as it opens the window).
     void LockCreateControls();
     void UnlockCreateControls();
     void LockBPTrainControls();
@@ -235,6 +236,9 @@ private:
     void ExtractRules();
     void SaveRules();
     void LoadRules();
+    // The status of a rule set just made or loaded (done), which also says
+    // when no network can be built from it.
+    void StatusOfRulesHeld(const QString& done);
     void InsertRules();
     // Viewers.
     void ViewNetwork();
@@ -255,8 +259,8 @@ private:
     TrainingFile trainingFile_;
     RecallPage* recallPage_ = nullptr;
     bool trainingActive_ = false;
-    // The launcher locked the training controls while a training ran: Train
-    // stays offered for Esc until that training ends.
+    // Close All or Exit locked the training controls while a training ran:
+    // Train stays offered for Esc until that training ends.
     bool trainLockPending_ = false;
     bool remakeBPTrainer_ = false;
     bool trainedSinceGA_ = false;
@@ -270,6 +274,7 @@ private:
     bool createdOnce_ = false;  // from the first Create on, the inputs check is the plain one
     bool rulesSaved_ = false;
     bool rulesLoaded_ = false;
+    bool rulesInsertable_ = false; // a trial insertion of the rule set held worked
     // The variable and membership-function counts of the network the label
     // set was made for or found to fit (as the engine compares them); empty
     // when no label set is known to fit any.

@@ -24,7 +24,8 @@ public:
     // the window's own steps enable, every control whose object the engine
     // does not hold, or that no longer belongs to what the window shows, is
     // taken back, every control the engine's state allows is offered, and
-    // each menu item follows its button. Runs after every
+    // each menu item follows its button (but a Train item, withheld while
+    // its training runs, as its button stays for Esc). Runs after every
     // event of the window (and so after every engine reply it handles); the
     // launcher runs it after it locked the window's controls.
     void OfferControls();

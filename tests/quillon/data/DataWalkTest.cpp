@@ -163,7 +163,7 @@ private:
             Using("exit", w, w->MnuExit()),
             {"close the window", [this] { W().close(); }},
         };
-        AddLauncherSteps(actions, stage_.Launcher(), 8);
+        AddLauncherSteps(actions, stage_.Launcher(), &W(), 8);
         // The window has no status line: only its message boxes tell.
         MarkSteps(actions, ui_, [] { return QString(); }, stage_.marks);
         // A load reopens the groups the user closed: each step's commands tell.

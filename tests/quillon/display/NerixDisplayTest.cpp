@@ -203,6 +203,9 @@ private slots:
                  engine_.commands.empty() ? "" : engine_.commands.back().c_str());
 
         DRIVE(Press(Button("BtnLabelNerix")), Message("Label Successful"));
+        // Thresholds of 0 keep every link: the rules extracted build a network.
+        Type(Edit("EdtThresIn"), "0");
+        Type(Edit("EdtThresOut"), "0");
         DRIVE(Press(Button("BtnExtractRules")), Message("Rule Extraction Successful"));
         const QString rules = dir_.filePath("fuzzy");
         DRIVE(Press(Button("BtnSaveRules")), File(rules));
@@ -279,8 +282,9 @@ private slots:
         QTRY_VERIFY(!W()->isVisible());
     }
     // After a good insertion, a rule file the engine refuses offers nothing
-    // to insert or view, and rules that build no network leave the window's
-    // own: it saves and trains as before.
+    // to insert or view, and rules that build no network are not offered for
+    // insertion (the status gives the engine's reason): the window's own
+    // network saves and trains as before.
     void refusedRulesLeaveTheNetwork() {
         Open();
         Create("2", "1", "3", "4");
@@ -305,7 +309,7 @@ private slots:
             QVERIFY(Exists("TheNerix"));
         }
 
-        // Rules that load but build no network: the insertion fails, the network stays.
+        // Rules that load but build no network: Insert Rules is not offered, the network stays.
         engine_.Send("create Nerix alias Idle inputs 2 condition {3, 3} rules 4 action {2} outputs 1");
         engine_.Send("labelnerix network Idle labels IdleLabels");
         engine_.Send("renerix network Idle labels IdleLabels rules NoRules ThresholdIn 100 ThresholdOut 100");
@@ -313,7 +317,11 @@ private slots:
         engine_.Send("save FuzzyRules alias NoRules filename (" + none.toStdString() + ")");
         for (const char* alias : {"Idle", "IdleLabels", "NoRules"}) engine_.Send(std::string("destroy ") + alias);
         DRIVE(Press(Button("BtnLoadRules")), File(none));
-        DRIVE(Press(Button("BtnInsertRules")), AnyMessage(), Message("Rule Insertion NOT Successful"));
+        QCOMPARE(StatusOf(W()), QString("Nerix Rules Loaded, but they cannot be inserted: Rule set has no rules "
+                                        "Bad Rule Set TNetRule::InsertRENet"));
+        QVERIFY(!Button("BtnInsertRules")->isEnabled());
+        QVERIFY(Button("ViewInRulesBtn")->isEnabled());
+        QVERIFY(!Exists("TheNerixInserted"));
         QVERIFY(Exists("TheNerix"));
         QCOMPARE(W()->windowTitle(), "Nerix " + network + ".wgt");
         QVERIFY(QFile::remove(network + ".wgt"));

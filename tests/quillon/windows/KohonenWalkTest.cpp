@@ -44,6 +44,18 @@ private:
                data.datarows > 0 && data.inputs == network.inputs && data.labels;
     }
     bool TrainingFits() { return TrainingHeld() && FileThere(W().LblTrainingFile->text()); }
+    // The grid draws maps of two dimensions only.
+    bool Flat() {
+        KohonenStructure network;
+        return Network(network) && network.dimensions == 2;
+    }
+    // The map held can label: it carries labels, and a coordinate column
+    // for each dimension of the network's map.
+    bool MapLabels() {
+        KohonenStructure network;
+        DataStructure map;
+        return Network(network) && Data("TheKohonenMap", map) && map.labels && map.inputs == network.dimensions;
+    }
     // The recall data shown fits the map; rows gives its row count.
     bool RecallFits(int* rows = nullptr) {
         KohonenStructure network;
@@ -78,6 +90,8 @@ private:
         if (escape)
             ui_.onProcessMessages = [this] {
                 QVERIFY2(!W().MnuLoadNetwork->isEnabled(), "a network can be loaded under a running training");
+                QVERIFY2(!W().MnuTrain->isEnabled(), "Train > Train is offered while its training runs");
+                QVERIFY2(W().BtnTrain->isEnabled(), "Esc cannot reach Train while its training runs");
                 QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
             };
         Press(&W(), W().BtnTrain);
@@ -121,6 +135,11 @@ private:
             {"train", [this] { Train(false); }},
             {"train, Esc", [this] { Train(true); }},
             Using("train by menu", w, w->MnuTrain),
+            {"train, launcher, Esc",
+             [this] {
+                 TrainThroughTheLauncher(ui_, &W(), W().EdtEpochs, W().BtnTrain, stage_.Launcher(),
+                                         W().LblEpochscomplete);
+             }},
             {"close all while training", [this] { CloseAllWhileTraining(); }},
             Using("map", w, w->BtnKohonenMap),
             Using("map by menu", w, w->MnuMap),
@@ -128,6 +147,7 @@ private:
             Saving("save map into no folder", ui_, w, dir + "/no folder/grid", w->MnuSaveAsMap),
             Opening("load saved map", ui_, w, dir + "/grid.map", w->MnuLoadMap),
             Opening("load map of three columns", ui_, w, cubeMap_, w->MnuLoadMap),
+            Opening("load a map without labels", ui_, w, plain_, w->MnuLoadMap),
             Opening("load missing map", ui_, w, dir + "/none.map", w->MnuLoadMap),
             Opening("recall file of 2 rows", ui_, w, recall2_, w->BtnOpenRecallFile),
             Opening("recall file of 4 rows by menu", ui_, w, recall4_, w->MnuLoadRecall),
@@ -183,7 +203,7 @@ private:
             Using("exit", w, w->MnuExit),
             {"close the window", [this] { W().close(); }},
         };
-        AddLauncherSteps(actions, stage_.Launcher(), 8);
+        AddLauncherSteps(actions, stage_.Launcher(), &W(), 8);
         MarkSteps(actions, ui_, [this] { return W().StatusText(); }, stage_.marks);
         return actions;
     }
@@ -213,6 +233,8 @@ private:
                    W().windowTitle() == "Kohonen " + W().NetworkFileName();
         };
         const auto viewMap = [this, map] { return map() && FileThere(W().MapFileName()); };
+        const auto mapping = [this, training] { return training() && Flat(); };
+        const auto label = [this, coords] { return MapLabels() && coords(); };
         const QString unmet = Unmet(
             {
                 NeedOf(W().BtnCreate, [this] { return !W().EdtSominputs->isReadOnly(); }),
@@ -227,8 +249,8 @@ private:
                 NeedOf(W().BtnTrain, training),
                 NeedOf(W().MnuTrain, training),
                 NeedOf(W().BtnViewTrain, training),
-                NeedOf(W().BtnKohonenMap, training),
-                NeedOf(W().MnuMap, training),
+                NeedOf(W().BtnKohonenMap, mapping),
+                NeedOf(W().MnuMap, mapping),
                 NeedOf(W().BtnKohonenPlot, never),
                 NeedOf(W().MnuPlot, never),
                 NeedOf(W().MnuSaveMap, map),
@@ -247,8 +269,8 @@ private:
                        [this, coords] { return coords() && FileThere(W().EdtRecallOutFile->text()); }),
                 NeedOf(W().MnuViewOutputFile,
                        [this, coords] { return coords() && FileThere(W().EdtRecallOutFile->text()); }),
-                NeedOf(W().BtnSOMlabel, [map, coords] { return map() && coords(); }),
-                NeedOf(W().MnuLabel, [map, coords] { return map() && coords(); }),
+                NeedOf(W().BtnSOMlabel, label),
+                NeedOf(W().MnuLabel, label),
                 NeedOf(W().BtnOpenLabel, labels),
                 NeedOf(W().MnuSaveLabel, labels),
                 NeedOf(W().MnuSaveAsLabel, labels),
@@ -258,8 +280,8 @@ private:
             Follows());
         if (!unmet.isEmpty()) return unmet;
         // Between steps no training runs: all that the engine holds allows is offered.
-        const auto label = [map, coords] { return map() && coords(); };
         const auto trainingHeld = [this] { return TrainingHeld(); };
+        const auto mappable = [this] { return TrainingHeld() && Flat(); };
         const QString withheld = !W().isVisible() ? QString()
                                                   : Withheld({
                                                         NeedOf(W().MnuLoadNetwork, [] { return true; }),
@@ -274,8 +296,8 @@ private:
                                                         NeedOf(W().MnuViewNetwork, viewNetwork),
                                                         NeedOf(W().BtnTrain, trainingHeld),
                                                         NeedOf(W().MnuTrain, trainingHeld),
-                                                        NeedOf(W().BtnKohonenMap, trainingHeld),
-                                                        NeedOf(W().MnuMap, trainingHeld),
+                                                        NeedOf(W().BtnKohonenMap, mappable),
+                                                        NeedOf(W().MnuMap, mappable),
                                                         NeedOf(W().BtnViewTrain, training),
                                                         NeedOf(W().MnuSaveMap, map),
                                                         NeedOf(W().MnuSaveAsMap, map),

@@ -319,8 +319,12 @@ private slots:
         CreateAndLoadTraining();
         W().EdtEpochs->setText("3");
         ui_.onProcessMessages = [this] {
-            // Neither another map nor other data is loaded under a running training.
-            QCOMPARE(FirstEnabled({}, {W().MnuLoadNetwork, W().MnuLoadTrain, W().MnuCreateNetwork}), QString());
+            // Neither another map nor other data is loaded under a running
+            // training, nor is Train > Train offered, which it could only
+            // refuse; Train stays for Esc.
+            QCOMPARE(FirstEnabled({}, {W().MnuLoadNetwork, W().MnuLoadTrain, W().MnuCreateNetwork, W().MnuTrain}),
+                     QString());
+            QVERIFY(W().BtnTrain->isEnabled());
             if (ui_.processed == 2) {
                 W().BtnTrain->click(); // refused while training runs
                 QTest::keyClick(W().BtnTrain, Qt::Key_Escape);
@@ -333,8 +337,35 @@ private slots:
         QCOMPARE(ui_.messages, QStringList{"Training Not Complete"});
         QCOMPARE(W().StatusText(), QString("Kohonen Training Not Completed"));
         QVERIFY(!W().TrainingActive());
-        QVERIFY(W().MnuLoadNetwork->isEnabled());
-        QVERIFY(W().MnuLoadTrain->isEnabled());
+        QCOMPARE(FirstDisabled({W().BtnTrain}, {W().MnuLoadNetwork, W().MnuLoadTrain, W().MnuTrain}), QString());
+    }
+
+    // The grid draws a map of two dimensions: MAP is offered, by button and
+    // item, for no other, as it could only refuse.
+    void mapOfferedForTwoDimensionsOnly_data() {
+        QTest::addColumn<QString>("mapdim");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("one dimension") << "{6}" << false;
+        QTest::newRow("two dimensions") << "{3, 2}" << true;
+        QTest::newRow("three dimensions") << "{2, 2, 2}" << false;
+    }
+    void mapOfferedForTwoDimensionsOnly() {
+        QFETCH(QString, mapdim);
+        QFETCH(bool, offered);
+        const QString file = dir_.filePath("dims.wgt");
+        engine_.Send(QString("create Kohonen alias K inputs 2 dimensions %1 mapdim %2")
+                         .arg(mapdim.count(',') + 1)
+                         .arg(mapdim)
+                         .toStdString());
+        engine_.Send("save Kohonen alias K filename (" + file.toStdString() + ")");
+        engine_.Send("destroy alias K");
+        ui_.openAnswers.push_back(file);
+        W().MnuLoadNetwork->trigger();
+        ui_.openAnswers.push_back(trainFile_);
+        W().MnuLoadTrain->trigger();
+        QVERIFY(W().BtnTrain->isEnabled());
+        QCOMPARE(W().BtnKohonenMap->isEnabled(), offered);
+        QCOMPARE(W().MnuMap->isEnabled(), offered);
     }
 
     void unreadableParameters() {
@@ -559,33 +590,63 @@ private slots:
         QCOMPARE(ui_.viewed.last(), dir_.filePath("kas.out"));
     }
 
-    // Label needs a map and a recall output: without a map it is not offered
-    // (pressing it did nothing); a map the recall output does not fit is
-    // refused by the engine, the window says why and offers no label result.
-    void labelNeedsAMapAndSaysWhy() {
-        CreateAndLoadTraining();
-        ui_.openAnswers.push_back(WriteDataFile(dir_, "l.rcl", 2, "0", {"0.1 0.1"}));
-        W().BtnOpenRecallFile->click();
-        W().BtnSOMRecall->click();
-        ui_.saveAnswers.push_back(dir_.filePath("l.out"));
-        W().BtnOpenOutput->click();
-        QCOMPARE(FirstEnabled({W().BtnSOMlabel}, {W().MnuLabel}), QString());
-        ui_.openAnswers.push_back(dir_.filePath("missing.map"));
+    // Label needs a map and a recall output, and is offered only with a map
+    // it can label by, made by MAP or loaded: the status of Load Map says why
+    // a map cannot. A map whose grid only the engine finds unusable is
+    // offered, and Label shows the engine's reason and offers no label result.
+    void labelNeedsAMapThatCanLabel_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("outputs");
+        QTest::addColumn<QStringList>("rows"); // none: the map MAP made, saved
+        QTest::addColumn<QString>("cannot");
+        QTest::addColumn<QStringList>("labelling");
+        const QStringList labelled{"Labelling Successful"};
+        QTest::newRow("made by MAP") << 2 << "" << QStringList() << "" << labelled;
+        QTest::newRow("no labels") << 2 << "1" << QStringList{"0 0 1", "1 0 1"} << "it holds no labels"
+                                   << QStringList();
+        QTest::newRow("three coordinate columns")
+            << 3 << "Labels" << QStringList{"0 0 0 [a]"}
+            << "it has 3 coordinate columns, the network's map 2 dimensions" << QStringList();
+        QTest::newRow("not a whole grid")
+            << 2 << "Labels" << QStringList{"0 0 [a]", "3 4 [b]"} << ""
+            << QStringList{"Label map is not a whole grid whose sizes can be inferred Bad Parameter "
+                           "TKohonenNetwork::LabelFromMap",
+                           "Must generate Kohonen Map before labelling"};
+    }
+    void labelNeedsAMapThatCanLabel() {
+        QFETCH(int, columns);
+        QFETCH(QString, outputs);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, cannot);
+        QFETCH(QStringList, labelling);
+        QString map = dir_.filePath("grid.map");
+        if (rows.isEmpty()) {
+            RecallAndSaveOutput(WriteDataFile(dir_, "l.rcl", 2, "0", {"0.1 0.1"}), dir_.filePath("l.out"));
+            ui_.saveAnswers.push_back(dir_.filePath("grid"));
+            W().MnuSaveMap->trigger();
+        } else {
+            CreateAndLoadTraining();
+            ui_.openAnswers.push_back(WriteDataFile(dir_, "l.rcl", 2, "0", {"0.1 0.1"}));
+            W().BtnOpenRecallFile->click();
+            W().BtnSOMRecall->click();
+            // No map yet, nor after a map file that does not load.
+            QCOMPARE(FirstEnabled({W().BtnSOMlabel}, {W().MnuLabel}), QString());
+            ui_.openAnswers.push_back(dir_.filePath("missing.map"));
+            W().MnuLoadMap->trigger();
+            QCOMPARE(FirstEnabled({W().BtnSOMlabel}, {W().MnuLabel}), QString());
+            map = WriteDataFile(dir_, "other.map", columns, outputs, {rows.begin(), rows.end()});
+        }
+        ui_.openAnswers.push_back(map);
         W().MnuLoadMap->trigger();
-        QVERIFY(!Exists("TheKohonenMap"));
-        QCOMPARE(FirstEnabled({W().BtnSOMlabel}, {W().MnuLabel}), QString());
-
-        ui_.openAnswers.push_back(WriteDataFile(dir_, "cube.map", 3, "Labels", {"0 0 0 [a]"}));
-        W().MnuLoadMap->trigger();
-        QCOMPARE(W().StatusText(), QString("Kohonen Map Loaded"));
-        QVERIFY(W().MnuLabel->isEnabled());
+        QCOMPARE(W().StatusText(), cannot.isEmpty() ? QString("Kohonen Map Loaded")
+                                                    : "Kohonen Map Loaded, but it cannot label: " + cannot);
+        QCOMPARE(W().BtnSOMlabel->isEnabled(), cannot.isEmpty());
+        QCOMPARE(W().MnuLabel->isEnabled(), cannot.isEmpty());
+        if (!cannot.isEmpty()) return;
         ui_.messages.clear();
         W().MnuLabel->trigger();
-        QCOMPARE(ui_.messages.size(), 2);
-        QVERIFY2(ui_.messages[0].contains("coordinate"), qPrintable(ui_.messages[0]));
-        QCOMPARE(ui_.messages[1], QString("Must generate Kohonen Map before labelling"));
-        QCOMPARE(W().StatusText(), QString("Must generate Kohonen Map before labelling"));
-        QCOMPARE(FirstEnabled({W().BtnOpenLabel}, {W().MnuSaveLabel, W().MnuSaveAsLabel}), QString());
+        QCOMPARE(ui_.messages, labelling);
+        QCOMPARE(W().BtnOpenLabel->isEnabled(), labelling == QStringList{"Labelling Successful"});
     }
 
     void closeAllLeavesNoAlias() {

@@ -68,7 +68,7 @@ private:
 
     QString Check() {
         const auto network = [this] { return held_.Held(); };
-        std::vector<Need> needs = NetworkWindowNeeds(&W(), "MLP", held_, W().EdtOutputFilename,
+        std::vector<Need> needs = NetworkWindowNeeds(&W(), "MLP", held_,
                                                      [this] { return W().BPtrainFile2->text(); },
                                                      [this] { return OutputFile(); });
         needs.push_back(NeedOf(W().BtnTrain, [this] { return held_.TrainingFits() && Exists("TheBPTrainer"); }));

@@ -712,13 +712,13 @@ private slots:
         QVERIFY(!W().MnuCreateNetwork->isEnabled());
     }
 
-    // Shown again by the launcher while it trains, the window keeps Train, so
-    // Esc on it still stops the training; once that has ended Train is locked
-    // as the launcher asked.
-    void launcherDuringTrainingLeavesTrainToStopIt() {
+    // Its training controls locked while it trains, the window keeps Train,
+    // so Esc on it still stops the training; once that has ended Train is
+    // locked as asked.
+    void lockDuringTrainingLeavesTrainToStopIt() {
         CreateDefault();
         LoadTraining();
-        CheckLauncherDuringTraining(W(), ui_, W().EdtEpochs, W().LblEpochsCompleted, [this] { Show(); },
+        CheckLockDuringTraining(W(), ui_, W().EdtEpochs, W().LblEpochsCompleted, [this] { Show(); },
                                     "MLP BackPropagation Training UnSuccessful");
     }
 
@@ -736,9 +736,9 @@ private slots:
         QCOMPARE(W().StatusText(), QString("MLP Network File Viewed"));
     }
 
-    // Shown again by the launcher, the window's Train and Recall menu items
-    // are locked with the buttons they stand for.
-    void launcherLockLocksTheMenusToo() {
+    // Its training and recall controls locked as the launcher locks them, the
+    // window's Train and Recall menu items are locked with their buttons.
+    void lockedControlsLockTheMenusToo() {
         CreateDefault();
         LoadTraining();
         ui_.openAnswers.push_back(WriteDataFile(dir_, "lock.rcl", 2, "0", {"0 1"}));

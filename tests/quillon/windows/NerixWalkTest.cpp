@@ -28,7 +28,8 @@ private:
     RealEngine& engine_ = stage_.engine;
     FakeUi& ui_ = stage_.ui;
     QTemporaryDir& dir_ = stage_.dir;
-    QString train2_, train3_, recall2_, recall3_, net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_;
+    QString train2_, train3_, recall2_, recall3_, net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_,
+        noRules_;
     const NetworkInEngine<NerixStructure> held_{&NB3Lib::QueryNerixStructure, "TheNerix", "NerixTrainingData",
                                                 "NerixRecallData"};
 
@@ -41,6 +42,12 @@ private:
                                        "ThresholdIn 1 ThresholdOut 1") >= 0;
         engine_.Send("destroy WalkTrial");
         return fits;
+    }
+    // The engine's own verdict on the rule set: an insertion from it works.
+    bool RulesInsert() {
+        const bool inserts = engine_.Send("rinerix rules NerixRulesData network WalkTrial") >= 0;
+        engine_.Send("destroy WalkTrial");
+        return inserts;
     }
     QString OutputFile() { return WithExtension(W().EdtOutputNerix->text(), ".out"); }
 
@@ -77,6 +84,13 @@ private:
                  Enter(w, w->EdtThresOut, "0");
                  Press(w, w->BtnExtractRules);
              }},
+            {"label, thresholds 100, extract no rules",
+             [w] {
+                 Press(w, w->BtnLabelNerix);
+                 Enter(w, w->EdtThresIn, "100");
+                 Enter(w, w->EdtThresOut, "100");
+                 Press(w, w->BtnExtractRules);
+             }},
             Saving("save labels", ui_, w, dir + "/labels", w->BtnOpenLabel),
             Saving("save labels by menu into no folder", ui_, w, dir + "/no folder/labels", w->MnuSaveAsLabel),
             Opening("load labels of 2 inputs", ui_, w, labels2_, w->MnuLoadLabel),
@@ -93,7 +107,8 @@ private:
             Saving("save rules by menu into no folder", ui_, w, dir + "/no folder/rules", w->MnuSaveAsRule),
             Opening("load rules of 2 inputs", ui_, w, rules2_, w->BtnLoadRules),
             Opening("load rules of 3 inputs", ui_, w, rules3_, w->BtnLoadRules),
-            Opening("load a file that holds no rules", ui_, w, train2_, w->BtnLoadRules),
+            Opening("load a file that is no rule file", ui_, w, train2_, w->BtnLoadRules),
+            Opening("load a rule file that holds no rules", ui_, w, noRules_, w->BtnLoadRules),
             Using("insert rules", w, w->BtnInsertRules),
             Using("view saved labels", w, w->BtnViewLabel),
             Using("view loaded labels", w, w->MnuViewLabel),
@@ -110,7 +125,7 @@ private:
         const auto network = [this] { return held_.Held(); };
         const auto labels = [] { return Exists("NerixLabelData"); };
         const auto rules = [] { return Exists("NerixRulesData"); };
-        std::vector<Need> needs = NetworkWindowNeeds(&W(), "Nerix", held_, W().EdtOutputNerix,
+        std::vector<Need> needs = NetworkWindowNeeds(&W(), "Nerix", held_,
                                                      [this] { return W().LblTrainName->text(); },
                                                      [this] { return OutputFile(); });
         const std::vector<Need> own = {
@@ -123,7 +138,7 @@ private:
             NeedOf(W().BtnViewLabel, [this] { return FileThere(W().EdtLabelFile->text()); }),
             NeedOf(W().MnuViewLabel, [this] { return FileThere(W().EdtLabelFile->text()); }),
             NeedOf(W().BtnSaveRules, rules),
-            NeedOf(W().BtnInsertRules, rules),
+            NeedOf(W().BtnInsertRules, [this] { return RulesInsert(); }),
             NeedOf(W().ViewOutRulesBtn, rules),
             NeedOf(W().ViewInRulesBtn, rules),
         };
@@ -206,7 +221,9 @@ private slots:
         labels3_ = LabelFile("three.lab", kShape3);
         rules2_ = WriteRuleFile(dir_, "two.rul", kShape2);
         rules3_ = WriteRuleFile(dir_, "three.rul", kShape3);
-        for (const QString& file : {net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_}) QVERIFY(FileThere(file));
+        noRules_ = WriteRuleFile(dir_, "none.rul", kShape2, "100");
+        for (const QString& file : {net2_, net3_, mlp_, labels2_, labels3_, rules2_, rules3_, noRules_})
+            QVERIFY(FileThere(file));
     }
 
     void init() { stage_.Open(); }

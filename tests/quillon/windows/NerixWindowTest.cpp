@@ -7,6 +7,7 @@
 #include "quillon/windows/MembershipEditors.h"
 #include "quillon/windows/NerixWindow.h"
 #include "support/FakeUi.h"
+#include "support/WindowSnapshot.h"
 #include "windows/WindowTestKit.h"
 
 using namespace quillon;
@@ -37,7 +38,7 @@ private:
 
     Tnerixfrm& W() { return *window_; }
 
-    // As the launcher shows the window.
+    // As the launcher opens the window: its locks, then shown.
     void Show() {
         W().LockBPTrainControls();
         W().LockGATrainControls();
@@ -602,7 +603,7 @@ private slots:
         QVERIFY(W().EdtNerixMaxWeight->isReadOnly());
     }
 
-    // A Create that replaced the saved network (the launcher gives Create back
+    // A Create that replaced the saved network (the Create page unlocked
     // while a network is held), or failed after it went, leaves no current
     // file: the next Save asks for a name and the earlier file stays as it was.
     void createLeavesNoCurrentFile_data() { CreateAfterSaveRows(); }
@@ -972,9 +973,9 @@ private slots:
         QCOMPARE(W().StatusText(), QString("Nerix Recall File NOT Loaded"));
     }
 
-    // Shown again by the launcher while it holds a network, the window's Train
-    // and Recall menu items are locked with the buttons they stand for.
-    void reopenedWindowLocksTheMenusToo() {
+    // Its training and recall controls locked as the launcher locks them, the
+    // window's Train and Recall menu items are locked with their buttons.
+    void lockedControlsLockTheMenusToo() {
         CreateDefault();
         LoadTraining();
         ui_.openAnswers.push_back(WriteDataFile(dir_, "lock.rcl", 2, "0", {"0.1 0.2"}));
@@ -1131,8 +1132,8 @@ private slots:
     }
 
     // Create Network follows the Create button: not offered after a load
-    // locked the Create page, nor while a training runs, even when the
-    // launcher unlocks the page meanwhile.
+    // locked the Create page, nor while a training runs, even when the page
+    // is unlocked meanwhile.
     void createNetworkFollowsTheCreateButton() {
         CreateDefault();
         QVERIFY(!W().MnuCreateNetwork->isEnabled());
@@ -1149,17 +1150,17 @@ private slots:
         W().BtnTrain->click();
         QCOMPARE(during, QString());
         QCOMPARE(Count(engine_.commands, "create Nerix"), 0);
-        // The launcher's unlock holds once the training has ended.
+        // The unlock holds once the training has ended.
         QVERIFY(W().BtnCreate->isEnabled());
         QVERIFY(W().MnuCreateNetwork->isEnabled());
     }
 
-    // Shown again by the launcher while it trains, the window keeps Train, so
-    // Esc on it still stops the training.
-    void launcherDuringTrainingLeavesTrainToStopIt() {
+    // Its training controls locked while it trains, the window keeps Train,
+    // so Esc on it still stops the training.
+    void lockDuringTrainingLeavesTrainToStopIt() {
         CreateDefault();
         LoadTraining();
-        CheckLauncherDuringTraining(W(), ui_, W().EdtEpochsNerix, W().LblNumberEpochsNerix, [this] { Show(); },
+        CheckLockDuringTraining(W(), ui_, W().EdtEpochsNerix, W().LblNumberEpochsNerix, [this] { Show(); },
                                     "Nerix Training Interrupted");
     }
 
@@ -1207,6 +1208,87 @@ private slots:
         engine_.Send("destroy NerixLabelData"); // gone behind the window's back: the engine refuses
         W().BtnExtractRules->click();
         QCOMPARE(W().StatusText(), QString("Rule Extraction NOT Successful"));
+    }
+
+    // A cancelled Load Label File changes nothing, whatever labels are held;
+    // a refused label file leaves none, and Label is offered to make them.
+    void cancelledLabelFileChangesNothing_data() {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("no labels") << "none";
+        QTest::newRow("labels made") << "made";
+        QTest::newRow("labels loaded") << "loaded";
+    }
+    void cancelledLabelFileChangesNothing() {
+        QFETCH(QString, held);
+        CreateDefault();
+        if (held != "none") {
+            W().BtnLabelNerix->click();
+            ui_.saveAnswers.push_back(dir_.filePath("held.lab"));
+            W().BtnOpenLabel->click();
+        }
+        if (held == "loaded") {
+            ui_.openAnswers.push_back(dir_.filePath("held.lab"));
+            W().MnuLoadLabel->trigger();
+            QVERIFY(!W().BtnLabelNerix->isEnabled());
+        }
+        const QStringList seen = Snapshot(&W());
+        engine_.Clear();
+        W().MnuLoadLabel->trigger();
+        QVERIFY(ui_.openAnswers.empty());
+        QCOMPARE(FirstChange(seen, Snapshot(&W())), QString());
+        QCOMPARE(Orders(engine_.commands), std::vector<std::string>());
+
+        ui_.openAnswers.push_back(trainFile_);
+        ui_.messages.clear();
+        W().MnuLoadLabel->trigger();
+        QCOMPARE(ui_.messages.size(), 1);
+        QCOMPARE(W().StatusText(), QString("Nerix Label File NOT Loaded"));
+        QVERIFY(!Exists("NerixLabelData"));
+        QVERIFY(W().BtnLabelNerix->isEnabled());
+        QVERIFY(!W().BtnExtractRules->isEnabled());
+        W().BtnLabelNerix->click();
+        QCOMPARE(W().StatusText(), QString("Nerix Label Successful"));
+    }
+
+    // Insert Rules is offered only for a rule set that builds a network, as
+    // a trial insertion tells; the status of the step that made the rule set
+    // gives the engine's reason when it does not.
+    void insertionOfferedOnlyForRulesThatBuildANetwork_data() {
+        QTest::addColumn<bool>("extracted");
+        QTest::addColumn<QString>("threshold"); // of the rules extracted, or of the rule file loaded
+        QTest::addColumn<QString>("cannot");
+        const QString none = "Rule set has no rules Bad Rule Set TNetRule::InsertRENet";
+        QTest::newRow("rule file") << false << "0" << "";
+        QTest::newRow("rule file without rules") << false << "100" << none;
+        QTest::newRow("rules extracted") << true << "0" << "";
+        QTest::newRow("no rules extracted") << true << "100" << none;
+    }
+    void insertionOfferedOnlyForRulesThatBuildANetwork() {
+        QFETCH(bool, extracted);
+        QFETCH(QString, threshold);
+        QFETCH(QString, cannot);
+        const std::string shape = "inputs 2 condition {3, 3} rules 4 action {2} outputs 1";
+        CreateDefault();
+        ui_.openAnswers.push_back(WriteRuleFile(dir_, "rules.rul", shape, extracted ? "0" : threshold.toStdString()));
+        W().BtnLoadRules->click();
+        QString done = "Nerix Rules Loaded";
+        if (extracted) {
+            W().BtnLabelNerix->click();
+            W().EdtThresIn->setText(threshold);
+            W().EdtThresOut->setText(threshold);
+            W().BtnExtractRules->click();
+            done = "Nerix Rules Extracted";
+        }
+        QCOMPARE(W().StatusText(), cannot.isEmpty() ? done : done + ", but they cannot be inserted: " + cannot);
+        QCOMPARE(W().BtnInsertRules->isEnabled(), cannot.isEmpty());
+        QVERIFY(!Exists("TheNerixInserted"));
+        // The rule set itself stays, to be saved and viewed.
+        QVERIFY(Exists("NerixRulesData"));
+        QVERIFY(W().BtnSaveRules->isEnabled() || !extracted);
+        if (cannot.isEmpty()) {
+            W().BtnInsertRules->click();
+            QCOMPARE(W().StatusText(), QString("Nerix Rules Inserted"));
+        }
     }
 
     void loadLabelFileEnablesExtraction() {

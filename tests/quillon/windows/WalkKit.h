@@ -24,6 +24,7 @@
 #include "quillon/app/Startup.h"
 #include "support/ControlWalk.h"
 #include "support/FakeUi.h"
+#include "support/WindowSnapshot.h"
 #include "windows/WindowTestKit.h"
 
 namespace quillon::test {
@@ -232,30 +233,51 @@ private:
     LauncherButton button_;
 };
 
-// Hidden by Exit or its close box, the window waits for the launcher: shown
-// again often enough (copies steps among the others) that the walk goes on inside it.
-inline void AddLauncherSteps(std::vector<WalkAction>& steps, QAbstractButton* launcher, int copies) {
-    for (int copy = 0; copy < copies; ++copy)
-        steps.push_back({"open from the launcher", [launcher] { launcher->click(); }});
+// The launcher's button for the window. On the window shown it only brings
+// that to the front: no engine command is sent and everything the user sees
+// stays as it was. A window hidden by Exit or its close box is opened, with
+// the launcher's locks; the walk's oracles then judge what it offers.
+inline void PressLauncher(QAbstractButton* launcher, QWidget* window) {
+    if (!window->isVisible()) {
+        launcher->click();
+        QVERIFY2(window->isVisible(), "the launcher did not show the window");
+        return;
+    }
+    std::vector<std::string>& sent = RealEngine::Instance().commands;
+    const size_t before = sent.size();
+    const QStringList seen = Snapshot(window);
+    launcher->click();
+    QVERIFY2(window->isVisible(), "the launcher hid the window");
+    const QString changed = FirstChange(seen, Snapshot(window));
+    QVERIFY2(changed.isEmpty(), qPrintable("the launcher changed an open window: " + changed));
+    if (sent.size() != before) QFAIL(("the launcher sent \"" + sent[before] + "\" for an open window").c_str());
 }
 
-// A training of many epochs during which the launcher shows the window
-// again: Train stays offered, and Esc on it stops the training at once.
+// The launcher pressed among the other steps, often enough (copies) that a
+// hidden window is soon opened again and the walk goes on inside it.
+inline void AddLauncherSteps(std::vector<WalkAction>& steps, QAbstractButton* launcher, QWidget* window,
+                             int copies) {
+    for (int copy = 0; copy < copies; ++copy)
+        steps.push_back({"press the launcher", [launcher, window] { PressLauncher(launcher, window); }});
+}
+
+// A training of many epochs during which the launcher's button is pressed:
+// that changes nothing (the training runs on, Train stays offered), and Esc
+// on Train then stops the training at once.
 inline void TrainThroughTheLauncher(FakeUi& ui, QWidget* window, QLineEdit* epochs, QAbstractButton* train,
                                     QAbstractButton* launcher, QLabel* epochsDone) {
     if (!window->isVisible() || !train->isEnabled()) return;
     Enter(window, epochs, "50");
-    bool reopened = false;
+    bool pressed = false;
     ui.onProcessMessages = [&] {
-        if (reopened) return;
-        reopened = true;
-        launcher->click();
-        QVERIFY2(train->isEnabled(), "Train locked while its training runs");
+        if (pressed) return;
+        pressed = true;
+        PressLauncher(launcher, window);
         QTest::keyClick(train, Qt::Key_Escape);
     };
     train->click();
     ui.onProcessMessages = nullptr;
-    if (reopened) QVERIFY2(epochsDone->text().toInt() <= 1, "Esc did not stop the training");
+    if (pressed) QVERIFY2(epochsDone->text().toInt() <= 1, "Esc did not stop the training");
 }
 
 // The files a network window's walk opens: of the window's kind fitting
@@ -349,7 +371,7 @@ std::vector<WalkAction> NetworkWindowSteps(FakeUi& ui, Window* w, const NetworkW
         Using("exit", w, w->MnuExit),
         {"close the window", [w] { w->close(); }},
     };
-    AddLauncherSteps(steps, launcher, 4);
+    AddLauncherSteps(steps, launcher, w, 4);
     return steps;
 }
 
@@ -358,8 +380,7 @@ std::vector<WalkAction> NetworkWindowSteps(FakeUi& ui, Window* w, const NetworkW
 // it, an output file named for a recall, and the files the viewers open.
 template <typename Window, typename Shape>
 std::vector<Need> NetworkWindowNeeds(Window* w, const QString& kind, const NetworkInEngine<Shape>& engine,
-                                     QLineEdit* output, std::function<QString()> trainingFile,
-                                     std::function<QString()> outputFile) {
+                                     std::function<QString()> trainingFile, std::function<QString()> outputFile) {
     const auto network = [&engine] { return engine.Held(); };
     const auto training = [&engine] { return engine.TrainingFits(); };
     const auto viewTraining = [trainingFile] { return FileThere(trainingFile()); };

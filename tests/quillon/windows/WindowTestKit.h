@@ -54,13 +54,16 @@ inline QString WriteNetworkFile(const QTemporaryDir& dir, const QString& name, c
 }
 
 // A rule file extracted from a fresh Nerix network of this shape ("inputs 2
-// condition {3, 3} ..."); thresholds of 0 keep every link, so it holds rules.
-inline QString WriteRuleFile(const QTemporaryDir& dir, const QString& name, const std::string& shape) {
+// condition {3, 3} ..."); thresholds of 0 keep every link, so it holds rules,
+// while thresholds above every link ("100") leave it without any.
+inline QString WriteRuleFile(const QTemporaryDir& dir, const QString& name, const std::string& shape,
+                             const std::string& threshold = "0") {
     RealEngine& engine = RealEngine::Instance();
     const QString path = dir.filePath(name);
     engine.Send("create Nerix alias RuleSource " + shape);
     engine.Send("labelnerix network RuleSource labels RuleLabels");
-    engine.Send("renerix network RuleSource labels RuleLabels rules RuleSet ThresholdIn 0 ThresholdOut 0");
+    engine.Send("renerix network RuleSource labels RuleLabels rules RuleSet ThresholdIn " + threshold +
+                " ThresholdOut " + threshold);
     const bool saved = engine.Send("save FuzzyRules alias RuleSet filename (" + path.toStdString() + ")") >= 0;
     for (const char* alias : {"RuleSource", "RuleLabels", "RuleSet"}) engine.Send(std::string("destroy ") + alias);
     return saved ? path : QString();
@@ -122,17 +125,17 @@ inline QString FileText(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-// Shown again by the launcher (show) during its second epoch of ten, the
+// Its training controls locked (lock) during its second epoch of ten, the
 // window keeps Train, so Esc on it stops the training there; once the training
-// has ended, Train and its menu item are locked as the launcher asked.
+// has ended, Train and its menu item are locked as asked.
 template <typename Window>
-void CheckLauncherDuringTraining(Window& w, FakeUi& ui, QLineEdit* epochs, QLabel* epochsDone,
-                                 const std::function<void()>& show, const QString& interrupted) {
+void CheckLockDuringTraining(Window& w, FakeUi& ui, QLineEdit* epochs, QLabel* epochsDone,
+                             const std::function<void()>& lock, const QString& interrupted) {
     epochs->setText("10");
     bool trainOffered = false;
     ui.onProcessMessages = [&] {
         if (ui.processed != 2) return;
-        show();
+        lock();
         trainOffered = w.BtnTrain->isEnabled();
         QTest::keyClick(w.BtnTrain, Qt::Key_Escape);
     };
@@ -148,9 +151,11 @@ void CheckLauncherDuringTraining(Window& w, FakeUi& ui, QLineEdit* epochs, QLabe
 
 // During its second epoch a back-propagation training leaves the viewers of
 // the network and the training file offered (and the network's viewer shows
-// networkFile), while nothing that would replace the network or the training
-// set is (Create, Load Network, Load Training File, and the window's own
-// `replacing` controls); once the training has ended, those are offered again.
+// networkFile), and Train for Esc, while nothing that would replace the
+// network or the training set is (Create, Load Network, Load Training File,
+// and the window's own `replacing` controls), nor what could only be refused
+// while it runs (the genetic training, and the Train menu's items); once the
+// training has ended, those are offered again.
 template <typename Window>
 void CheckTrainingHoldsWhatItUses(Window& w, FakeUi& ui, QLineEdit* epochs, const QString& networkFile,
                                   std::initializer_list<QWidget*> replacing = {}) {
@@ -159,9 +164,11 @@ void CheckTrainingHoldsWhatItUses(Window& w, FakeUi& ui, QLineEdit* epochs, cons
     int epoch = 0;
     ui.onProcessMessages = [&] {
         if (++epoch != 2) return;
-        viewerHeld = FirstDisabled({w.BtnViewNetwork, w.BtnViewTrainingFile, w.BtnViewTraining},
+        viewerHeld = FirstDisabled({w.BtnViewNetwork, w.BtnViewTrainingFile, w.BtnViewTraining, w.BtnTrain},
                                    {w.MnuViewNetwork, w.MnuViewTraining});
-        replacerOffered = FirstEnabled({w.BtnCreate}, {w.MnuCreateNetwork, w.MnuLoadNetwork, w.MnuLoadTraining});
+        replacerOffered = FirstEnabled(
+            {w.BtnCreate, w.BtnGATrain},
+            {w.MnuCreateNetwork, w.MnuLoadNetwork, w.MnuLoadTraining, w.MnuBackPropagation, w.MnuGeneticAlgorithm});
         for (QWidget* control : replacing)
             if (replacerOffered.isEmpty() && control->isEnabled()) replacerOffered = control->objectName();
         w.BtnViewNetwork->click();
