@@ -461,9 +461,9 @@ void Tfwrdfrm::ConnectChecks() {
     for (int k = 0; k < 5; ++k) {
         QLineEdit* edit = layerNnode[k];
         Changed(edit, [this, edit, k] {
-            if (IsIntegerText(edit->text())) return;
-            Status(QStringLiteral("Error! Number of nodes in Layer %1 should be a positive integer").arg(k + 1));
-            edit->clear();
+            const bool wrong = !IsIntegerText(edit->text());
+            Complain(wrong, QStringLiteral("Error! Number of nodes in Layer %1 should be a positive integer").arg(k + 1));
+            if (wrong) edit->clear();
         });
     }
     for (QLineEdit* edit : {EdtEpochs, EdtMLPpopGA, EdtMLPgenerations, EdtMLPnpointGA}) {
@@ -488,13 +488,9 @@ void Tfwrdfrm::ConnectChecks() {
 }
 
 void Tfwrdfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
-    if (IsIntegerText(edit->text())) {
-        // Typed right at last: this edit's complaint no longer holds.
-        if (StatusText() == status) Status(QString());
-        return;
-    }
-    edit->clear();
-    Status(status);
+    const bool wrong = !IsIntegerText(edit->text());
+    if (wrong) edit->clear();
+    Complain(wrong, status);
 }
 
 // ---- events of the window

@@ -459,9 +459,9 @@ void Tnerixfrm::ConnectChecks() {
     });
     Changed(EdtRules, [this] {
         int value = 0;
-        if (!ReadInteger(EdtRules->text(), value)) {
-            Status(QStringLiteral("Error - Number of Rules must be a positive integer"));
-        } else if (value <= 0) {
+        const bool integer = ReadInteger(EdtRules->text(), value);
+        Complain(!integer, QStringLiteral("Error - Number of Rules must be a positive integer"));
+        if (integer && value <= 0) {
             Message(QStringLiteral("Rules need to be >= 1"));
             EdtRules->setText(QStringLiteral("1"));
         }

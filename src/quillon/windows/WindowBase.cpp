@@ -25,28 +25,32 @@ bool WindowBase::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void WindowBase::Complain(bool wrong, const QString& status) {
+    if (wrong)
+        Status(status);
+    else if (StatusText() == status)
+        Status(QString());
+}
+
 void WindowBase::CheckRealEdit(QLineEdit* edit, const QString& status) {
     const QString text = edit->text();
-    if (IsRealText(text)) {
-        // Typed right at last: this edit's complaint no longer holds.
-        if (StatusText() == status) Status(QString());
-        return;
-    }
+    const bool valid = IsRealText(text);
     // A number still being typed ("-", "1e") is not wrong yet.
-    if (!text.trimmed().isEmpty() && IsRealPrefix(text)) return;
-    Status(status);
+    if (!valid && !text.trimmed().isEmpty() && IsRealPrefix(text)) return;
+    Complain(!valid, status);
 }
 
 void WindowBase::CheckMomentumEdit(QLineEdit* edit) {
     const QString text = edit->text();
-    if (StillTypingZero(text)) return;
     double value = 0.0;
-    if (!ReadReal(text, value)) {
-        Status(QStringLiteral("Momentum should be a Floating Point"));
-    } else if (value < 0.0 || value > 1.0) {
+    const bool real = StillTypingZero(text) || ReadReal(text, value);
+    if (real && (value < 0.0 || value > 1.0)) {
         Message(QStringLiteral("Error! - Momentum must be between 0 and 1"));
+        // Checked again as it changes.
         edit->setText(QStringLiteral("0.8"));
+        return;
     }
+    Complain(!real, QStringLiteral("Momentum should be a Floating Point"));
 }
 
 void WindowBase::StopTrainingOnEscape(QPushButton* button) {

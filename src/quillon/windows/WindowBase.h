@@ -78,6 +78,9 @@ protected:
     // a file the user did not name. A caption that named it is set back.
     void ForgetNetworkFile(QString& file, const QString& caption);
 
+    // What an edit check says: the status while the edit's text is wrong,
+    // taken back once it holds a valid value again.
+    void Complain(bool wrong, const QString& status);
     // The edit checks of a real: the text stays as typed, so a real can be
     // finished; the status says what is wrong.
     void CheckRealEdit(QLineEdit* edit, const QString& status);

@@ -167,6 +167,26 @@ private slots:
         if (!status.isEmpty()) QCOMPARE(W().StatusText(), status);
     }
 
+    void complaintGoesOnceTheEditIsValid_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("wrong");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("momentum") << "EdtMomentum" << "" << "0.5" << "Momentum should be a Floating Point";
+        QTest::newRow("learning rate") << "EdtLearningRate" << "x" << "0.2" << "Learning Rate should be a Floating Point";
+        QTest::newRow("inputs") << "BPinputs" << "x" << "3" << "Error! Number of inputs must be a positive integer";
+        QTest::newRow("layer 2 nodes") << "layerNnode2" << "b" << "12"
+                                       << "Error! Number of nodes in Layer 2 should be a positive integer";
+        QTest::newRow("GA terminating") << "EdtMLPterminatingGA" << "t" << "0.01" << "Terminating should be an Integer";
+    }
+    void complaintGoesOnceTheEditIsValid() {
+        QFETCH(QString, edit);
+        QFETCH(QString, wrong);
+        QFETCH(QString, right);
+        QFETCH(QString, complaint);
+        CheckComplaintGoes(W(), edit, wrong, right, complaint);
+    }
+
     void nPointWritesTwo() {
         W().UnlockGATrainControls();
         W().RdoNPoint->click();

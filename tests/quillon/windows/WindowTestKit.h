@@ -181,6 +181,23 @@ void CheckTrainingHoldsWhatItUses(Window& w, FakeUi& ui, QLineEdit* epochs, cons
     QCOMPARE(ui.viewed.last(), networkFile);
     QVERIFY(!w.TrainingActive());
     QCOMPARE(FirstDisabled(replacing, {w.MnuLoadNetwork, w.MnuLoadTraining}), QString());
+    QCOMPARE(FirstDisabled({w.BtnTrain, w.BtnGATrain}, {w.MnuBackPropagation, w.MnuGeneticAlgorithm}), QString());
+}
+
+// Typed wrong, the edit's check puts complaint on the status line; emptied
+// and typed right again key by key, the complaint goes once the edit holds a
+// valid value.
+template <typename Window>
+void CheckComplaintGoes(Window& w, const QString& edit, const QString& wrong, const QString& right,
+                        const QString& complaint) {
+    auto* target = w.template findChild<QLineEdit*>(edit);
+    QVERIFY(target);
+    target->setText(wrong);
+    QCOMPARE(w.StatusText(), complaint);
+    target->clear();
+    for (const QChar key : right) target->setText(target->text() + key);
+    QCOMPARE(target->text(), right);
+    QCOMPARE(w.StatusText(), QString());
 }
 
 // The ways of the recall journey, as rows of a _data function: the recall
