@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "display/DisplayKit.h"
+#include "quillon/app/Windows.h"
 #include "quillon/data/DataWindow.h"
 #include "windows/WindowTestKit.h"
 
@@ -182,6 +183,32 @@ private slots:
         DRIVE(Choose(Item("MnuExit")));
         QTRY_VERIFY(!W()->isVisible());
     }
+    // Bounds typed out of order, and the data window left for another
+    // window and its dialog without leaving the edit: no box comes over
+    // them. Back in the data window, leaving the edit tells it there.
+    void boundsSpeakInTheirOwnWindow() {
+        Open();
+        Load(dataFile_);
+        W()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W()));
+        Type(Edit("EdtDefaultInputMins"), "5");
+        DRIVE(Type(Edit("EdtDefaultInputMax"), "3"));
+        QVERIFY(Edit("EdtDefaultInputMax")->hasFocus());
+        QWidget* kohonen = desktop_->App().KohonenWindow();
+        DRIVE(QTest::mouseClick(desktop_->Launcher()->BtnSom(), Qt::LeftButton);
+              QVERIFY(QTest::qWaitForWindowActive(kohonen)));
+        const auto cancel = Form([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+        DRIVE(Choose(Child<QAction>(kohonen, "MnuLoadNetwork")), cancel);
+
+        W()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W()));
+        DRIVE(QTest::keyClick(Edit("EdtDefaultInputMax"), Qt::Key_Tab), Message("Mins > Max"));
+        QVERIFY(!Button("BtnInputEdit")->isEnabled());
+        DRIVE(Choose(Child<QAction>(kohonen, "MnuExit")));
+        DRIVE(Choose(Item("MnuExit")));
+        QTRY_VERIFY(!W()->isVisible());
+    }
+
     // Both kinds checked and a bound typed as "x" in the input editor: the
     // box comes once, when the editor closes; Normalisation waits until the
     // bound is put right, then runs.
