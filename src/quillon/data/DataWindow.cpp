@@ -670,9 +670,10 @@ void TFrmData::NormaliseOrDenormalise(bool normalise) {
             s.minima.clear();
             s.maxima.clear();
             ReadEditor(slot);
-        } else if (s.built && s.editor && s.editor->HasEdits()) {
+        } else if (s.built && s.editor && s.editor->HasEdits() && (slot == in ? doInputs : doOutputs)) {
             // An entry left unconvertible stops the operation here again
-            // rather than sending the bounds read before it.
+            // rather than sending the bounds read before it; the bounds of a
+            // kind left unchanged are not sent, nor read.
             ReadEditor(slot);
         }
     }

@@ -744,6 +744,16 @@ void DataWindowTest::unreadableBoundIsToldOnce() {
     window_->BtnNormalisation()->click();
     QCOMPARE(ui_->messages.last(), QStringLiteral("Normalisation Successful"));
     QCOMPARE(ui_->messages.size(), 2);
+
+    // A bad entry of a kind the user then leaves unchanged is not read again:
+    // the other kind is normalised, with no second box.
+    ui_->messages.clear();
+    ui_->onModal = [](QWidget* form) { qobject_cast<MinMaxEditor*>(form)->MinEdits()[0]->setText("x"); };
+    window_->BtnOutputEdit()->click();
+    window_->ChkOutputsNorm()->setChecked(false);
+    QVERIFY(window_->BtnNormalisation()->isEnabled());
+    window_->BtnNormalisation()->click();
+    QCOMPARE(ui_->messages, (QStringList{"'x' is not a valid floating point value", "Normalisation Inputs Successful"}));
 }
 
 // Closed with its close box, the window lets its set go; shown again it
