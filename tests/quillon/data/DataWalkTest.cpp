@@ -3,7 +3,9 @@
 // the engine holds and the window shows, each action that can run on it is
 // offered by its button and its menu item alike (but for a group the user
 // closed since the set was loaded), and no status or message box tells a
-// success the engine did not have; a failed conversion is told once.
+// success the engine did not have; a failed conversion is told once. The
+// launcher's button is one of the actions: on the window open it changes
+// nothing.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>

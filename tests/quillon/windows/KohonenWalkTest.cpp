@@ -3,8 +3,11 @@
 // in the engine (a training or recall set that fits the map, a recall output
 // of the recall file shown, a label result of that output), and each action
 // that can run on what the engine holds is offered by its button and its menu
-// item alike; Create is where a new map is made whenever none is held, and no
-// status or message box tells a success the engine did not have.
+// item alike (MAP on a map of two dimensions, Label with a map that can
+// label); Create is where a new map is made whenever none is held, and no
+// status or message box tells a success the engine did not have. The
+// launcher's button is one of the actions: on the window open it changes
+// nothing, also during a training.
 #include <QTest>
 
 #include "quillon/windows/KohonenWindow.h"

@@ -2,7 +2,8 @@
 // program does: after every action, each control offered has its object in
 // the engine, each action that what the engine holds allows is offered, each
 // menu item follows its button, and no status or message box tells a success
-// the engine did not have.
+// the engine did not have. The launcher's button is one of the actions: on the
+// window open it changes nothing, also during a training.
 #include <QTest>
 
 #include "quillon/adapters/FileNames.h"

@@ -1,9 +1,10 @@
 // A seeded random walk over the Nerix window, opened from the launcher as the
 // program does: after every action, each control offered has its object in
-// the engine (labels that fit the network, a rule set, data that fits), each
-// action that what the engine holds allows is offered, each menu item follows
-// its button, and no status or message box tells a success the engine did not
-// have.
+// the engine (labels that fit the network, a rule set that builds a network,
+// data that fits), each action that what the engine holds allows is offered,
+// each menu item follows its button, and no status or message box tells a
+// success the engine did not have. The launcher's button is one of the
+// actions: on the window open it changes nothing, also during a training.
 #include <QTest>
 
 #include "quillon/adapters/FileNames.h"
