@@ -505,7 +505,8 @@ void Tsomfrm::ConnectChecks() {
     // The neighbourhood follows half the map size along its axis.
     const std::pair<QLineEdit*, QLineEdit*> axes[] = {{EdtDim2x, EdtNeigbour1}, {EdtDim2y, EdtNeigbour2}};
     for (const auto& [size, neighbourhood] : axes) {
-        Changed(size, [this, size, neighbourhood] {
+        // Named copies: a structured binding cannot be captured by every compiler.
+        Changed(size, [this, size = size, neighbourhood = neighbourhood] {
             int value = 0;
             if (ReadInteger(size->text(), value) && value > 0) neighbourhood->setText(QString::number(value / 2));
             CheckIntegerEdit(size, QStringLiteral("Dimensions  should be an Integer"));

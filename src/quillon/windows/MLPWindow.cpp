@@ -483,7 +483,7 @@ void Tfwrdfrm::ConnectChecks() {
     };
     for (const auto& [edit, status] : reals) {
         const QString text = QString::fromLatin1(status);
-        Changed(edit, [this, edit, text] { CheckRealEdit(edit, text); });
+        Changed(edit, [this, edit = edit, text] { CheckRealEdit(edit, text); });
     }
 }
 

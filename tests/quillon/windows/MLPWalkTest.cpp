@@ -18,7 +18,6 @@ class MLPWalkTest : public QObject {
 
 private:
     WalkStage stage_{&Tnimbmain::ffwd};
-    RealEngine& engine_ = stage_.engine;
     FakeUi& ui_ = stage_.ui;
     QTemporaryDir& dir_ = stage_.dir;
     QString train2_, train3_, recall2_, recall3_, net2_, net3_, nerix_;

@@ -445,7 +445,7 @@ std::vector<Need> NetworkWindowDues(Window* w, const QString& kind, const Networ
         NeedOf(w->BtnViewTraining, [viewTraining, pages] { return !pages.genetic->isReadOnly() && viewTraining(); }),
         NeedOf(w->BtnRecall, recalls),
         NeedOf(w->BtnViewOutput,
-               [recallOpen, w, outputFile] { return recallOpen() && FileThere(outputFile()); }),
+               [recallOpen, outputFile] { return recallOpen() && FileThere(outputFile()); }),
     };
 }
 
