@@ -36,6 +36,23 @@ using namespace quillon;
 using quillon::test::FakeUi;
 using quillon::test::RealEngine;
 
+namespace {
+
+// The Kohonen window opened by the launcher, a map of 3 by 3 units for two
+// inputs made, and the labelled training file loaded.
+void OpenSomWithTraining(Application& app, FakeUi& ui, const QString& trainFile) {
+    Tsomfrm& w = *app.KohonenWindow();
+    app.Launcher()->BtnSom()->click();
+    w.EdtSominputs->setText("2");
+    w.EdtDim2x->setText("3");
+    w.EdtDim2y->setText("3");
+    w.BtnCreate->click();
+    ui.openAnswers.push_back(trainFile);
+    w.MnuLoadTrain->trigger();
+}
+
+} // namespace
+
 class LauncherTest : public QObject {
     Q_OBJECT
 
@@ -204,13 +221,8 @@ void LauncherTest::buttonOnAnOpenWindowOnlyBringsItToTheFront() {
     } else if (window == "Kohonen") {
         Tsomfrm& k = *app.KohonenWindow();
         button = app.Launcher()->BtnSom();
-        button->click();
-        k.EdtSominputs->setText("2");
-        k.EdtDim2x->setText("3");
-        k.EdtDim2y->setText("3");
-        k.BtnCreate->click();
-        ui.openAnswers = {labelled, recall};
-        k.MnuLoadTrain->trigger();
+        OpenSomWithTraining(app, ui, labelled);
+        ui.openAnswers = {recall};
         k.BtnTrain->click();
         k.BtnKohonenMap->click();
         k.BtnOpenRecallFile->click();
@@ -257,13 +269,7 @@ void LauncherTest::somButtonDuringATrainingLetsItRun() {
     FakeUi ui;
     Application app(RealEngine::Instance().Client(), ui);
     Tsomfrm& w = *app.KohonenWindow();
-    app.Launcher()->BtnSom()->click();
-    w.EdtSominputs->setText("2");
-    w.EdtDim2x->setText("3");
-    w.EdtDim2y->setText("3");
-    w.BtnCreate->click();
-    ui.openAnswers.push_back(trainFile);
-    w.MnuLoadTrain->trigger();
+    OpenSomWithTraining(app, ui, trainFile);
     w.EdtEpochs->setText("5");
     QString changed = "not pressed";
     ui.onProcessMessages = [&] {
@@ -293,13 +299,7 @@ void LauncherTest::somButtonAfterTheCloseBoxLocksTraining() {
     FakeUi ui;
     Application app(RealEngine::Instance().Client(), ui);
     Tsomfrm& w = *app.KohonenWindow();
-    app.Launcher()->BtnSom()->click();
-    w.EdtSominputs->setText("2");
-    w.EdtDim2x->setText("3");
-    w.EdtDim2y->setText("3");
-    w.BtnCreate->click();
-    ui.openAnswers.push_back(trainFile);
-    w.MnuLoadTrain->trigger();
+    OpenSomWithTraining(app, ui, trainFile);
     QCOMPARE(w.LblTrainingFile->text(), trainFile);
     QVERIFY(w.BtnTrain->isEnabled());
 

@@ -168,10 +168,7 @@ private slots:
     }
 
     void complaintGoesOnceTheEditIsValid_data() {
-        QTest::addColumn<QString>("edit");
-        QTest::addColumn<QString>("wrong");
-        QTest::addColumn<QString>("right");
-        QTest::addColumn<QString>("complaint");
+        ComplaintColumns();
         QTest::newRow("momentum") << "EdtMomentum" << "" << "0.5" << "Momentum should be a Floating Point";
         QTest::newRow("learning rate") << "EdtLearningRate" << "x" << "0.2" << "Learning Rate should be a Floating Point";
         QTest::newRow("inputs") << "BPinputs" << "x" << "3" << "Error! Number of inputs must be a positive integer";
@@ -179,13 +176,7 @@ private slots:
                                        << "Error! Number of nodes in Layer 2 should be a positive integer";
         QTest::newRow("GA terminating") << "EdtMLPterminatingGA" << "t" << "0.01" << "Terminating should be an Integer";
     }
-    void complaintGoesOnceTheEditIsValid() {
-        QFETCH(QString, edit);
-        QFETCH(QString, wrong);
-        QFETCH(QString, right);
-        QFETCH(QString, complaint);
-        CheckComplaintGoes(W(), edit, wrong, right, complaint);
-    }
+    void complaintGoesOnceTheEditIsValid() { CheckComplaintGoes(W()); }
 
     void nPointWritesTwo() {
         W().UnlockGATrainControls();

@@ -184,23 +184,14 @@ private slots:
     }
 
     void complaintGoesOnceTheEditIsValid_data() {
-        QTest::addColumn<QString>("edit");
-        QTest::addColumn<QString>("wrong");
-        QTest::addColumn<QString>("right");
-        QTest::addColumn<QString>("complaint");
+        ComplaintColumns();
         QTest::newRow("momentum") << "EdtMomentumNerix" << "" << "0.5" << "Momentum should be a Floating Point";
         QTest::newRow("rules") << "EdtRules" << "a" << "4" << "Error - Number of Rules must be a positive integer";
         QTest::newRow("learning rate") << "EdtLearningRateNerix" << "fast" << "0.3"
                                        << "Learning Rate should be a Floating Point";
         QTest::newRow("threshold in") << "EdtThresIn" << "1,5" << "1.5" << "Threshold In should be a Floating Point";
     }
-    void complaintGoesOnceTheEditIsValid() {
-        QFETCH(QString, edit);
-        QFETCH(QString, wrong);
-        QFETCH(QString, right);
-        QFETCH(QString, complaint);
-        CheckComplaintGoes(W(), edit, wrong, right, complaint);
-    }
+    void complaintGoesOnceTheEditIsValid() { CheckComplaintGoes(W()); }
 
     // A number typed one key at a time is no error on its way ("-" before
     // "-1"), and a complaint goes once the edit holds a number.

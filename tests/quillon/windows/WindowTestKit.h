@@ -184,12 +184,24 @@ void CheckTrainingHoldsWhatItUses(Window& w, FakeUi& ui, QLineEdit* epochs, cons
     QCOMPARE(FirstDisabled({w.BtnTrain, w.BtnGATrain}, {w.MnuBackPropagation, w.MnuGeneticAlgorithm}), QString());
 }
 
-// Typed wrong, the edit's check puts complaint on the status line; emptied
-// and typed right again key by key, the complaint goes once the edit holds a
-// valid value.
+// The columns of a table of edit checks for CheckComplaintGoes: the edit's
+// name, a text typed wrong, one typed right, and the complaint.
+inline void ComplaintColumns() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("complaint");
+}
+
+// Typed wrong, the edit's check puts its complaint on the status line;
+// emptied and typed right again key by key, the complaint goes once the edit
+// holds a valid value. The row is one of ComplaintColumns.
 template <typename Window>
-void CheckComplaintGoes(Window& w, const QString& edit, const QString& wrong, const QString& right,
-                        const QString& complaint) {
+void CheckComplaintGoes(Window& w) {
+    QFETCH(QString, edit);
+    QFETCH(QString, wrong);
+    QFETCH(QString, right);
+    QFETCH(QString, complaint);
     auto* target = w.template findChild<QLineEdit*>(edit);
     QVERIFY(target);
     target->setText(wrong);
