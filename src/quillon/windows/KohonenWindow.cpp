@@ -407,7 +407,7 @@ Tsomfrm::Held Tsomfrm::WhatIsHeld() {
         held.training = fits(kTrainData, true);
         held.flat = network.dimensions == 2;
         held.map = engine.AliasExists(kMap);
-        held.labellingMap = held.map && MapCannotLabel().isEmpty();
+        held.labellingMap = held.map && MapCannotLabel(network).isEmpty();
         held.recall = !EdtRecallFile->text().isEmpty() && fits(kRecallData, false);
         // Recall and Label replace what was made from earlier data, so the
         // output and the labels held are those of the recall data shown.
@@ -475,10 +475,13 @@ void Tsomfrm::TakeBackControls() {
 
 QString Tsomfrm::MapCannotLabel() {
     KohonenStructure network;
+    if (Engine().QueryKohonenStructure(kNetwork, network) != SUCCESS) return QStringLiteral("no map is held");
+    return MapCannotLabel(network);
+}
+
+QString Tsomfrm::MapCannotLabel(const KohonenStructure& network) {
     DataStructure map;
-    if (Engine().QueryKohonenStructure(kNetwork, network) != SUCCESS ||
-        Engine().QueryDataStructure(kMap, map) != SUCCESS)
-        return QStringLiteral("no map is held");
+    if (Engine().QueryDataStructure(kMap, map) != SUCCESS) return QStringLiteral("no map is held");
     if (!map.labels) return QStringLiteral("it holds no labels");
     if (map.inputs != network.dimensions)
         return QStringLiteral("it has %1 coordinate columns, the network's map %2 dimensions")

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QGroupBox>
 
+#include "quillon/client/NB3Lib.h"
 #include "quillon/windows/WindowBase.h"
 #include "quillon/windows/WindowKit.h"
 
@@ -171,6 +172,8 @@ private:
     Held WhatIsHeld();
     // Why the map held cannot label the network's recall output; empty when it can.
     QString MapCannotLabel();
+    // The same, with the network already asked for.
+    QString MapCannotLabel(const KohonenStructure& network);
 
     // The file each viewer shows; empty when its condition does not hold.
     QString NetworkViewFile() const;
