@@ -47,7 +47,17 @@ std::string NB3Lib::FetchResultText() {
     return text ? std::string(text) : std::string();
 }
 
-std::string NB3Lib::FileArg(const std::string& file) { return std::string(1, FILE_OPEN) + file + FILE_CLOSE; }
+std::string NB3Lib::UnusableFileName(const std::string& file) {
+    if (file.find(FILE_CLOSE) != std::string::npos) return "File names with ')' cannot be used";
+    if (file.find_first_of("\r\n") != std::string::npos) return "File names with a line break cannot be used";
+    return std::string();
+}
+
+std::string NB3Lib::FileArg(const std::string& file) {
+    const std::string unusable = UnusableFileName(file);
+    if (!unusable.empty()) throw ClientError(unusable);
+    return std::string(1, FILE_OPEN) + file + FILE_CLOSE;
+}
 
 std::string NB3Lib::BoolArg(bool flag) { return flag ? "on" : "off"; }
 

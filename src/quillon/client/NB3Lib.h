@@ -166,6 +166,12 @@ public:
     int GetInputAverages(const std::string& alias, std::vector<double>& values);
     int GetOutputAverages(const std::string& alias, std::vector<double>& values);
 
+    // Why no command can carry this file name, or empty when one can: the
+    // engine reads a name up to its first ")", and a command (and the log line
+    // that records it) ends at a line break. The windows refuse such a name as
+    // it is chosen; FileArg refuses it too (ClientError), so none is sent.
+    static std::string UnusableFileName(const std::string& file);
+
     // Pieces of command texts, exposed for the windows' own messages and for tests.
     static std::string FileArg(const std::string& file);    // "(" file ")"
     static std::string BoolArg(bool flag);                  // "on" / "off"

@@ -335,6 +335,40 @@ TEST(NB3Lib, MLPNeedsInputAndOutputSizes) {
     EXPECT_TRUE(fake.commands.empty());
 }
 
+// The engine reads a file name up to its first ")" and a command up to a line
+// break: such a name is refused before any command goes, by every file command.
+TEST(NB3Lib, FileNamesNoCommandCanCarryAreNotSent) {
+    using FileCommand = int (NB3Lib::*)(const std::string&, const std::string&);
+    const FileCommand commands[] = {
+        &NB3Lib::SaveMLPNetwork,     &NB3Lib::LoadMLPNetwork,     &NB3Lib::SaveNerixNetwork, &NB3Lib::LoadNerixNetwork,
+        &NB3Lib::SaveNerixLabels,    &NB3Lib::LoadNerixLabels,    &NB3Lib::SaveFuzzyRules,   &NB3Lib::LoadFuzzyRules,
+        &NB3Lib::SaveKohonenNetwork, &NB3Lib::LoadKohonenNetwork, &NB3Lib::SaveDataSet,      &NB3Lib::LoadDataSet};
+    const struct {
+        const char* name;
+        const char* reason;
+    } names[] = {{"x) y.wgt", "File names with ')' cannot be used"},
+                 {")", "File names with ')' cannot be used"},
+                 {"x\ny.wgt", "File names with a line break cannot be used"},
+                 {"x.wgt\r", "File names with a line break cannot be used"}};
+    for (const auto& name : names) {
+        EXPECT_EQ(NB3Lib::UnusableFileName(name.name), name.reason) << name.name;
+        for (const FileCommand command : commands) {
+            FakeEngine fake;
+            NB3Lib client(fake.Api());
+            try {
+                (client.*command)("A", name.name);
+                ADD_FAILURE() << "sent " << (fake.commands.empty() ? "" : fake.commands.front());
+            } catch (const ClientError& e) {
+                EXPECT_STREQ(e.what(), name.reason);
+            }
+            EXPECT_TRUE(fake.commands.empty());
+        }
+    }
+    // Blanks, "(" and other bytes stay ordinary characters of a name.
+    for (const char* name : {"my net.wgt", "a(b.wgt", "/tmp/a b/\xc3\xa9.wgt"})
+        EXPECT_EQ(NB3Lib::UnusableFileName(name), "") << name;
+}
+
 TEST(NB3Lib, RealsIgnoreTheLocale) {
     // A locale with a decimal comma, when the system has one.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
