@@ -369,9 +369,8 @@ void TFrmData::TakeBackControls() {
     const bool shown = held && Filled(edtInputs_) && Filled(edtOutputs_);
     // These items have no action.
     Offer({viewOutput1_, mnuDeNormalisation_, mnuDeNormClose_}, false);
-    Offer({mnuSaveAs_}, held);
-    // Save writes to the name Save As chose; without one it could only fail.
-    Offer({mnuSave_}, held && !savedFileName_.isEmpty());
+    // Save writes the set held under its file's name, or asks for one.
+    Offer({mnuSave_, mnuSaveAs_}, held);
     // A menu item offers what its button does, exactly when the button does.
     const bool shuffling = shown && rules_.shuffling;
     Offer({btnShuffle_}, shuffling);
@@ -422,6 +421,8 @@ void TFrmData::LocalLoadData() {
     if (!file) return;
     NB3Lib& engine = Engine();
     DestroySourceAndStats();
+    // The name held before belongs to the set just destroyed.
+    savedFileName_.clear();
     if (engine.LoadDataSet(kSourceData, ToStd(*file)) != SUCCESS) {
         Message(QStringLiteral("Data file is not in Nimbrel3 format!!"));
         // The set shown before is gone: the window shows and offers nothing of
@@ -436,6 +437,8 @@ void TFrmData::LocalLoadData() {
         return;
     }
     setWindowTitle(kCaption + QLatin1Char(' ') + *file);
+    // Save writes the set back to the file it came from.
+    savedFileName_ = *file;
     // A new data set: the editors are built afresh for its columns.
     for (EditorSlot& slot : slots_) slot.built = false;
     FetchStructureAndStats();
@@ -486,6 +489,11 @@ void TFrmData::LocalSaveDATAas() {
 }
 
 void TFrmData::LocalSaveDATA() {
+    // Without a file of its own the set is saved under a name chosen for it.
+    if (savedFileName_.isEmpty()) {
+        LocalSaveDATAas();
+        return;
+    }
     if (Engine().SaveDataSet(kSourceData, ToStd(savedFileName_)) != SUCCESS) ShowEngineError();
 }
 
@@ -514,6 +522,7 @@ void TFrmData::MnuCloseClick() {
 
 void TFrmData::MnuExitClick() {
     inputLimitsEdited_ = outputLimitsEdited_ = editorOpened_ = false;
+    savedFileName_.clear();
     ClearStatsControls();
     ClearNormControls();
     ClearDeNormControls();

@@ -195,6 +195,8 @@ private:
     void CheckBoxClicked(bool normalisation, bool inputs);
 
     Rules rules_;
+    // The name of the file the window holds: the one it was opened as, or the
+    // last that Save As gave it; Save writes there. Empty while none is held.
     QString savedFileName_;
     std::array<bool, 8> valid_{};
     std::array<QString, 2> refusedBounds_; // the inputs' and outputs' bounds last refused

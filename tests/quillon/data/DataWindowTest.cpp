@@ -64,6 +64,8 @@ private slots:
     void editorKeepsEntriesAfterAConversionError();
     void unreadableBoundIsToldOnce();
     void closedWindowOffersNothingOfItsSet();
+    void saveWritesOnlyTheFileHeld_data();
+    void saveWritesOnlyTheFileHeld();
 
 private:
     void Load(const QString& file);
@@ -138,10 +140,11 @@ void DataWindowTest::loadShowsStructure() {
     QVERIFY(Exists(TFrmData::kSourceData));
     QVERIFY(Exists(TFrmData::kStatsAlias));
     QCOMPARE(window_->InputMaximaStats(), (std::vector<double>{7, 8}));
-    for (QAction* a : {window_->MnuSaveAs(), window_->MnuShuffling()}) QVERIFY(a->isEnabled());
-    // View File has no action, and Save has no name before a Save As.
+    // Save writes the file opened.
+    for (QAction* a : {window_->MnuSave(), window_->MnuSaveAs(), window_->MnuShuffling()}) QVERIFY(a->isEnabled());
+    QCOMPARE(window_->SavedFileName(), file);
+    // View File has no action.
     QVERIFY(!window_->ViewOutput1()->isEnabled());
-    QVERIFY(!window_->MnuSave()->isEnabled());
     QVERIFY(window_->BtnShuffle()->isEnabled());
     QVERIFY(window_->ChkInputsNorm()->isEnabled());
     QVERIFY(!window_->BtnNormalisation()->isEnabled());
@@ -560,23 +563,30 @@ void DataWindowTest::editorWithoutColumns() {
 }
 
 void DataWindowTest::saveAsAndSave() {
-    Load(WriteFile("save.trn", kDataFile));
-    // Before any Save As there is no name to save to: Save is not offered.
-    QVERIFY(!window_->MnuSave()->isEnabled());
+    // Before any Save As, Save writes the set back to the file it was opened as.
+    const QString opened = WriteFile("save.trn", kDataFile);
+    Load(opened);
+    QFile::remove(opened);
     RealEngine::Instance().Clear();
     window_->MnuSave()->trigger();
-    QCOMPARE(Count(RealEngine::Instance().commands, "save"), 0);
-    // Reached all the same, the engine refuses the empty name and says why.
+    QCOMPARE(Count(RealEngine::Instance().commands, "save"), 1);
+    QVERIFY(QFile::exists(opened));
+    QCOMPARE(ui_->messages, QStringList());
+    QVERIFY(ui_->saveFilters.isEmpty());
+    // Reached without a file held, Save asks for a name rather than send an empty one.
+    window_->MnuCloseClick();
+    RealEngine::Instance().Clear();
     window_->LocalSaveDATA();
-    QCOMPARE(ui_->messages.size(), 1);
-    QVERIFY(!ui_->messages[0].isEmpty());
+    QCOMPARE(ui_->saveFilters.size(), 1);
+    QCOMPARE(Count(RealEngine::Instance().commands, "save"), 0);
+    Load(opened);
 
     const QString target = dir_.filePath("saved copy.trn");
     ui_->saveAnswers.push_back(target);
     window_->MnuSaveAs()->trigger();
     QCOMPARE(ui_->saveFilters.last(),
              QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
-    QCOMPARE(ui_->messages.size(), 1);
+    QCOMPARE(ui_->messages, QStringList());
     QCOMPARE(window_->windowTitle(), "DATA " + target);
     QVERIFY(QFile::exists(target));
     QCOMPARE(window_->SavedFileName(), target);
@@ -593,7 +603,8 @@ void DataWindowTest::saveAsAndSave() {
     QCOMPARE(window_->windowTitle(), "DATA " + target);
     // A cancelled dialog changes nothing.
     window_->MnuSaveAs()->trigger();
-    QCOMPARE(ui_->messages.size(), 2);
+    QCOMPARE(ui_->messages.size(), 1);
+    QCOMPARE(window_->SavedFileName(), target);
 }
 
 void DataWindowTest::closeAllAndExit() {
@@ -771,6 +782,43 @@ void DataWindowTest::closedWindowOffersNothingOfItsSet() {
                           window_->MnuNormalisation(), window_->MnuDeNormalisation(), window_->MnuDeNormClose()})
         QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
     QVERIFY(!window_->BtnShuffle()->isEnabled());
+}
+
+// A file saved as kept.trn, then what comes between (between), then
+// two-out.trn opened: Save writes two-out.trn, the file held, and never kept.trn.
+void DataWindowTest::saveWritesOnlyTheFileHeld_data() {
+    QTest::addColumn<QString>("between");
+    for (const char* between : {"Exit", "Close All", "a refused file", "nothing"}) QTest::newRow(between) << between;
+}
+
+void DataWindowTest::saveWritesOnlyTheFileHeld() {
+    QFETCH(QString, between);
+    Load(WriteFile("train.trn", kDataFile));
+    const QString kept = dir_.filePath("kept.trn");
+    ui_->saveAnswers.push_back(kept);
+    window_->MnuSaveAs()->trigger();
+    QVERIFY(QFile::remove(kept));
+    window_->show();
+    if (between == "Exit") {
+        window_->MnuExit()->trigger();
+        // Nothing held is left, its name included.
+        QCOMPARE(window_->SavedFileName(), QString());
+        window_->show();
+    } else if (between == "Close All") {
+        window_->MnuClose()->trigger();
+    } else if (between == "a refused file") {
+        Load(WriteFile("not data.trn", "not a data set\n"));
+        QCOMPARE(window_->SavedFileName(), QString());
+    }
+    const QString other = WriteFile("two-out.trn", kDataFile);
+    Load(other);
+    QVERIFY(QFile::remove(other));
+    QVERIFY(window_->MnuSave()->isEnabled());
+    window_->MnuSave()->trigger();
+    QVERIFY(ui_->saveAnswers.empty());
+    QVERIFY(QFile::exists(other));
+    QVERIFY(!QFile::exists(kept));
+    QCOMPARE(window_->SavedFileName(), other);
 }
 
 QTEST_MAIN(DataWindowTest)
