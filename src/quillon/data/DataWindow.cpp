@@ -416,8 +416,8 @@ void TFrmData::CopyBack(const char* temporary) {
 // ---- loading and saving
 
 void TFrmData::LocalLoadData() {
-    const std::optional<QString> file = Desktop().OpenFile(
-        this, QStringLiteral("Train File (*.trn)|*.trn|Recall File (*.rcl)|*.rcl|All Files(*.*)|*.*"));
+    const std::optional<QString> file = openDialog_.Open(
+        Desktop(), this, QStringLiteral("Train File (*.trn)|*.trn|Recall File (*.rcl)|*.rcl|All Files(*.*)|*.*"));
     if (!file) return;
     NB3Lib& engine = Engine();
     DestroySourceAndStats();
@@ -476,8 +476,8 @@ void TFrmData::FetchStructureAndStats() {
 
 void TFrmData::LocalSaveDATAas() {
     // The set is written under the name as chosen, whatever kind was picked.
-    const std::optional<QString> file = Desktop().SaveFileAsChosen(
-        this, QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
+    const std::optional<QString> file = saveDialog_.SaveAsChosen(
+        Desktop(), this, QStringLiteral("Train File(*.trn)|*.trn|Recall File(*.rcl)|*.rcl|All Files(*.*)|*.*"));
     if (!file) return;
     // The kept name changes only when the save succeeded.
     if (Engine().SaveDataSet(kSourceData, ToStd(*file)) != SUCCESS) {

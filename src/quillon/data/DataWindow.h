@@ -198,6 +198,8 @@ private:
     // The name of the file the window holds: the one it was opened as, or the
     // last that Save As gave it; Save writes there. Empty while none is held.
     QString savedFileName_;
+    DialogMemory openDialog_;
+    DialogMemory saveDialog_;
     std::array<bool, 8> valid_{};
     std::array<QString, 2> refusedBounds_; // the inputs' and outputs' bounds last refused
     bool normaliseInputs_ = false, normaliseOutputs_ = false;

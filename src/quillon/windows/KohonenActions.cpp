@@ -13,6 +13,12 @@
 
 namespace quillon {
 
+namespace {
+
+const QString kRecallOutputNotSaved = QStringLiteral("Kohonen Recall Output NOT Saved");
+
+} // namespace
+
 // ---- network
 
 void Tsomfrm::LocalSOMCreateNetwork() {
@@ -83,7 +89,8 @@ void Tsomfrm::LocalSOMCreateNetwork() {
 
 void Tsomfrm::LocalLoadSOM() {
     // A cancelled dialog leaves the network held as it was, and the status.
-    const auto file = networkDialog_.Open(Desktop(), this, kOpenNetworkFilter);
+    const auto file =
+        ChooseFileToOpen(networkDialog_, kOpenNetworkFilter, QStringLiteral("Kohonen Network NOT Loaded"));
     if (!file) return;
     networkExists_ = false;
     DestroyIfExists(kNetwork);
@@ -148,7 +155,8 @@ void Tsomfrm::LocalSaveSOM() {
 }
 
 void Tsomfrm::LocalSaveSOMas() {
-    const auto file = networkDialog_.Save(Desktop(), this, kSaveNetworkFilter);
+    const auto file =
+        ChooseFileToSave(networkDialog_, kSaveNetworkFilter, QStringLiteral("Kohonen Network NOT Saved"));
     if (!file) return;
     // The current file changes only when the save succeeded.
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
@@ -180,7 +188,8 @@ void Tsomfrm::ViewIfShown(const QString& file, const QString& status) {
 
 void Tsomfrm::LocalSOMLoadTrainData() {
     bool refused = false;
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData, refused);
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainData,
+                                   QStringLiteral("Kohonen Training File NOT Loaded"), refused);
     // Cancelled: the set held, its name and the status stay as they were.
     if (!file && !refused) return;
     // A file was chosen: the set held before is gone, whatever comes of it.
@@ -366,7 +375,7 @@ void Tsomfrm::LocalSOMmap() {
 
 void Tsomfrm::LocalSOMLoadMapFile() {
     // Cancelled: the map held and the status stay as they were.
-    const auto file = mapOpenDialog_.Open(Desktop(), this, kOpenMapFilter);
+    const auto file = ChooseFileToOpen(mapOpenDialog_, kOpenMapFilter, QStringLiteral("Kohonen Map NOT Loaded"));
     if (!file) return;
     DestroyIfExists(kMap);
     mapFileName_ = *file;
@@ -388,7 +397,7 @@ void Tsomfrm::LocalSOMLoadMapFile() {
 }
 
 void Tsomfrm::SaveMap(bool saveAs) {
-    const auto file = mapSaveDialog_.Save(Desktop(), this, kSaveMapFilter);
+    const auto file = ChooseFileToSave(mapSaveDialog_, kSaveMapFilter, QStringLiteral("Kohonen Map NOT Saved"));
     if (!file) return;
     const QString name = WithExtension(*file, QStringLiteral(".map"));
     if (Engine().SaveDataSet(kMap, ToStd(name)) < 0) {
@@ -405,7 +414,8 @@ void Tsomfrm::SaveMap(bool saveAs) {
 
 void Tsomfrm::LocalSOMLoadRecallData() {
     bool refused = false;
-    const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData, refused);
+    const auto file = LoadDataFile(recallDialog_, kRecallFilter, kRecallData,
+                                   QStringLiteral("Kohonen Recall File NOT Loaded"), refused);
     // Cancelled: the recall data shown and the status stay.
     if (!file && !refused) return;
     // The recall output and its label result were made from the data replaced.
@@ -452,7 +462,7 @@ void Tsomfrm::Recall() {
 }
 
 void Tsomfrm::LocalSOMLoadRecallOutput() {
-    const auto file = Desktop().SaveFile(this, kRecallOutputButtonFilter);
+    const auto file = ChooseFileToSave(recallOutputDialog_, kRecallOutputButtonFilter, kRecallOutputNotSaved);
     if (!file) return;
     // The button and the menu items give the saved file the same extension.
     const QString name = WithExtension(*file, QStringLiteral(".out"));
@@ -466,7 +476,7 @@ void Tsomfrm::LocalSOMLoadRecallOutput() {
 }
 
 void Tsomfrm::SaveRecallOutput() {
-    const auto file = Desktop().SaveFile(this, kRecallOutputMenuFilter);
+    const auto file = ChooseFileToSave(recallOutputDialog_, kRecallOutputMenuFilter, kRecallOutputNotSaved);
     if (!file) return;
     const QString name = WithExtension(*file, QStringLiteral(".out"));
     lastRecallOutput_ = name;
@@ -494,7 +504,7 @@ void Tsomfrm::LocalSOMLabel() {
 }
 
 void Tsomfrm::SaveLabelResult(bool showName) {
-    if (!labelDialog_.Save(Desktop(), this, kLabelFilter)) return;
+    if (!ChooseFileToSave(labelDialog_, kLabelFilter, QStringLiteral("Kohonen Label File NOT Saved"))) return;
     labelDialog_.Complete(QStringLiteral(".lbl"));
     // A label file that was not written is not named as the label file.
     if (Engine().SaveDataSet(kOutput, ToStd(labelDialog_.Last())) < 0) {

@@ -256,6 +256,8 @@ private:
     DialogMemory mapOpenDialog_;
     DialogMemory mapSaveDialog_;
     DialogMemory labelDialog_;
+    // The save dialog of the recall output, from the button and the menu items.
+    DialogMemory recallOutputDialog_;
 };
 
 } // namespace quillon

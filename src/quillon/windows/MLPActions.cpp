@@ -76,7 +76,8 @@ void Tfwrdfrm::Create() {
 }
 
 void Tfwrdfrm::LoadNetwork() {
-    const auto file = networkDialog_.Open(Desktop(), this, kNetworkFilter);
+    const auto file =
+        ChooseFileToOpen(networkDialog_, kNetworkFilter, QStringLiteral("Error! MLP Network Not Loaded."));
     if (!file) return;
     LocalCloseNetwork();
     setWindowTitle(QStringLiteral("MLP"));
@@ -161,7 +162,7 @@ void Tfwrdfrm::Save() {
 }
 
 void Tfwrdfrm::SaveAs() {
-    const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
+    const auto file = ChooseFileToSave(networkDialog_, kNetworkFilter, QStringLiteral("MLP Network NOT Saved"));
     if (!file) return;
     // The current file changes only when the save succeeded.
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
@@ -179,7 +180,8 @@ void Tfwrdfrm::SaveAs() {
 
 void Tfwrdfrm::LoadTrainingData() {
     bool refused = false;
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData,
+                                   QStringLiteral("MLP Training File NOT Loaded"), refused);
     const QString notForMLP = QStringLiteral("Error - Training File is not for MLP!!");
     if (refused) {
         trainingFile_.Forget();
@@ -300,7 +302,7 @@ void Tfwrdfrm::Recall() {
 }
 
 void Tfwrdfrm::LoadRecallData() {
-    const auto file = recallDialog_.Open(Desktop(), this, kRecallFilter);
+    const auto file = ChooseFileToOpen(recallDialog_, kRecallFilter, QStringLiteral("MLP Recall File NOT Opened"));
     if (!file) return;
     DestroyIfExists(kRecallData);
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
@@ -315,7 +317,7 @@ void Tfwrdfrm::LoadRecallData() {
 }
 
 void Tfwrdfrm::ChooseOutputFile() {
-    const auto file = outputDialog_.Save(Desktop(), this, kOutputFilter);
+    const auto file = ChooseFileToSave(outputDialog_, kOutputFilter, QStringLiteral("MLP Output File NOT Opened"));
     if (!file) return;
     EdtOutputFilename->setText(*file);
     if (!EdtRecallFilename->text().isEmpty()) Status(QStringLiteral("MLP Output File Opened"));

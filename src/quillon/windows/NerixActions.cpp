@@ -107,7 +107,7 @@ void Tnerixfrm::Create() {
 }
 
 void Tnerixfrm::LoadNetwork() {
-    const auto file = networkDialog_.Open(Desktop(), this, kNetworkFilter);
+    const auto file = ChooseFileToOpen(networkDialog_, kNetworkFilter, QStringLiteral("Nerix Network NOT Loaded"));
     if (!file) return;
     DestroyIfExists(kNetwork);
     setWindowTitle(QStringLiteral("Nerix"));
@@ -201,7 +201,7 @@ void Tnerixfrm::Save() {
 }
 
 void Tnerixfrm::SaveAs() {
-    const auto file = networkDialog_.Save(Desktop(), this, kNetworkFilter);
+    const auto file = ChooseFileToSave(networkDialog_, kNetworkFilter, QStringLiteral("Nerix Network NOT Saved"));
     if (!file) return;
     // The current file changes only when the save succeeded.
     const QString name = WithExtension(*file, QStringLiteral(".wgt"));
@@ -267,7 +267,8 @@ void Tnerixfrm::EditOutputMFs() {
 
 void Tnerixfrm::LoadTrainingData() {
     bool refused = false;
-    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData, refused);
+    const auto file = LoadDataFile(trainingDialog_, kTrainingFilter, kTrainingData,
+                                   QStringLiteral("Nerix Training Data NOT Loaded"), refused);
     const QString notForNerix = QStringLiteral("Error - Training File is not for Nerix!!");
     if (refused) {
         trainingFile_.Forget();
@@ -319,7 +320,8 @@ void Tnerixfrm::Recall() {
 }
 
 void Tnerixfrm::LoadRecallData() {
-    const auto file = recallDialog_.Open(Desktop(), this, kRecallFilter);
+    const auto file =
+        ChooseFileToOpen(recallDialog_, kRecallFilter, QStringLiteral("Nerix Recall File NOT Loaded"));
     if (!file) return;
     DestroyIfExists(kRecallData);
     if (Engine().LoadDataSet(kRecallData, ToStd(*file)) != SUCCESS) {
@@ -334,7 +336,8 @@ void Tnerixfrm::LoadRecallData() {
 }
 
 void Tnerixfrm::ChooseOutputFile() {
-    const auto file = outputDialog_.Save(Desktop(), this, kOutputFilter);
+    const auto file =
+        ChooseFileToSave(outputDialog_, kOutputFilter, QStringLiteral("Nerix Output File NOT Chosen"));
     if (!file) return;
     EdtOutputNerix->setText(*file);
     Status(QStringLiteral("Nerix Output File Chosen"));

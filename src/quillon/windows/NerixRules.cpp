@@ -24,7 +24,8 @@ void Tnerixfrm::Label() {
 
 void Tnerixfrm::LoadLabelFile() {
     // A cancelled dialog changes nothing.
-    const auto file = labelOpenDialog_.Open(Desktop(), this, kLabelFilter);
+    const auto file =
+        ChooseFileToOpen(labelOpenDialog_, kLabelFilter, QStringLiteral("Nerix Label File NOT Loaded"));
     if (!file) return;
     DestroyIfExists(kLabels);
     labelsFit_.reset();
@@ -65,7 +66,8 @@ void Tnerixfrm::TryLabelsOnNetwork() {
 }
 
 void Tnerixfrm::SaveLabelFile() {
-    const auto file = labelSaveDialog_.Save(Desktop(), this, kLabelFilter);
+    const auto file =
+        ChooseFileToSave(labelSaveDialog_, kLabelFilter, QStringLiteral("Nerix Label File NOT Saved"));
     if (!file) return;
     labelSaveDialog_.Complete(QStringLiteral(".lab"));
     const QString name = labelSaveDialog_.Last();
@@ -107,7 +109,8 @@ void Tnerixfrm::ExtractRules() {
 
 void Tnerixfrm::SaveRules() {
     rulesSaved_ = false;
-    if (const auto file = ruleSaveDialog_.Save(Desktop(), this, kRuleSaveFilter)) {
+    if (const auto file =
+            ChooseFileToSave(ruleSaveDialog_, kRuleSaveFilter, QStringLiteral("Nerix Rules NOT Saved"))) {
         ruleSaveDialog_.Complete(QStringLiteral(".rul"));
         const QString name = ruleSaveDialog_.Last();
         if (Engine().SaveFuzzyRules(kRules, ToStd(name)) < 0) {
@@ -123,7 +126,7 @@ void Tnerixfrm::SaveRules() {
 }
 
 void Tnerixfrm::LoadRules() {
-    const auto file = ruleOpenDialog_.Open(Desktop(), this, kRuleOpenFilter);
+    const auto file = ChooseFileToOpen(ruleOpenDialog_, kRuleOpenFilter, QStringLiteral("Nerix Rules NOT Loaded"));
     if (!file) return;
     DestroyIfExists(kRules);
     rulesInsertable_ = false;

@@ -60,10 +60,24 @@ void WindowBase::StopTrainingOnEscape(QPushButton* button) {
 
 void WindowBase::ShowEngineError() { Message(FromStd(context_.engine.FetchErrorText())); }
 
+std::optional<QString> WindowBase::ChooseFileToOpen(DialogMemory& dialog, const QString& filter,
+                                                    const QString& notDone) {
+    auto file = dialog.Open(context_.ui, this, filter);
+    if (dialog.Refused()) Status(notDone);
+    return file;
+}
+
+std::optional<QString> WindowBase::ChooseFileToSave(DialogMemory& dialog, const QString& filter,
+                                                    const QString& notDone) {
+    auto file = dialog.Save(context_.ui, this, filter);
+    if (dialog.Refused()) Status(notDone);
+    return file;
+}
+
 std::optional<QString> WindowBase::LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias,
-                                                bool& refused) {
+                                                const QString& notDone, bool& refused) {
     refused = false;
-    const auto file = dialog.Open(context_.ui, this, filter);
+    const auto file = ChooseFileToOpen(dialog, filter, notDone);
     if (!file) return std::nullopt;
     DestroyIfExists(alias);
     if (context_.engine.LoadDataSet(alias, ToStd(*file)) < 0) {

@@ -64,12 +64,18 @@ protected:
     // Destroys the alias when it exists (query first, as the engine refuses
     // destroying a missing alias).
     void DestroyIfExists(const char* alias) { context_.engine.DestroyIfExists(alias); }
+    // The window's file dialogs: the name chosen; nothing when the dialog was
+    // cancelled, or when it gave a name no command can carry (DialogMemory),
+    // which leaves notDone on the status line: the action did not happen.
+    std::optional<QString> ChooseFileToOpen(DialogMemory& dialog, const QString& filter, const QString& notDone);
+    std::optional<QString> ChooseFileToSave(DialogMemory& dialog, const QString& filter, const QString& notDone);
     // Asks for a data file and loads it into the alias, a leftover replaced.
-    // The file once loaded; nothing when the dialog was cancelled or the
-    // engine refused the file (its error shown; refused is then set, as the
-    // data set the alias held before is gone).
+    // The file once loaded; nothing when the dialog was cancelled or its name
+    // refused (as ChooseFileToOpen, the set held kept), or when the engine
+    // refused the file (its error shown; refused is then set, as the data set
+    // the alias held before is gone).
     std::optional<QString> LoadDataFile(DialogMemory& dialog, const QString& filter, const char* alias,
-                                        bool& refused);
+                                        const QString& notDone, bool& refused);
     // The file viewer; the status text follows the viewing, and says so when
     // no program could open the file ("Viewed" becomes "NOT Viewed").
     void View(const QString& file, const QString& status);

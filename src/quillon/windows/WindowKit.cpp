@@ -83,14 +83,27 @@ bool DataReady(NB3Lib& engine, const std::string& data, int inputs, int outputs)
 }
 
 std::optional<QString> DialogMemory::Open(Ui& ui, QWidget* owner, const QString& filter) {
-    auto name = ui.OpenFile(owner, filter);
-    if (name) last_ = *name;
-    return name;
+    return Take(ui, owner, ui.OpenFile(owner, filter));
 }
 
 std::optional<QString> DialogMemory::Save(Ui& ui, QWidget* owner, const QString& filter) {
-    auto name = ui.SaveFile(owner, filter);
-    if (name) last_ = *name;
+    return Take(ui, owner, ui.SaveFile(owner, filter));
+}
+
+std::optional<QString> DialogMemory::SaveAsChosen(Ui& ui, QWidget* owner, const QString& filter) {
+    return Take(ui, owner, ui.SaveFileAsChosen(owner, filter));
+}
+
+std::optional<QString> DialogMemory::Take(Ui& ui, QWidget* owner, std::optional<QString> name) {
+    refused_ = false;
+    if (!name) return name;
+    const std::string unusable = NB3Lib::UnusableFileName(ToStd(*name));
+    if (!unusable.empty()) {
+        refused_ = true;
+        ui.Message(owner, FromStd(unusable));
+        return std::nullopt;
+    }
+    last_ = *name;
     return name;
 }
 

@@ -59,18 +59,28 @@ QString EngineError(NB3Lib& engine);
 // it needs before the engine can run it.
 bool DataReady(NB3Lib& engine, const std::string& data, int inputs, int outputs = -1);
 
-// The file a dialog last returned; empty until one was chosen.
+// The file a dialog last returned; empty until one was chosen. A name that no
+// engine command can carry (NB3Lib::UnusableFileName) is refused as the
+// dialog returns it, before anything is sent: its reason is shown in a
+// message box, the dialog gives nothing, as when cancelled, and the name is
+// not remembered; Refused() tells the two apart.
 class DialogMemory {
 public:
     std::optional<QString> Open(Ui& ui, QWidget* owner, const QString& filter);
     std::optional<QString> Save(Ui& ui, QWidget* owner, const QString& filter);
+    // A save dialog whose name is written exactly as chosen (Ui::SaveFileAsChosen).
+    std::optional<QString> SaveAsChosen(Ui& ui, QWidget* owner, const QString& filter);
+    bool Refused() const { return refused_; }
     const QString& Last() const { return last_; }
     // The name the file was saved under, after its extension was completed,
     // so the viewer shows the file that exists.
     void Complete(const QString& extension);
 
 private:
+    std::optional<QString> Take(Ui& ui, QWidget* owner, std::optional<QString> name);
+
     QString last_;
+    bool refused_ = false;
 };
 
 } // namespace quillon

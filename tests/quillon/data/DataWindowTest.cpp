@@ -17,6 +17,7 @@
 #include "quillon/data/MinMaxEditors.h"
 #include "support/FakeUi.h"
 #include "support/RealEngine.h"
+#include "windows/WindowTestKit.h"
 
 using namespace quillon;
 using quillon::test::FakeUi;
@@ -66,6 +67,8 @@ private slots:
     void closedWindowOffersNothingOfItsSet();
     void saveWritesOnlyTheFileHeld_data();
     void saveWritesOnlyTheFileHeld();
+    void unusableFileNamesAreRefused_data();
+    void unusableFileNamesAreRefused();
 
 private:
     void Load(const QString& file);
@@ -819,6 +822,44 @@ void DataWindowTest::saveWritesOnlyTheFileHeld() {
     QVERIFY(QFile::exists(other));
     QVERIFY(!QFile::exists(kept));
     QCOMPARE(window_->SavedFileName(), other);
+}
+
+// A name with ")" or a line break, chosen in Open or Save As, is refused before
+// any command is sent: the box says why, and the set held, its name and the
+// user's file x are as they were.
+void DataWindowTest::unusableFileNamesAreRefused_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    const QString parenthesis = "File names with ')' cannot be used";
+    const QString lineBreak = "File names with a line break cannot be used";
+    QTest::newRow("Open, )") << true << "x) y.trn" << parenthesis;
+    QTest::newRow("Open, line break") << true << "x\ny.trn" << lineBreak;
+    QTest::newRow("Save As, )") << false << "x) y.trn" << parenthesis;
+    QTest::newRow("Save As, line break") << false << "x\ry.trn" << lineBreak;
+}
+
+void DataWindowTest::unusableFileNamesAreRefused() {
+    QFETCH(bool, open);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString victim = WriteFile("x", "the user's own file\n");
+    const QString file = WriteFile("held.trn", kDataFile);
+    Load(file);
+    const QString title = window_->windowTitle();
+    RealEngine::Instance().Clear();
+    ui_->messages.clear();
+    (open ? ui_->openAnswers : ui_->saveAnswers).push_back(dir_.filePath(name));
+    (open ? window_->MnuOpen() : window_->MnuSaveAs())->trigger();
+    QVERIFY((open ? ui_->openAnswers : ui_->saveAnswers).empty());
+    QCOMPARE(ui_->messages, QStringList{reason});
+    for (const std::string& command : RealEngine::Instance().commands)
+        QVERIFY2(command.rfind("query ", 0) == 0, command.c_str());
+    QCOMPARE(quillon::test::FileText(victim), QStringLiteral("the user's own file\n"));
+    QCOMPARE(window_->windowTitle(), title);
+    QCOMPARE(window_->SavedFileName(), file);
+    QCOMPARE(window_->EdtDataRows()->text(), QStringLiteral("3"));
+    QVERIFY(Exists(TFrmData::kSourceData));
 }
 
 QTEST_MAIN(DataWindowTest)

@@ -1046,6 +1046,32 @@ private slots:
         }
     }
 
+    // Every file dialog refuses a name no engine command can carry.
+    void unusableFileNamesAreRefused_data() {
+        UnusableNameRows({{"MnuLoadNetwork", true, "Kohonen Network NOT Loaded"},
+                          {"MnuSave", false, "Kohonen Network NOT Saved"},
+                          {"MnuSaveAs", false, "Kohonen Network NOT Saved"},
+                          {"MnuLoadTrain", true, "Kohonen Training File NOT Loaded"},
+                          {"MnuLoadMap", true, "Kohonen Map NOT Loaded"},
+                          {"MnuSaveMap", false, "Kohonen Map NOT Saved"},
+                          {"MnuSaveAsMap", false, "Kohonen Map NOT Saved"},
+                          {"BtnOpenRecallFile", true, "Kohonen Recall File NOT Loaded"},
+                          {"MnuLoadRecall", true, "Kohonen Recall File NOT Loaded"},
+                          {"BtnOpenOutput", false, "Kohonen Recall Output NOT Saved"},
+                          {"MnuSaveOutput", false, "Kohonen Recall Output NOT Saved"},
+                          {"MnuSaveAsOutput", false, "Kohonen Recall Output NOT Saved"},
+                          {"BtnOpenLabel", false, "Kohonen Label File NOT Saved"},
+                          {"MnuSaveLabel", false, "Kohonen Label File NOT Saved"},
+                          {"MnuSaveAsLabel", false, "Kohonen Label File NOT Saved"}});
+    }
+
+    void unusableFileNamesAreRefused() {
+        RecallAndSaveOutput(WriteDataFile(dir_, "refused.rcl", 2, "0", {"0.1 0.1"}), dir_.filePath("refused.out"));
+        W().BtnSOMlabel->click();
+        QCOMPARE(W().StatusText(), QString("Labelling Successful"));
+        CheckUnusableNameRefused(W(), ui_, dir_);
+    }
+
     void exitLeavesNoAliasAndHides() {
         CreateAndLoadTraining();
         W().MnuExit->trigger();

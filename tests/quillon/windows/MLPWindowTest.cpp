@@ -763,6 +763,27 @@ private slots:
                               {W().MnuBackPropagation, W().MnuGeneticAlgorithm, W().MnuViewTraining, W().MnuRecall}),
                  QString());
     }
+
+    // Every file dialog refuses a name no engine command can carry.
+    void unusableFileNamesAreRefused_data() {
+        UnusableNameRows({{"MnuLoadNetwork", true, "Error! MLP Network Not Loaded."},
+                          {"MnuSave", false, "MLP Network NOT Saved"},
+                          {"MnuSaveAs", false, "MLP Network NOT Saved"},
+                          {"MnuLoadTraining", true, "MLP Training File NOT Loaded"},
+                          {"MnuLoadRecall", true, "MLP Recall File NOT Opened"},
+                          {"BtnOpenRecall", true, "MLP Recall File NOT Opened"},
+                          {"MnuSaveOutput", false, "MLP Output File NOT Opened"},
+                          {"BtnOpenOutput", false, "MLP Output File NOT Opened"},
+                          {"BtnRecall", false, "MLP Output File NOT Opened"}});
+    }
+
+    void unusableFileNamesAreRefused() {
+        CreateDefault();
+        LoadTraining();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "refused.rcl", 2, "0", {"0 1"}));
+        W().MnuLoadRecall->trigger();
+        CheckUnusableNameRefused(W(), ui_, dir_);
+    }
 };
 
 QTEST_MAIN(MLPWindowTest)

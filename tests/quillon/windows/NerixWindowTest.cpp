@@ -1386,6 +1386,36 @@ private slots:
         W().MnuAbout->trigger(); // no shared forms in this test: nothing to show, nothing fails
         QVERIFY(ui_.messages.isEmpty());
     }
+
+    // Every file dialog refuses a name no engine command can carry.
+    void unusableFileNamesAreRefused_data() {
+        UnusableNameRows({{"MnuLoadNetwork", true, "Nerix Network NOT Loaded"},
+                          {"MnuSave", false, "Nerix Network NOT Saved"},
+                          {"MnuSaveAs", false, "Nerix Network NOT Saved"},
+                          {"MnuLoadTraining", true, "Nerix Training Data NOT Loaded"},
+                          {"MnuLoadRecall", true, "Nerix Recall File NOT Loaded"},
+                          {"BtnOpenRecall", true, "Nerix Recall File NOT Loaded"},
+                          {"BtnOpenOutput", false, "Nerix Output File NOT Chosen"},
+                          {"BtnRecall", false, "Nerix Output File NOT Chosen"},
+                          {"MnuLoadLabel", true, "Nerix Label File NOT Loaded"},
+                          {"MnuSaveAsLabel", false, "Nerix Label File NOT Saved"},
+                          {"BtnOpenLabel", false, "Nerix Label File NOT Saved"},
+                          {"BtnSaveRules", false, "Nerix Rules NOT Saved"},
+                          {"MnuSaveAsRule", false, "Nerix Rules NOT Saved"},
+                          {"BtnLoadRules", true, "Nerix Rules NOT Loaded"}});
+    }
+
+    void unusableFileNamesAreRefused() {
+        CreateDefault();
+        LoadTraining();
+        W().BtnLabelNerix->click();
+        W().EdtThresIn->setText("0");
+        W().EdtThresOut->setText("0");
+        W().BtnExtractRules->click();
+        ui_.openAnswers.push_back(WriteDataFile(dir_, "refused.rcl", 2, "0", {"0.1 0.2"}));
+        W().MnuLoadRecall->trigger();
+        CheckUnusableNameRefused(W(), ui_, dir_);
+    }
 };
 
 QTEST_MAIN(NerixWindowTest)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the network-window tests: data files written on the fly, the
 // commands a step sent, and the engine's view of an alias.
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "quillon/windows/ErrorPlot.h"
 #include "support/FakeUi.h"
 #include "support/RealEngine.h"
+#include "support/WindowSnapshot.h"
 
 namespace quillon::test {
 
@@ -302,6 +304,72 @@ void CheckCreateLeavesNoCurrentFile(Window& w, std::deque<std::optional<QString>
     QVERIFY(QFileInfo::exists(dir.filePath("later.wgt")));
     QCOMPARE(FileText(dir.filePath("earlier.wgt")), earlier);
     QCOMPARE(w.NetworkFileName(), dir.filePath("later.wgt"));
+}
+
+// A file dialog of a window: the button or menu item (by name) that opens
+// it, whether it opens a file (else it saves one), and the status the window
+// leaves when the action does not happen.
+struct FileDialogUse {
+    const char* control;
+    bool open;
+    const char* notDone;
+};
+
+// The rows of a table for CheckUnusableNameRefused: each dialog answered with
+// a name holding ")" ("x) y", which the engine would read as x) and with one
+// holding a line break.
+inline void UnusableNameRows(std::initializer_list<FileDialogUse> uses) {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("notDone");
+    for (const FileDialogUse& use : uses) {
+        QTest::addRow("%s, )", use.control)
+            << QString(use.control) << use.open << "x) y" << "File names with ')' cannot be used" << use.notDone;
+        QTest::addRow("%s, line break", use.control) << QString(use.control) << use.open << "x\ny"
+                                                     << "File names with a line break cannot be used" << use.notDone;
+    }
+}
+
+// The row's control, offered, opens its dialog, which gives the row's name in
+// dir: the message box gives the reason, the status line says the action did
+// not happen, no command but questions is sent, the user's file x is as it
+// was, and nothing else the window shows changes.
+template <typename Window>
+void CheckUnusableNameRefused(Window& w, FakeUi& ui, const QTemporaryDir& dir) {
+    QFETCH(QString, control);
+    QFETCH(bool, open);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QFETCH(QString, notDone);
+    const QString victim = dir.filePath("x");
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("the user's own file\n");
+    }
+    auto* button = w.template findChild<QAbstractButton*>(control);
+    auto* item = w.template findChild<QAction*>(control);
+    QVERIFY2(button || item, qPrintable(control));
+    QVERIFY2(button ? button->isEnabled() : item->isEnabled(), "not offered");
+    QStringList expected = Snapshot(&w);
+    for (QString& line : expected)
+        if (line.startsWith("status ")) line = "status " + notDone;
+    std::deque<std::optional<QString>>& answers = open ? ui.openAnswers : ui.saveAnswers;
+    answers.push_back(dir.filePath(name));
+    ui.messages.clear();
+    RealEngine::Instance().Clear();
+    if (button)
+        button->click();
+    else
+        item->trigger();
+    QVERIFY2(answers.empty(), "the dialog was not asked");
+    QCOMPARE(ui.messages, QStringList{reason});
+    const std::vector<std::string> sent = Orders(RealEngine::Instance().commands);
+    QVERIFY2(sent.empty(), sent.empty() ? "" : sent.front().c_str());
+    QCOMPARE(FileText(victim), QString("the user's own file\n"));
+    QCOMPARE(FirstChange(expected, Snapshot(&w)), QString());
 }
 
 } // namespace quillon::test
