@@ -7,6 +7,7 @@
 #include <QTest>
 #include <deque>
 #include <functional>
+#include <map>
 
 #include "quillon/client/NumberText.h"
 #include "quillon/windows/KohonenWindow.h"
@@ -1044,6 +1045,48 @@ private slots:
             QVERIFY2(W().StatusText() == "Kohonen Mapping was Successful", dialog.name);
             QVERIFY2(Offered() == offered, dialog.name);
         }
+    }
+
+    // A network, map, label file or recall output saved as kept is not
+    // written again by the Save of that kind that follows Exit, Close All or
+    // another network's load.
+    void saveWritesOnlyTheFileHeld_data() { SaveRows({"map", "labels", "recall output"}); }
+
+    void saveWritesOnlyTheFileHeld() {
+        QFETCH(QString, kind);
+        QFETCH(QString, between);
+        const auto close = Between(W(), between, [this] { Show(W()); }, [this] {
+            return W().NetworkFileName() + W().MapFileName() + W().EdtRecallOutFile->text() + W().EdtLabelFile->text();
+        });
+        if (kind == "network") {
+            CheckNetworkSaveWritesOnlyTheFileHeld(W(), ui_, dir_, "Kohonen", "inputs 2 dimensions 2 mapdim {4, 5}",
+                                                  between, close, [this] { Create("2", "4", "5"); });
+            return;
+        }
+        const QString recall = WriteDataFile(dir_, "held.rcl", 2, "0", {"0.1 0.1", "0.9 0.9"});
+        const auto mapped = [this] {
+            CreateAndLoadTraining();
+            W().BtnTrain->click();
+            W().BtnKohonenMap->click();
+            QVERIFY(W().MapGenerated());
+        };
+        const auto recalled = [this, mapped, recall] {
+            mapped();
+            ui_.openAnswers.push_back(recall);
+            W().BtnOpenRecallFile->click();
+            W().BtnSOMRecall->click();
+        };
+        const auto labelled = [this, recalled] {
+            recalled();
+            W().BtnSOMlabel->click();
+            QCOMPARE(W().StatusText(), QString("Labelling Successful"));
+        };
+        const std::map<QString, std::pair<QString, SaveRound>> rounds = {
+            {"map", {".map", {mapped, [this] { W().MnuSaveMap->trigger(); }}}},
+            {"labels", {".lbl", {labelled, [this] { W().MnuSaveLabel->trigger(); }}}},
+            {"recall output", {".out", {recalled, [this] { W().MnuSaveOutput->trigger(); }}}}};
+        const auto& [extension, round] = rounds.at(kind);
+        CheckSaveWritesOnlyTheFileHeld(ui_, dir_, extension, round, close, round);
     }
 
     // Every file dialog refuses a name no engine command can carry.

@@ -764,6 +764,37 @@ private slots:
                  QString());
     }
 
+    // A network or a recall output saved as kept is not written again by
+    // the Save of the network or the Recall that follow Exit, Close All or
+    // another network's load.
+    void saveWritesOnlyTheFileHeld_data() { SaveRows({"recall output"}); }
+
+    void saveWritesOnlyTheFileHeld() {
+        QFETCH(QString, kind);
+        QFETCH(QString, between);
+        const auto close = Between(W(), between, [this] { Show(); },
+                                   [this] { return W().NetworkFileName() + W().EdtOutputFilename->text(); });
+        if (kind == "network") {
+            CheckNetworkSaveWritesOnlyTheFileHeld(W(), ui_, dir_, "MLP",
+                                                  "layers 3 inputs 2 hidden {4} outputs 1 bias off", between, close,
+                                                  [this] { CreateDefault(); });
+            return;
+        }
+        const QString recall = WriteDataFile(dir_, "held.rcl", 2, "0", {"0 1"});
+        const auto recallHeld = [this, recall] {
+            CreateDefault();
+            ui_.openAnswers.push_back(recall);
+            W().MnuLoadRecall->trigger();
+        };
+        // Recall asks for the output file while none is named.
+        const auto recallIntoFile = [this] {
+            if (W().EdtOutputFilename->text().isEmpty()) W().BtnRecall->click();
+            W().BtnRecall->click();
+        };
+        CheckSaveWritesOnlyTheFileHeld(ui_, dir_, ".out", {recallHeld, recallIntoFile}, close,
+                                       {recallHeld, recallIntoFile});
+    }
+
     // Every file dialog refuses a name no engine command can carry.
     void unusableFileNamesAreRefused_data() {
         UnusableNameRows({{"MnuLoadNetwork", true, "Error! MLP Network Not Loaded."},

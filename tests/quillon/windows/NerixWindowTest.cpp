@@ -3,6 +3,7 @@
 // labels and rules, and the clean-up of its aliases.
 #include <QFileInfo>
 #include <QTest>
+#include <map>
 
 #include "quillon/windows/MembershipEditors.h"
 #include "quillon/windows/NerixWindow.h"
@@ -1385,6 +1386,53 @@ private slots:
         QCOMPARE(ui_.helpContentsShown, 1);
         W().MnuAbout->trigger(); // no shared forms in this test: nothing to show, nothing fails
         QVERIFY(ui_.messages.isEmpty());
+    }
+
+    // A network, labels, rules or a recall output saved as kept is not
+    // written again by the Save of that kind that follows Exit, Close All or
+    // another network's load.
+    void saveWritesOnlyTheFileHeld_data() { SaveRows({"labels", "rules", "recall output"}); }
+
+    void saveWritesOnlyTheFileHeld() {
+        QFETCH(QString, kind);
+        QFETCH(QString, between);
+        const auto close = Between(W(), between, [this] { Show(); }, [this] {
+            return W().NetworkFileName() + W().EdtLabelFile->text() + W().EdtOutputNerix->text();
+        });
+        if (kind == "network") {
+            CheckNetworkSaveWritesOnlyTheFileHeld(W(), ui_, dir_, "Nerix",
+                                                  "inputs 2 condition {3, 3} rules 10 action {2} outputs 1", between,
+                                                  close, [this] { CreateDefault(); });
+            return;
+        }
+        const QString recall = WriteDataFile(dir_, "held.rcl", 2, "0", {"0.1 0.2"});
+        const auto labelled = [this] {
+            CreateDefault();
+            W().BtnLabelNerix->click();
+        };
+        const auto extracted = [this, labelled] {
+            labelled();
+            W().EdtThresIn->setText("0");
+            W().EdtThresOut->setText("0");
+            W().BtnExtractRules->click();
+            QCOMPARE(W().StatusText(), QString("Nerix Rules Extracted"));
+        };
+        const auto recallHeld = [this, recall] {
+            CreateDefault();
+            ui_.openAnswers.push_back(recall);
+            W().MnuLoadRecall->trigger();
+        };
+        // Recall asks for the output file while none is named.
+        const auto recallIntoFile = [this] {
+            if (W().EdtOutputNerix->text().isEmpty()) W().BtnRecall->click();
+            W().BtnRecall->click();
+        };
+        const std::map<QString, std::pair<QString, SaveRound>> rounds = {
+            {"labels", {".lab", {labelled, [this] { W().BtnOpenLabel->click(); }}}},
+            {"rules", {".rul", {extracted, [this] { W().BtnSaveRules->click(); }}}},
+            {"recall output", {".out", {recallHeld, recallIntoFile}}}};
+        const auto& [extension, round] = rounds.at(kind);
+        CheckSaveWritesOnlyTheFileHeld(ui_, dir_, extension, round, close, round);
     }
 
     // Every file dialog refuses a name no engine command can carry.

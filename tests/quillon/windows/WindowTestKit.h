@@ -372,4 +372,99 @@ void CheckUnusableNameRefused(Window& w, FakeUi& ui, const QTemporaryDir& dir) {
     QCOMPARE(FirstChange(expected, Snapshot(&w)), QString());
 }
 
+// One round of saving a file of a kind: hold() makes the window hold it, and
+// save() runs the window's Save of that kind.
+struct SaveRound {
+    std::function<void()> hold;
+    std::function<void()> save;
+};
+
+// A file of one kind saved (first) with the name "kept" from its dialog, then
+// removed; after between(), the window holds a file of that kind again and
+// saves it (second): that Save writes the file the window now holds under
+// its own name (held, when given) or asks for a name ("later"), and never
+// writes kept again.
+inline void CheckSaveWritesOnlyTheFileHeld(FakeUi& ui, const QTemporaryDir& dir, const QString& extension,
+                                           const SaveRound& first, const std::function<void()>& between,
+                                           const SaveRound& second, const QString& held = QString()) {
+    const QString kept = dir.filePath("kept" + extension);
+    const QString later = dir.filePath("later" + extension);
+    first.hold();
+    ui.saveAnswers.push_back(dir.filePath("kept"));
+    first.save();
+    QVERIFY2(ui.saveAnswers.empty(), "the first save asked no name");
+    QVERIFY2(QFile::remove(kept), "the first save did not write kept");
+    between();
+    if (QTest::currentTestFailed()) return;
+    second.hold();
+    if (!held.isEmpty()) QVERIFY(QFile::remove(held));
+    ui.saveAnswers.push_back(dir.filePath("later"));
+    second.save();
+    QVERIFY2(!QFile::exists(kept), "kept was written again");
+    if (held.isEmpty()) {
+        QVERIFY2(ui.saveAnswers.empty(), "the second save asked no name");
+        QVERIFY(QFile::exists(later));
+    } else {
+        QVERIFY2(!ui.saveAnswers.empty(), "the second save asked a name");
+        ui.saveAnswers.clear();
+        QVERIFY(QFile::exists(held));
+    }
+    QFile::remove(later);
+}
+
+// The rows of a table of CheckSaveWritesOnlyTheFileHeld in a network window:
+// the network after another network's load, and the network and each of the
+// window's other kinds of file after Exit and after Close All.
+inline void SaveRows(std::initializer_list<const char*> kinds) {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("between");
+    QTest::newRow("network, another network") << "network" << "another network";
+    std::vector<const char*> all{"network"};
+    all.insert(all.end(), kinds);
+    for (const char* kind : all)
+        for (const char* between : {"Exit", "Close All"}) QTest::addRow("%s, %s", kind, between) << kind << between;
+}
+
+// What a row of SaveRows does between its two saves: Exit (the window then
+// shown again by show, as the launcher shows it), Close All, or nothing; after
+// Exit and Close All the window keeps no file name (names() gives them all).
+template <typename Window>
+std::function<void()> Between(Window& w, const QString& between, const std::function<void()>& show,
+                              const std::function<QString()>& names) {
+    return [&w, between, show, names] {
+        if (between == "Exit") {
+            w.MnuExit->trigger();
+            show();
+        } else if (between == "Close All") {
+            w.MnuCloseAll->trigger();
+        } else {
+            return;
+        }
+        QCOMPARE(names(), QString());
+    };
+}
+
+// The network rows of SaveRows: a network of this kind ("MLP") and shape
+// loaded and saved as kept; after between, another network loaded, whose
+// file Save writes, or (after Exit and Close All) one made by create, for
+// which Save asks a name.
+template <typename Window>
+void CheckNetworkSaveWritesOnlyTheFileHeld(Window& w, FakeUi& ui, const QTemporaryDir& dir, const std::string& kind,
+                                           const std::string& shape, const QString& between,
+                                           const std::function<void()>& close, const std::function<void()>& create) {
+    const QString first = WriteNetworkFile(dir, "first.wgt", kind, shape);
+    const QString other = WriteNetworkFile(dir, "other.wgt", kind, shape);
+    const auto load = [&w, &ui, kind](const QString& file) {
+        return [&w, &ui, kind, file] {
+            ui.openAnswers.push_back(file);
+            w.MnuLoadNetwork->trigger();
+            QCOMPARE(w.StatusText(), QString::fromStdString(kind) + " Network Loaded");
+        };
+    };
+    const bool loaded = between == "another network";
+    CheckSaveWritesOnlyTheFileHeld(ui, dir, ".wgt", {load(first), [&w] { w.MnuSaveAs->trigger(); }}, close,
+                                   {loaded ? load(other) : create, [&w] { w.MnuSave->trigger(); }},
+                                   loaded ? other : QString());
+}
+
 } // namespace quillon::test
