@@ -143,23 +143,28 @@ TEST_F(SaveFailure, RefusedRenameWritesInPlaceOrFails) {
 }
 
 // What a test plants under the name between the writer's check and its last
-// step: nothing, a file with text of its own, or a FIFO nobody reads.
-enum class Planted { Nothing, File, Fifo };
+// step: nothing, a file with text of its own and a second name (".other"),
+// as a hard link to some other file would be, a FIFO nobody reads, or the
+// user's own new file, as another save of the same name leaves it.
+enum class Planted { Nothing, File, Fifo, OwnNewFile };
 Planted g_plant = Planted::Nothing;
 
 void PlantNow(nimbrel::detail::SaveStep step, const std::string& path) {
     if (g_plant == Planted::Nothing || step != nimbrel::detail::SaveStep::LastStep) return;
     const std::string made = path + ".planted";
-    if (g_plant == Planted::File)
-        WriteFile(made, "planted");
-    else
+    if (g_plant == Planted::Fifo) {
         ::mkfifo(made.c_str(), 0666);
+    } else {
+        WriteFile(made, "planted");
+        if (g_plant == Planted::File) ::link(made.c_str(), (path + ".other").c_str());
+    }
     ::rename(made.c_str(), path.c_str());
 }
 
 // A refused rename writes in place only into the very file checked (or makes
 // a new name exclusively): whatever took the name after the check is refused
-// and left as it is, and a FIFO there is never waited on.
+// and left as it is, and a FIFO there is never waited on. The user's own new
+// file that replaced the one checked is written in its place.
 TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
     struct Case {
         const char* name;
@@ -172,6 +177,7 @@ TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
         {"NewNameTakenByAFifo", false, Planted::Fifo, false},
         {"OldFileReplacedByAnother", true, Planted::File, false},
         {"OldFileReplacedByAFifo", true, Planted::Fifo, false},
+        {"OldFileReplacedByOwnNewFile", true, Planted::OwnNewFile, true},
     };
     nimbrel::detail::g_saveStep = PlantNow;
     for (const bool unnamed : {true, false})
@@ -188,6 +194,7 @@ TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
             w.Stream() << kNew;
             EXPECT_EQ(w.Commit(), c.ok) << w.Error();
             g_renameError = 0;
+            fs::remove(path + ".other");
             if (c.ok) {
                 EXPECT_EQ(ReadFile(path), kNew);
             } else {
