@@ -26,8 +26,9 @@
 //   too: a file planted there meanwhile is refused and left as it is.
 // - A symbolic link is followed to its final target, which is saved as above;
 //   the link stays a link. As for the kernel, only the number of links
-//   followed is limited (40), not the length of their texts together. A replacing save gives the target a new inode, so
-//   a hard link to the old file keeps the old text.
+//   followed is limited (40), not the length of their texts together. A
+//   replacing save gives the target a new inode, so a hard link to the old
+//   file keeps the old text.
 // - In a world-writable sticky folder (/tmp) a link, regular file or FIFO
 //   that belongs to neither this user nor the folder's owner is refused
 //   ("Permission denied"), as the kernel's protections refuse it.
