@@ -212,7 +212,7 @@ TEST_F(InterpLog, ALogThatCannotBeCreatedIsRefusedAndTheOldOneGoesOn) {
     EXPECT_EQ(Error(), "cannot create log file " + bad + ": No such file or directory");
     EXPECT_EQ(interp.ExecuteCommand("purge"), 0);
     EXPECT_EQ(interp.ExecuteCommand("log start filename ()"), -1);
-    EXPECT_EQ(Error(), "cannot create log file ");
+    EXPECT_EQ(Error(), "cannot create log file : No such file or directory");
     EXPECT_EQ(interp.ExecuteCommand("log stop"), 0);
     EXPECT_EQ(ReadFile(dir.File("a.log")), "purge\n");
 }

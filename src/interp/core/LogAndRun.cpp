@@ -100,7 +100,6 @@ int TInterpreter::Log(std::string_view line) {
         // Opened as a save opens its file: a FIFO that no process reads is
         // refused at once rather than waited for.
         auto stream = std::make_unique<SafeFileWriter>();
-        if (name.empty()) return Fail("cannot create log file ");
         if (!stream->OpenStreaming(name)) return Fail("cannot create log file " + name + ": " + stream->Reason());
         log_ = std::move(stream);
         logName_ = name;

@@ -1,32 +1,17 @@
 #include "nbcore/filehandler/FileNames.h"
 
 #include <limits.h>
-#include <stdlib.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <system_error>
 
 namespace nimbrel::detail {
-
-namespace {
-
-// The descriptor number a text of decimal digits names, or -1.
-int DescriptorNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9) return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
-} // namespace
 
 std::string DirOf(const std::string& path) {
     const size_t pos = path.find_last_of('/');
@@ -61,28 +46,33 @@ bool StickyFolderAllows(mode_t folderMode, uid_t folderOwner, uid_t owner, uid_t
 
 std::string ErrorText(int err) { return std::generic_category().message(err); }
 
-// Following such a name as a link would reach the file behind the descriptor
-// (or a "NAME (deleted)" that does not exist) and replace it.
-int DescriptorNamed(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p(path);
-    if (p.is_relative()) p = std::filesystem::current_path(ec) / p;
-    const std::string name = p.lexically_normal().string();
-    if (name == "/dev/stdin") return 0;
-    if (name == "/dev/stdout") return 1;
-    if (name == "/dev/stderr") return 2;
-    const size_t slash = name.find_last_of('/');
-    const int n = DescriptorNumber(name.substr(slash + 1));
-    if (n < 0 || slash == 0) return -1;
-    const std::string dir = name.substr(0, slash);
-    if (dir == "/dev/fd" || dir == "/proc/self/fd" || dir == "/proc/thread-self/fd") return n;
-    char real[PATH_MAX];
-    if (::realpath(dir.c_str(), real) == nullptr) return -1;
-    const std::string folder = real;
+int DescriptorNumber(const std::string& name) {
+    if (name.empty() || name.size() > 9) return -1;
+    int n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// Known by the kernel's own name of the very folder the walk reached, which
+// no link can fake: following a name there as a link would reach the file
+// behind the descriptor (or a "NAME (deleted)" that does not exist) and
+// replace it.
+bool IsDescriptorFolder(int dirFd) {
+    struct statfs fs {};
+    if (::fstatfs(dirFd, &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return false;
+    std::string name(PATH_MAX, '\0');
+    const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
+    const ssize_t n = ::readlink(self.c_str(), name.data(), name.size());
+    if (n <= 0) return false;
+    name.resize(static_cast<size_t>(n));
     const std::string own = "/proc/" + std::to_string(::getpid());
-    if (folder == own + "/fd") return n;
-    if (folder.starts_with(own + "/task/") && folder.ends_with("/fd")) return n;
-    return -1;
+    if (name == own + "/fd") return true;
+    const std::string tasks = own + "/task/";
+    return name.starts_with(tasks) && name.ends_with("/fd") &&
+           DescriptorNumber(name.substr(tasks.size(), name.size() - tasks.size() - 3)) >= 0;
 }
 
 } // namespace nimbrel::detail

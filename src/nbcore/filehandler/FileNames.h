@@ -22,8 +22,11 @@ std::string TempName();
 bool StickyFolderAllows(mode_t folderMode, uid_t folderOwner, uid_t owner, uid_t euid);
 // The system's text for an errno value.
 std::string ErrorText(int err);
-// The descriptor of this process that a path stands for (/dev/stdout,
-// /dev/fd/N, /proc/self/fd/N, or a folder that leads to /proc/PID/fd), or -1.
-int DescriptorNamed(const std::string& path);
+// Whether the folder open on dirFd is this process's own descriptor folder
+// (/proc/self/fd, /proc/PID/fd, a task's fd folder), whatever way reached
+// it: a name there stands for one of the process's open descriptors.
+bool IsDescriptorFolder(int dirFd);
+// The descriptor number a name of decimal digits gives, or -1.
+int DescriptorNumber(const std::string& name);
 
 } // namespace nimbrel::detail

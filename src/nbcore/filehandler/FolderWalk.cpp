@@ -41,7 +41,9 @@ int OpenFolder(int from, const std::string& dir, int& links, const WalkStep& ste
     const bool absolute = !dir.empty() && dir[0] == '/';
     UniqueFd at(::openat(absolute ? AT_FDCWD : from, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (at.Get() < 0) return -1;
-    std::string walked = absolute ? "/" : "";
+    // Built with assign: GCC 12 warns wrongly (-Wrestrict) on `walked = "/"`.
+    std::string walked;
+    walked.assign(absolute ? 1 : 0, '/');
     std::vector<std::string> names;
     Push(names, dir);
     while (!names.empty()) {
@@ -86,7 +88,7 @@ int OpenFolder(int from, const std::string& dir, int& links, const WalkStep& ste
         if (target[0] == '/') {
             at.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (at.Get() < 0) return -1;
-            walked = "/";
+            walked.assign(1, '/');
         }
         Push(names, target);
     }

@@ -33,10 +33,11 @@ using detail::BaseOf;
 using detail::Carried;
 using detail::CopyAttributes;
 using detail::CopyFlags;
-using detail::DescriptorNamed;
+using detail::DescriptorNumber;
 using detail::DirOf;
 using detail::ErrorText;
 using detail::FolderIsAppendOnly;
+using detail::IsDescriptorFolder;
 using detail::kMaxLinks;
 using detail::OldFile;
 using detail::OpenFolder;
@@ -94,6 +95,14 @@ bool IsStreamed(const struct stat& st) { return StreamedDescriptor(st) >= 0; }
 // where a file system makes none, as /proc). Any other (the system short of
 // space or memory, say) would meet the file too.
 bool FolderTakesNoFile(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ENOENT; }
+
+// Whether st, found under the name in place of what the check saw there
+// (a file, or nothing), is a file that another save of this same user put
+// there meanwhile: a regular file of its own with no other name. The save
+// then goes on with it, as the later of two shell redirections wins;
+// anything else (another user's file, a link, a FIFO, a hard link to some
+// other file) is no file of this save's to take.
+bool OwnNewFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1; }
 
 // Makes the writes of a descriptor opened with O_NONBLOCK wait again.
 bool Blocking(int fd) {
@@ -223,18 +232,25 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
     t_lastFailure.clear();
     exists = false;
     if (target.empty()) return Fail(target, ErrorText(ENOENT));
+    // The system's length limit is on the name given; the links followed add
+    // nothing to it (only their number is limited).
+    if (target.size() >= PATH_MAX) return Fail(target, ErrorText(ENAMETOOLONG));
 
     std::string path = target;  // the name as it reads, for what is said of it
     std::string way = target;   // the same, walked from the folder `from`
     UniqueFd from;              // where a relative way starts: the working folder, or a link's own folder
     int links = kMaxLinks;
     for (;;) {
-        if (const int descriptor = DescriptorNamed(path); descriptor >= 0) {
-            exists = true;
-            return OpenDescriptor(descriptor, path);
-        }
         std::string link;
         if (!LookUp(from.Get() >= 0 ? from.Get() : AT_FDCWD, way, path, links, st, exists, link)) return false;
+        // Known only once every link on the way was judged: a name in this
+        // process's descriptor folder is written through the descriptor, and
+        // one that is not there is no name, as for a shell.
+        if (IsDescriptorFolder(dirFd_)) {
+            const int descriptor = exists ? DescriptorNumber(base_) : -1;
+            if (descriptor < 0) return Fail(path, ErrorText(ENOENT));
+            return OpenDescriptor(descriptor, path);
+        }
         if (!exists || !S_ISLNK(st.st_mode)) break;
         if (!FolderAllows(st)) return Fail(target, ErrorText(EACCES));
         if (--links < 0) return Fail(target, ErrorText(ELOOP));
@@ -261,11 +277,10 @@ bool SafeFileWriter::Resolve(const std::string& target, struct stat& st, bool& e
 bool SafeFileWriter::LookUp(int from, const std::string& way, const std::string& path, int& links,
                             struct stat& st, bool& exists, std::string& link) {
     exists = false;
-    // What the system says of the whole name: one too long for it, or one
-    // that names a folder by its trailing slash.
-    if (path.size() >= PATH_MAX) return Fail(path, ErrorText(ENAMETOOLONG));
-    if (path.back() == '/') {
-        if (::lstat(path.c_str(), &st) != 0 && errno != ENOENT) return Fail(path, ErrorText(errno));
+    // What the system says of a name that names a folder by its trailing slash.
+    if (way.back() == '/') {
+        if (::fstatat(from, way.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
+            return Fail(path, ErrorText(errno));
         return Fail(path, ErrorText(EISDIR));
     }
     if (dirFd_ >= 0) ::close(dirFd_);
@@ -281,6 +296,11 @@ bool SafeFileWriter::LookUp(int from, const std::string& way, const std::string&
     dirFd_ = ::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0 && errno == EACCES) dirFd_ = folder.Release();
     if (dirFd_ < 0) return Fail(path, ErrorText(errno));
+    // A folder that was removed (a working folder deleted under the program)
+    // holds nothing and takes no new name.
+    struct stat folderSt {};
+    if (::fstat(dirFd_, &folderSt) != 0) return Fail(path, ErrorText(errno));
+    if (folderSt.st_nlink == 0) return Fail(path, ErrorText(ENOENT));
     const UniqueFd entry(::openat(dirFd_, base_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (entry.Get() < 0) {
         if (errno == ENOENT) return true;
@@ -379,27 +399,37 @@ bool SafeFileWriter::OpenInPlace(bool truncate) {
 
 // Opens the name that Resolve checked, for writing where it stands: made
 // exclusively when the check found nothing there, otherwise confirmed on the
-// descriptor to be the very file checked, and of an owner the folder allows.
-// Opened without waiting, so that a FIFO which appeared meanwhile (or one
-// that nobody reads) never holds the program; writes wait as usual after.
-// The descriptor, or -1 with errno set: EACCES when something else stands
-// under the name now, which is left as it is.
+// descriptor to be the very file checked (or, where a regular file or
+// nothing was, this user's own new file that took its place), and of an
+// owner the folder allows. Opened without waiting, so that a FIFO which
+// appeared meanwhile (or one that nobody reads) never holds the program;
+// writes wait as usual after. The descriptor, or -1 with errno set: EACCES
+// when something else stands under the name now, which is left as it is.
 int SafeFileWriter::OpenChecked() {
     Step(SaveStep::LastStep, final_);
     const int flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    const int fd = checked_ ? ::openat(dirFd_, base_.c_str(), flags)
-                            : ::openat(dirFd_, base_.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    const bool fileOrNothing = !checked_ || S_ISREG(checked_->mode);
+    bool made = false;
+    int fd = -1;
+    if (checked_) {
+        fd = ::openat(dirFd_, base_.c_str(), flags);
+    } else {
+        fd = ::openat(dirFd_, base_.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        made = fd >= 0;
+        // A name taken meanwhile: judged on its descriptor below.
+        if (fd < 0 && errno == EEXIST) fd = ::openat(dirFd_, base_.c_str(), flags);
+    }
     if (fd < 0) {
-        // A name taken meanwhile, a link, or a FIFO where a file was.
-        if (errno == EEXIST || errno == ELOOP || (errno == ENXIO && checked_ && S_ISREG(checked_->mode)))
-            errno = EACCES;
+        // A link, or a FIFO where a file or nothing was.
+        if (errno == ELOOP || (errno == ENXIO && fileOrNothing)) errno = EACCES;
         return -1;
     }
     struct stat st {};
     int err = 0;
+    const auto isChecked = [&] { return checked_ && st.st_dev == checked_->dev && st.st_ino == checked_->ino; };
     if (::fstat(fd, &st) != 0)
         err = errno;
-    else if (checked_ && (st.st_dev != checked_->dev || st.st_ino != checked_->ino))
+    else if (!made && !isChecked() && !(fileOrNothing && OwnNewFile(st)))
         err = EACCES;
     else if ((S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && !FolderAllows(st))
         err = EACCES;
@@ -433,6 +463,7 @@ bool SafeFileWriter::LockForWriting(int fd) {
         // A file system that keeps no locks is written as before.
         if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return true;
         if (errno != EWOULDBLOCK) return false;
+        Step(SaveStep::LockHeld, final_);
         if (std::chrono::steady_clock::now() >= until) {
             busy_ = true;
             return false;
@@ -553,8 +584,13 @@ Carried SafeFileWriter::TakeOver() {
     struct stat old {};
     if (named.Get() < 0 || ::fstat(named.Get(), &old) != 0) return cannotRead(errno);
     if (old.st_dev != checked_->dev || old.st_ino != checked_->ino) {
-        errno = EACCES;  // something else stands under the name now
-        return Carried::CannotRead;
+        if (!OwnNewFile(old)) {
+            errno = EACCES;  // something else stands under the name now
+            return Carried::CannotRead;
+        }
+        // This user's other save put its file there meanwhile: this one
+        // takes that file's attributes and replaces it in turn.
+        checked_ = Checked{old.st_dev, old.st_ino, old.st_mode};
     }
     // Read through /proc, the name of this very descriptor; without /proc, by
     // its name in the folder, confirmed again.
@@ -639,7 +675,9 @@ bool SafeFileWriter::Publish() {
 }
 
 // Gives the temporary file a name that was free at the check, only if it is
-// still free: whatever appeared there meanwhile (EACCES) stays as it is.
+// still free, or holds this user's own new file (another save of the same
+// name, which this later one replaces): whatever else appeared there
+// meanwhile (EACCES) stays as it is.
 bool SafeFileWriter::PutNew() {
     if (::renameat2(dirFd_, temp_.c_str(), dirFd_, base_.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EINVAL || errno == ENOSYS) {
@@ -654,7 +692,12 @@ bool SafeFileWriter::PutNew() {
         if ((errno == EPERM || errno == EOPNOTSUPP) && ::renameat(dirFd_, temp_.c_str(), dirFd_, base_.c_str()) == 0)
             return true;
     }
-    if (errno == EEXIST) errno = EACCES;
+    if (errno != EEXIST) return false;
+    const UniqueFd there(::openat(dirFd_, base_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (there.Get() >= 0 && ::fstat(there.Get(), &st) == 0 && OwnNewFile(st))
+        return ::renameat(dirFd_, temp_.c_str(), dirFd_, base_.c_str()) == 0;
+    errno = EACCES;
     return false;
 }
 

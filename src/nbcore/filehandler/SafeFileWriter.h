@@ -25,23 +25,31 @@
 // - A name that was free at the check is put in place exclusively, for root
 //   too: a file planted there meanwhile is refused and left as it is.
 // - A symbolic link is followed to its final target, which is saved as above;
-//   the link stays a link. A replacing save gives the target a new inode, so
-//   a hard link to the old file keeps the old text.
+//   the link stays a link. As for the kernel, only the number of links
+//   followed is limited (40), not the length of their texts together. A
+//   replacing save gives the target a new inode, so a hard link to the old
+//   file keeps the old text.
 // - In a world-writable sticky folder (/tmp) a link, regular file or FIFO
 //   that belongs to neither this user nor the folder's owner is refused
 //   ("Permission denied"), as the kernel's protections refuse it.
 // - Whatever opens the name after it was checked either makes it exclusively
 //   (the check found nothing there) or confirms on the descriptor that it is
 //   the file checked, of an owner the folder allows; it never waits on a FIFO
-//   that appeared meanwhile. Anything else is refused ("Permission denied")
-//   and left as it is.
+//   that appeared meanwhile. The one exception is this user's own regular
+//   file with no other name, where a regular file or nothing was: another
+//   save of the same name at the same time put it there, and this later save
+//   replaces it in turn, as the later of two shell redirections wins.
+//   Anything else is refused ("Permission denied") and left as it is.
 // - A file that a streaming writer (the command log) is writing is never
 //   saved over, under any of its names, whatever name the log opened it by
 //   (/dev/stdout and /dev/fd/N among them).
 // - A name that stands for one of the process's open descriptors
 //   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through
 //   that descriptor where it stands, as a shell redirection would: an append
-//   stays an append, a pipe takes the text. It is never replaced.
+//   stays an append, a pipe takes the text. It is never replaced. Such a
+//   name is known by the folder the walk reached (the process's own
+//   descriptor folder), so every link on the way has been judged first; a
+//   closed descriptor's name does not exist.
 // - A character device or FIFO is written in place, never replaced. A FIFO
 //   that no process is reading is refused rather than waited for.
 // - A writable regular file in a folder where no temporary file can be made,
@@ -163,6 +171,7 @@ enum class SaveStep {
     FolderWalk,     // before each name on the way to the folder is opened (path: the way so far)
     AttributeCopy,  // before the old file is opened to take over its attributes (path: the file)
     LastStep,       // before the rename into place, or the open of a file written in place
+    LockHeld,       // each time a write in place finds another writer's lock on the file, before it waits
 };
 // For tests only; null otherwise. LastStep comes once per save.
 extern void (*g_saveStep)(SaveStep step, const std::string& path);

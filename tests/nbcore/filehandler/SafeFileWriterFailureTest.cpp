@@ -1,9 +1,11 @@
 // How a save fails, and what it leaves: the file-size limit, a refused
-// rename (also with the name taken meanwhile), attributes that cannot be set, a forked child's signal, and the
-// order in which the text is made durable.
+// rename (also with the name taken meanwhile), attributes that cannot be set
+// or read, a temporary file that cannot be made or written, a forked child's
+// signal, and the order in which the text is made durable.
 //
-// renameat, fsync and fsetxattr are shimmed for this test executable: they pass
-// through to the system unless a test sets a failure (or records the calls).
+// renameat, fsync, fsetxattr, ftruncate, fchown, flistxattr, listxattr and
+// openat are shimmed for this test executable: they pass through to the
+// system unless a test sets a failure (or records the calls).
 #include "nbcore/filehandler/SafeFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +32,9 @@ namespace {
 int g_renameError = 0;    // rename fails with this, when not 0
 int g_setxattrError = 0;  // fsetxattr fails with this, when not 0
 int g_ftruncateError = 0; // ftruncate fails with this, when not 0
+int g_listxattrError = 0; // listing a file's attributes fails with this, when not 0
+int g_temporaryError = 0; // making a save's temporary file fails with this, when not 0
+int g_fsyncFileError = 0; // fsync of a file (not a folder) fails with this, when not 0
 mode_t g_modeAtFchown = 0; // of the file a save gives an owner, as it was made
 bool g_recording = false;
 std::vector<std::string> g_calls;  // "fsync file", "fsync folder", "rename"
@@ -45,12 +51,49 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
 }
 
 extern "C" int fsync(int fd) {
-    if (g_recording) {
-        struct stat st {};
-        ::fstat(fd, &st);
-        g_calls.push_back(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
+    struct stat st {};
+    ::fstat(fd, &st);
+    if (g_recording) g_calls.push_back(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
+    if (g_fsyncFileError != 0 && !S_ISDIR(st.st_mode)) {
+        errno = g_fsyncFileError;
+        return -1;
     }
     return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" ssize_t flistxattr(int fd, char* list, size_t size) {
+    if (g_listxattrError != 0) {
+        errno = g_listxattrError;
+        return -1;
+    }
+    return ::syscall(SYS_flistxattr, fd, list, size);
+}
+
+extern "C" ssize_t listxattr(const char* path, char* list, size_t size) {
+    if (g_listxattrError != 0) {
+        errno = g_listxattrError;
+        return -1;
+    }
+    return ::syscall(SYS_listxattr, path, list, size);
+}
+
+// A save's temporary file: unnamed, or made exclusively as ".nb*.tmp".
+extern "C" int openat(int dirFd, const char* path, int flags, ...) {
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    mode_t mode = 0;
+    if (unnamed || (flags & O_CREAT)) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    const std::string name = path;
+    const bool named = (flags & O_EXCL) && name.starts_with(".nb") && name.ends_with(".tmp");
+    if (g_temporaryError != 0 && (unnamed || named)) {
+        errno = g_temporaryError;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_openat, dirFd, path, flags, mode));
 }
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
@@ -91,6 +134,7 @@ protected:
     void SetUp() override { dir = nimbrel::testing::MakeScratchFolder("nimbrel_fail_"); }
     void TearDown() override {
         g_renameError = g_setxattrError = g_ftruncateError = 0;
+        g_listxattrError = g_temporaryError = g_fsyncFileError = 0;
         g_recording = false;
         nimbrel::detail::g_saveStep = nullptr;
         g_calls.clear();
@@ -143,23 +187,28 @@ TEST_F(SaveFailure, RefusedRenameWritesInPlaceOrFails) {
 }
 
 // What a test plants under the name between the writer's check and its last
-// step: nothing, a file with text of its own, or a FIFO nobody reads.
-enum class Planted { Nothing, File, Fifo };
+// step: nothing, a file with text of its own and a second name (".other"),
+// as a hard link to some other file would be, a FIFO nobody reads, or the
+// user's own new file, as another save of the same name leaves it.
+enum class Planted { Nothing, File, Fifo, OwnNewFile };
 Planted g_plant = Planted::Nothing;
 
 void PlantNow(nimbrel::detail::SaveStep step, const std::string& path) {
     if (g_plant == Planted::Nothing || step != nimbrel::detail::SaveStep::LastStep) return;
     const std::string made = path + ".planted";
-    if (g_plant == Planted::File)
-        WriteFile(made, "planted");
-    else
+    if (g_plant == Planted::Fifo) {
         ::mkfifo(made.c_str(), 0666);
+    } else {
+        WriteFile(made, "planted");
+        if (g_plant == Planted::File) ::link(made.c_str(), (path + ".other").c_str());
+    }
     ::rename(made.c_str(), path.c_str());
 }
 
 // A refused rename writes in place only into the very file checked (or makes
 // a new name exclusively): whatever took the name after the check is refused
-// and left as it is, and a FIFO there is never waited on.
+// and left as it is, and a FIFO there is never waited on. The user's own new
+// file that replaced the one checked is written in its place.
 TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
     struct Case {
         const char* name;
@@ -172,6 +221,7 @@ TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
         {"NewNameTakenByAFifo", false, Planted::Fifo, false},
         {"OldFileReplacedByAnother", true, Planted::File, false},
         {"OldFileReplacedByAFifo", true, Planted::Fifo, false},
+        {"OldFileReplacedByOwnNewFile", true, Planted::OwnNewFile, true},
     };
     nimbrel::detail::g_saveStep = PlantNow;
     for (const bool unnamed : {true, false})
@@ -188,6 +238,7 @@ TEST_F(SaveFailure, RefusedRenameNeverWritesIntoWhatTookTheNameMeanwhile) {
             w.Stream() << kNew;
             EXPECT_EQ(w.Commit(), c.ok) << w.Error();
             g_renameError = 0;
+            fs::remove(path + ".other");
             if (c.ok) {
                 EXPECT_EQ(ReadFile(path), kNew);
             } else {
@@ -256,6 +307,49 @@ TEST_F(SaveFailure, AttributeThatCannotBeSetKeepsTheOldFile) {
     char value[8];
     EXPECT_EQ(::getxattr(path.c_str(), "user.nimbrel", value, sizeof value), 1);
     EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
+}
+
+// An old file whose attributes cannot be read for a reason other than the
+// user's rights, and a temporary file that cannot be made or written: the
+// save ends with that reason and the old file stays as it was, never written
+// in place instead.
+TEST_F(SaveFailure, OldFileUnreadableOrTemporaryFileFailingEndsTheSave) {
+    struct Case {
+        const char* name;
+        int* failure;  // the shim that fails
+        int error;
+        const char* reason;
+    } cases[] = {
+        {"OldFilesAttributesUnreadable", &g_listxattrError, EIO, "Input/output error"},
+        {"TemporaryFileNotMadeOnAFullDisk", &g_temporaryError, ENOSPC, "No space left on device"},
+        {"TemporaryFileNotMadeOnAStaleMount", &g_temporaryError, ESTALE, "Stale file handle"},
+        {"TemporaryFileNotWrittenToDisk", &g_fsyncFileError, EIO, "Input/output error"},
+    };
+    for (const bool unnamed : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unnamed ? " unnamed" : " named"));
+            SafeFileWriter::AllowUnnamedTemporaries(unnamed);
+            const std::string path = (dir / "f.dat").string();
+            WriteFile(path, "old text");
+            ::chmod(path.c_str(), 0640);
+            const ino_t inode = Inode(path);
+            *c.failure = c.error;
+            SafeFileWriter w;
+            bool ok = w.Open(path);
+            if (ok) {
+                w.Stream() << kNew;
+                ok = w.Commit();
+            }
+            *c.failure = 0;
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(w.Error(), path + ": " + c.reason);
+            EXPECT_EQ(ReadFile(path), "old text");
+            EXPECT_EQ(Inode(path), inode);
+            struct stat st {};
+            ::stat(path.c_str(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(Entries(), std::vector<std::string>{"f.dat"});
+        }
 }
 
 // A save in place whose file could not even be emptied says so with the

@@ -1,6 +1,7 @@
-// Paths near the system's length limit: every path that a shell redirection
-// can write is saved (the temporary file never makes it too long), and one
-// that it cannot write fails with the system's reason for the path named.
+// Paths near the system's length limit, and long chains of links: every path
+// that a shell redirection can write is saved (the temporary file never
+// makes it too long, the link texts followed are not added up), and one that
+// it cannot write fails with the system's reason for the path named.
 #include "nbcore/filehandler/SafeFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,12 @@ std::string SystemsReason(const std::string& path) {
     ::close(fd);
     if (!existed) ::unlink(path.c_str());
     return "";
+}
+
+mode_t Umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
@@ -127,6 +134,68 @@ TEST_F(LongPath, WhatTheShellWritesIsSavedAndTheRestFailsWithItsReason) {
             EXPECT_EQ(w.Error(), refused + ": " + reason);
         }
     }
+}
+
+// A chain of the user's own relative links, each text 203 characters long:
+// the texts together are far longer than any path, but the system limits
+// only the number of links followed (40), so 24 of them are saved through,
+// as new file, old file and log, and 41 fail with the system's reason.
+TEST_F(LongPath, LongChainOfOwnLinksIsSavedAsTheShellWritesIt) {
+    struct Case {
+        const char* name;
+        int links;
+        bool oldFile;
+        bool log;
+    } cases[] = {{"NewFile", 24, false, false}, {"OldFile", 24, true, false}, {"Log", 24, false, true},
+                 {"TooManyLinks", 41, false, false}};
+    for (const bool unnamed : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unnamed ? " unnamed" : " named"));
+            SafeFileWriter::AllowUnnamedTemporaries(unnamed);
+            const fs::path chain = dir / "chain";
+            fs::remove_all(chain);
+            fs::create_directory(chain);
+            // link00 -> ./././.../link01 -> ... -> ./././.../t.dat
+            for (int i = 0; i < c.links; ++i) {
+                const std::string next = i + 1 < c.links ? "link" + std::to_string(100 + i + 1) : "t.dat";
+                std::string text;
+                while (text.size() + next.size() < 203) text += "./";
+                text = text.substr(0, 203 - next.size()) + next;
+                ASSERT_EQ(text.size(), 203u);
+                fs::create_symlink(text, chain / ("link" + std::to_string(100 + i)));
+            }
+            const std::string path = (chain / "link100").string();
+            const fs::path target = chain / "t.dat";
+            if (c.oldFile) {
+                WriteFile(target.string(), "old");
+                ::chmod(target.c_str(), 0640);
+            }
+            // What "> link100" says, the file it makes removed again.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+            const std::string reason = fd < 0 ? std::strerror(errno) : "";
+            if (fd >= 0) ::close(fd);
+            if (!c.oldFile) fs::remove(target);
+            ASSERT_EQ(reason == "", c.links <= 40) << reason;
+            SafeFileWriter w;
+            bool ok = c.log ? w.OpenStreaming(path) : w.Open(path);
+            if (ok) {
+                w.Stream() << kNew;
+                ok = w.Commit();
+            }
+            if (reason.empty()) {
+                EXPECT_TRUE(ok) << w.Error();
+                EXPECT_EQ(ReadFile(target.string()), kNew);
+                struct stat st {};
+                ::stat(target.c_str(), &st);
+                EXPECT_EQ(st.st_mode & 07777, c.oldFile ? 0640u : 0666u & ~Umask());
+                EXPECT_EQ(Entries(chain.string()).size(), static_cast<size_t>(c.links) + 1);
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(w.Error(), path + ": " + reason);
+                EXPECT_EQ(Entries(chain.string()).size(), static_cast<size_t>(c.links));
+            }
+            EXPECT_TRUE(fs::is_symlink(path));
+        }
 }
 
 // A signal that ends the program removes a named temporary file there too.

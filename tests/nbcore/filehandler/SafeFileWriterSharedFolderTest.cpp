@@ -372,4 +372,45 @@ TEST_F(SharedFolder, RefusalGivesTheReasonOfTheFileNamed) {
     }
 }
 
+// Names that the shell's ">" finds nowhere: the save gives the shell's reason
+// for the name as given, as a new file, a replacing save and a log alike. A
+// closed descriptor's name (high enough that no descriptor the save opens
+// takes its number), a relative name in a working folder that was removed,
+// and the empty name.
+TEST_F(SharedFolder, NameThatLeadsNowhereGivesTheShellsReason) {
+    const int closed = 900;
+    ASSERT_EQ(::fcntl(closed, F_GETFD), -1);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool removedWorkingFolder;
+    } cases[] = {
+        {"ClosedDescriptorInDevFd", "/dev/fd/" + std::to_string(closed), false},
+        {"ClosedDescriptorInProcSelfFd", "/proc/self/fd/" + std::to_string(closed), false},
+        {"RemovedWorkingFolder", "x.dat", true},
+        {"EmptyName", "", false},
+    };
+    for (const Case& c : cases)
+        for (const int how : {0, 1, 2}) {  // unnamed, named, log
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(how));
+            SafeFileWriter::AllowUnnamedTemporaries(how == 0);
+            const int back = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(back, 0);
+            if (c.removedWorkingFolder) {
+                fs::create_directory(dir / "gone");
+                ASSERT_EQ(::chdir((dir / "gone").c_str()), 0);
+                fs::remove(dir / "gone");
+            }
+            const int fd = ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const std::string reason = fd < 0 ? std::strerror(errno) : "";
+            if (fd >= 0) ::close(fd);
+            const Outcome o = Save(c.path, how == 2);
+            ASSERT_EQ(::fchdir(back), 0);
+            ::close(back);
+            ASSERT_NE(reason, "");
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.error, c.path + ": " + reason);
+        }
+}
+
 } // namespace

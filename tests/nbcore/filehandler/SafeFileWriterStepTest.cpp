@@ -1,23 +1,22 @@
 // What changes at each step of a save after its check cannot redirect it:
-// a link planted on the way to the folder, the folder moved or swapped while
-// the old file's attributes are taken over, a new name taken just before the
-// last step, and a second save written in place at the same time. Each
-// change is made by the writer's test hook at exactly its step, never by
-// timing; where another user makes it, the save runs as a third one in a
-// child that drops root.
+// a link planted on the way to the folder (also one into the process's own
+// descriptor folder), the folder moved or swapped while the old file's
+// attributes are taken over, a new name taken just before the last step,
+// and a second save of the same name at the same time, by the same user or
+// written in place. Each change is made by the writer's test hook at exactly
+// its step, never by timing; where another user makes it, the save runs as a
+// third one in a child that drops root.
 #include "nbcore/filehandler/SafeFileWriter.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "common/Programs.h"
 #include "nbcore/filehandler/LockedFolder.h"
@@ -52,23 +51,27 @@ void OnStep(SaveStep step, const std::string& path) {
     }
 }
 
-// Saves kNew to path: 0 when it succeeded, 5 when refused with "Permission
-// denied", 3 otherwise. As uid, in a child that ends with that status, when
-// uid is not root.
-int Save(const std::string& path, bool log = false) {
+// Saves text (kNew) to path: 0 when it succeeded, 5 when refused with
+// "Permission denied", 3 otherwise. As uid, in a child that ends with that
+// status, when uid is not root.
+int Save(const std::string& path, bool log = false, const std::string& text = kNew) {
     SafeFileWriter w;
     bool ok = log ? w.OpenStreaming(path) : w.Open(path);
     if (ok) {
-        w.Stream() << kNew;
+        w.Stream() << text;
         ok = w.Commit();
     }
     if (ok) return 0;
     return w.Error() == path + ": Permission denied" ? 5 : 3;
 }
 
-[[noreturn]] void SaveAs(uid_t uid, const std::string& path, bool unnamed, bool log = false) {
+void DropTo(uid_t uid) {
     ::alarm(30);
     if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) std::_Exit(2);
+}
+
+[[noreturn]] void SaveAs(uid_t uid, const std::string& path, bool unnamed, bool log = false) {
+    DropTo(uid);
     SafeFileWriter::AllowUnnamedTemporaries(unnamed);
     std::_Exit(Save(path, log));
 }
@@ -241,8 +244,132 @@ TEST_F(SaveSteps, NewNameTakenBeforeTheLastStepIsRefused) {
         }
 }
 
-// Two saves written in place into one file never mix: the second waits until
-// the first has closed the file, then writes all of its own text.
+// Names that lead into the process's own descriptor folder, saved by nobody
+// with a file of its own open on descriptor 7. Through links the rule allows
+// (the system's own, the saver's own, any in a folder that is not a shared
+// sticky one) the text goes to that file, as a shell redirection's would.
+// Another user's link in a world-writable sticky folder, whether it is the
+// name's own folder or one further up, is refused with "Permission denied"
+// before anything follows it: nothing reaches the descriptor, nothing is made.
+TEST_F(SaveSteps, DescriptorNamesAreKnownOnlyAfterTheLinksOnTheWay) {
+    if (!Root()) GTEST_SKIP() << "another user's links can be made by root only";
+    struct Case {
+        const char* name;
+        mode_t folderMode;  // of pub, which holds the link "runs"
+        uid_t linkOwner;
+        const char* link;   // what pub/runs holds; none for a name saved as written
+        const char* path;   // the name saved: below pub, or absolute
+        bool refused;
+    } cases[] = {
+        {"OtherUsersLinkToProcSelfFd", 01777, kOther, "/proc/self/fd", "runs/7", true},
+        {"OtherUsersLinkToDevFd", 01777, kOther, "/dev/fd", "runs/7", true},
+        {"OtherUsersLinkToProcSelfFurtherUp", 01777, kOther, "/proc/self", "runs/fd/7", true},
+        {"OtherUsersLinkToDevFurtherUp", 01777, kOther, "/dev", "runs/fd/7", true},
+        {"OtherUsersLinkToTheName", 01777, kOther, "/dev/fd/7", "runs", true},
+        {"OwnLinkToProcSelfFd", 01777, kSaver, "/proc/self/fd", "runs/7", false},
+        {"OwnLinkToDevFurtherUp", 01777, kSaver, "/dev", "runs/fd/7", false},
+        {"OwnLinkToTheName", 01777, kSaver, "/dev/fd/7", "runs", false},
+        {"OtherUsersLinkInAnOpenFolder", 0777, kOther, "/proc/self/fd", "runs/7", false},
+        {"DevFdAsWritten", 01777, kOther, nullptr, "/dev/fd/7", false},
+        {"ProcSelfFdAsWritten", 01777, kOther, nullptr, "/proc/self/fd/7", false},
+        {"ThreadSelfFdAsWritten", 01777, kOther, nullptr, "/proc/thread-self/fd/7", false},
+    };
+    static std::string s_path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pub = g_dir / "pub";
+        fs::remove_all(pub);
+        fs::create_directory(pub);
+        ::chmod(pub.c_str(), c.folderMode);
+        if (c.link != nullptr) {
+            fs::create_symlink(c.link, pub / "runs");
+            ASSERT_EQ(::lchown((pub / "runs").c_str(), c.linkOwner, c.linkOwner), 0);
+        }
+        const fs::path behind = g_dir / "behind.txt";
+        WriteFile(behind.string(), "");
+        ASSERT_EQ(::chown(behind.c_str(), kSaver, kSaver), 0);
+        s_path = c.path[0] == '/' ? std::string(c.path) : (pub / c.path).string();
+        const auto save = [] {
+            DropTo(kSaver);
+            const int fd = ::open((g_dir / "behind.txt").c_str(), O_WRONLY | O_APPEND);
+            if (fd < 0 || ::dup2(fd, 7) != 7) std::_Exit(2);
+            std::_Exit(Save(s_path));
+        };
+
+        EXPECT_EXIT(save(), ::testing::ExitedWithCode(c.refused ? 5 : 0), "");
+
+        EXPECT_EQ(ReadFile(behind.string()), c.refused ? "" : kNew);
+        EXPECT_EQ(std::distance(fs::directory_iterator(pub), fs::directory_iterator()), c.link != nullptr ? 1 : 0);
+    }
+}
+
+// Two saves of one name by one user at once (two consoles, or a script and
+// Quillon): the first one's file, put in place while the second runs, is the
+// user's own and no planted file, so the second goes on and replaces it in
+// turn, as the later of two shell redirections wins. Tried at each step the
+// first can land at, by root in its own folder and by nobody in a shared
+// sticky one; the file keeps its mode and no temporary file is left.
+TEST_F(SaveSteps, TwoSavesOfOneNameByOneUserBothSucceedTheLaterWinning) {
+    enum class How { Named, Unnamed, Log };
+    struct Case {
+        const char* name;
+        bool oldFile;  // the name holds the user's file at the check
+        SaveStep step; // where the first save lands
+        How how;       // of the second save
+    } cases[] = {
+        {"ReplacedBeforeTheAttributeCopyNamed", true, SaveStep::AttributeCopy, How::Named},
+        {"ReplacedBeforeTheAttributeCopyUnnamed", true, SaveStep::AttributeCopy, How::Unnamed},
+        {"ReplacedBeforeTheRename", true, SaveStep::LastStep, How::Named},
+        {"ReplacedBeforeTheLogOpensIt", true, SaveStep::LastStep, How::Log},
+        {"NewNameTakenBeforeTheRenameNamed", false, SaveStep::LastStep, How::Named},
+        {"NewNameTakenBeforeTheRenameUnnamed", false, SaveStep::LastStep, How::Unnamed},
+        {"NewNameTakenBeforeTheLogMakesIt", false, SaveStep::LastStep, How::Log},
+    };
+    struct Saver {
+        uid_t uid;
+        mode_t folderMode;
+    };
+    static std::string s_path;
+    for (const Saver saver : {Saver{0, 0755}, Saver{kSaver, 01777}}) {
+        if (saver.uid != 0 && !Root()) continue;  // another user: root only
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (saver.uid == 0 ? " as this user" : " as nobody"));
+            const fs::path pub = g_dir / "pub";
+            fs::remove_all(pub);
+            fs::create_directory(pub);
+            ::chmod(pub.c_str(), saver.folderMode);
+            s_path = (pub / "f.dat").string();
+            if (c.oldFile) {
+                WriteFile(s_path, kOld);
+                ::chmod(s_path.c_str(), 0640);
+                if (saver.uid != 0) {
+                    ASSERT_EQ(::chown(s_path.c_str(), saver.uid, saver.uid), 0);
+                }
+            }
+            g_change = {c.step, "/pub/f.dat", [] {
+                            if (Save(s_path, false, "the first save's text\n") != 0) std::_Exit(7);
+                        }};
+
+            EXPECT_EXIT(SaveAs(saver.uid, s_path, c.how == How::Unnamed, c.how == How::Log),
+                        ::testing::ExitedWithCode(0), "");
+
+            EXPECT_EQ(ReadFile(s_path), kNew);
+            struct stat st {};
+            ASSERT_EQ(::stat(s_path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, saver.uid);
+            if (c.oldFile) {
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator(pub), fs::directory_iterator()), 1);
+        }
+    }
+}
+
+// Two saves written in place into one file never mix: the second finds the
+// first one's lock and waits; while it waits the file holds the first one's
+// text alone, and once the first has closed the file the second writes all
+// of its own. The first is finished from the second's wait, so the order
+// never depends on the machine's speed.
 TEST_F(SaveSteps, TwoSavesWrittenInPlaceDoNotMix) {
     const fs::path folder = g_dir / "locked";
     fs::create_directory(folder);
@@ -251,32 +378,35 @@ TEST_F(SaveSteps, TwoSavesWrittenInPlaceDoNotMix) {
     ::chmod(path.c_str(), 0666);
     if (!nimbrel::testing::LockFolder(folder)) GTEST_SKIP() << "no folder can be locked here";
     const ino_t inode = Inode(path);
-    std::string longText;
-    for (int i = 0; i < 40; ++i) longText += "row " + std::to_string(i) + " of the long save\n";
+    static std::string s_longText;
+    s_longText.clear();
+    for (int i = 0; i < 40; ++i) s_longText += "row " + std::to_string(i) + " of the long save\n";
 
+    static SafeFileWriter* s_first;
+    static std::string s_seenWhileWaiting;
+    static bool s_firstCommitted;
     SafeFileWriter first;
+    s_first = &first;
+    s_seenWhileWaiting.clear();
+    s_firstCommitted = false;
     ASSERT_TRUE(first.Open(path)) << first.Error();
-    first.Stream() << longText;
+    first.Stream() << s_longText;
     ASSERT_TRUE(first.Flush()) << first.Error();
-    std::atomic<bool> secondOpened{false};
-    std::string secondError;
-    std::thread second([&] {
-        SafeFileWriter w;
-        if (!w.Open(path)) {
-            secondError = w.Error();
-            return;
-        }
-        secondOpened = true;
-        w.Stream() << "one row\n";
-        if (!w.Commit()) secondError = w.Error();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(secondOpened) << "the second save did not wait for the first";
-    EXPECT_EQ(ReadFile(path), longText);
-    ASSERT_TRUE(first.Commit()) << first.Error();
-    second.join();
+    g_change = {SaveStep::LockHeld, "/locked/f.dat", [] {
+                    s_seenWhileWaiting = ReadFile((g_dir / "locked" / "f.dat").string());
+                    s_firstCommitted = s_first->Commit();
+                }};
+
+    SafeFileWriter second;
+    const bool opened = second.Open(path);
+    if (opened) second.Stream() << "one row\n";
+    const bool committed = opened && second.Commit();
+    if (!s_firstCommitted) first.Commit();
     nimbrel::testing::UnlockFolder(folder);
-    EXPECT_EQ(secondError, "");
+
+    EXPECT_EQ(s_seenWhileWaiting, s_longText) << "the second save did not wait for the first";
+    EXPECT_TRUE(s_firstCommitted);
+    EXPECT_TRUE(committed) << second.Error();
     EXPECT_EQ(ReadFile(path), "one row\n");
     EXPECT_EQ(Inode(path), inode);
 }
