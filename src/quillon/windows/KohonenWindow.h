@@ -195,7 +195,6 @@ private:
     void ConnectChecks();
     void ShowDimensions(bool three);
     void EmptyCells();
-    void CheckIntegerEdit(QLineEdit* edit, const QString& status);
 
     void LocalSOMCreateNetwork();
     void LocalLoadSOM();

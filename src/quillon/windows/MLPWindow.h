@@ -176,7 +176,6 @@ private:
     void ViewTraining();
     void ViewRecall();
     void ViewOutput();
-    void CheckIntegerEdit(QLineEdit* edit, const QString& status);
 
     QString networkFileName_;
     GAPage* gaPage_ = nullptr;

@@ -32,6 +32,13 @@ void WindowBase::Complain(bool wrong, const QString& status) {
         Status(QString());
 }
 
+void WindowBase::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
+    const bool wrong = !IsIntegerText(edit->text());
+    // Emptied, the edit is checked again, and stays wrong.
+    if (wrong) edit->clear();
+    Complain(wrong, status);
+}
+
 void WindowBase::CheckRealEdit(QLineEdit* edit, const QString& status) {
     const QString text = edit->text();
     const bool valid = IsRealText(text);

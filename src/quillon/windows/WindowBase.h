@@ -81,6 +81,9 @@ protected:
     // What an edit check says: the status while the edit's text is wrong,
     // taken back once it holds a valid value again.
     void Complain(bool wrong, const QString& status);
+    // The edit check of an integer: a text that is not one is emptied, and
+    // the status says so until the edit holds an integer again.
+    void CheckIntegerEdit(QLineEdit* edit, const QString& status);
     // The edit checks of a real: the text stays as typed, so a real can be
     // finished; the status says what is wrong.
     void CheckRealEdit(QLineEdit* edit, const QString& status);

@@ -152,6 +152,23 @@ private slots:
 
     void cleanup() { window_.reset(); }
 
+    void complaintGoesOnceTheEditIsValid_data() {
+        ComplaintColumns();
+        QTest::newRow("inputs") << "EdtSominputs" << "x" << "3" << "Inputs should be an Integer";
+        QTest::newRow("dimensions") << "EdtDimN" << "x" << "3" << "Dimensions should be an Integer";
+        const std::pair<const char*, const char*> sizes[] = {{"size X", "EdtDim2x"},      {"size Y", "EdtDim2y"},
+                                                             {"3-D size X", "EdtDimNx"}, {"3-D size Y", "EdtDimNy"},
+                                                             {"3-D size Z", "EdtDimNz"}};
+        for (const auto& [row, edit] : sizes)
+            QTest::newRow(row) << QString(edit) << "x" << "14" << "Dimensions  should be an Integer";
+        QTest::newRow("neighbourhood 1") << "EdtNeigbour1" << "n" << "3" << "Neighbour Hood should be an Integer";
+        QTest::newRow("neighbourhood 2") << "EdtNeigbour2" << "n" << "3" << "Neighbour Hood should be an Integer";
+        QTest::newRow("epochs") << "EdtEpochs" << "abc" << "12" << "Epochs should be an Integer";
+        QTest::newRow("learning rate") << "EdtLearningRate" << "abc" << "0.2"
+                                       << "Learning Rate should be a Floating Point";
+    }
+    void complaintGoesOnceTheEditIsValid() { CheckComplaintGoes(W()); }
+
     void sixByteRealRate_data() {
         QTest::addColumn<double>("typed");
         QTest::addColumn<QString>("sent");
