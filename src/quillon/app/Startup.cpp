@@ -96,7 +96,8 @@ Tnerixfrm* Application::NerixWindow() const { return forms_->nerixfrm.get(); }
 namespace {
 
 // Whether the launcher opens the window now: not while it is shown, nor
-// while a training of its own still runs (its close box only hid it).
+// while a training of its own still runs (Exit or the close box, pressed
+// during an epoch, hid the window and stop that training once the epoch ends).
 bool Opens(const QWidget& window, bool training = false) { return !window.isVisible() && !training; }
 
 } // namespace

@@ -299,8 +299,8 @@ void Tsomfrm::BuildMenus() {
             LocalSaveSOM();
     });
     Trigger(MnuSaveAs, [this] { LocalSaveSOMas(); });
-    Trigger(MnuCloseAll, [this] { CloseAll(false); });
-    Trigger(MnuExit, [this] { CloseAll(true); });
+    Trigger(MnuCloseAll, [this] { CloseAll(); });
+    Trigger(MnuExit, [this] { Exit(); });
     Trigger(MnuLoadTrain, [this] { LocalSOMLoadTrainData(); });
     Trigger(MnuTrain, [this] { LocalSOMTrain(); });
     Trigger(MnuLoadMap, [this] { LocalSOMLoadMapFile(); });

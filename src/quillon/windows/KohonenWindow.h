@@ -150,6 +150,8 @@ protected:
     // The one place that decides every button and item of the window: each
     // is offered exactly when its action can run on what the engine holds.
     void TakeBackControls() override;
+    // Exit and the close box clear the window as Close All does.
+    void EndWindow() override { CloseAll(); }
 
 private:
     // What the engine holds of this window's objects, as far as the window
@@ -235,7 +237,7 @@ private:
     void SaveRecallOutput();
     void LocalSOMLabel();
     void SaveLabelResult(bool showName);
-    void CloseAll(bool exiting);
+    void CloseAll();
     void ViewNetwork();
 
     QString networkFileName_;

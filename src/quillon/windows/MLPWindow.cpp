@@ -488,8 +488,8 @@ void Tfwrdfrm::ConnectChecks() {
 // ---- events of the window
 
 void Tfwrdfrm::closeEvent(QCloseEvent* event) {
-    RunEvent([this] { CloseWindow(); });
-    event->accept();
+    WindowBase::closeEvent(event);
+    RunEvent([this] { DestroyIfExists(kTrainingData); });
 }
 
 } // namespace quillon

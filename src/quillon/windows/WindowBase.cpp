@@ -1,5 +1,6 @@
 #include "quillon/windows/WindowBase.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -23,6 +24,17 @@ bool WindowBase::eventFilter(QObject* watched, QEvent* event) {
     }
     if (context_.forms && watched == context_.forms->main && event->type() == QEvent::Close) stopTraining_ = true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void WindowBase::closeEvent(QCloseEvent* event) {
+    RunEvent([this] { EndWindow(); });
+    event->accept();
+}
+
+void WindowBase::Exit() {
+    EndWindow();
+    // Hidden rather than closed: closing would end the window a second time.
+    hide();
 }
 
 void WindowBase::Complain(bool wrong, const QString& status) {

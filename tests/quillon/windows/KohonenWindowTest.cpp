@@ -666,7 +666,14 @@ private slots:
         QCOMPARE(W().BtnOpenLabel->isEnabled(), labelling == QStringList{"Labelling Successful"});
     }
 
-    void closeAllLeavesNoAlias() {
+    // Close All, Exit and the close box each leave no alias of the window
+    // behind, and a window that can make the next map at once.
+    void closingLeavesNoAlias_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Close All", "Exit", "close box"}) QTest::newRow(way) << QString(way);
+    }
+    void closingLeavesNoAlias() {
+        QFETCH(QString, way);
         CreateAndLoadTraining();
         W().BtnTrain->click();
         W().BtnKohonenMap->click();
@@ -679,12 +686,13 @@ private slots:
         engine_.Send("copy source TheKohonenTrainData destination TheKohonenLabel");
         for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
 
-        // The close box destroys nothing.
-        W().close();
-        for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
-        Show(W());
-
-        W().MnuCloseAll->trigger();
+        if (way == "Close All")
+            W().MnuCloseAll->trigger();
+        else if (way == "Exit")
+            W().MnuExit->trigger();
+        else
+            W().close();
+        QCOMPARE(W().isVisible(), way == "Close All");
         for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
         QCOMPARE(W().StatusText(), QString("Kohonen Network and Files All Closed"));
         QVERIFY(!W().EdtSominputs->isReadOnly());
