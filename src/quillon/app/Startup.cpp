@@ -96,7 +96,9 @@ Tnerixfrm* Application::NerixWindow() const { return forms_->nerixfrm.get(); }
 namespace {
 
 // Whether the launcher opens the window now: not while it is shown, nor
-// while a training of its own still runs (its close box only hid it).
+// while a training of its own still runs (pressed during an epoch, Exit or the
+// close box hides the window at once, but the training stops only once that
+// epoch has ended).
 bool Opens(const QWidget& window, bool training = false) { return !window.isVisible() && !training; }
 
 } // namespace

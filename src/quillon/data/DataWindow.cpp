@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -520,7 +519,9 @@ void TFrmData::MnuCloseClick() {
     savedFileName_.clear();
 }
 
-void TFrmData::MnuExitClick() {
+void TFrmData::MnuExitClick() { Exit(); }
+
+void TFrmData::EndWindow() {
     inputLimitsEdited_ = outputLimitsEdited_ = editorOpened_ = false;
     savedFileName_.clear();
     ClearStatsControls();
@@ -529,12 +530,7 @@ void TFrmData::MnuExitClick() {
     DiscardEditorLists(kNormIn);
     DiscardEditorLists(kNormOut);
     setWindowTitle(kCaption);
-    close();
-}
-
-void TFrmData::closeEvent(QCloseEvent* event) {
-    RunEvent([this] { DestroySourceAndStats(); });
-    QMainWindow::closeEvent(event);
+    DestroySourceAndStats();
 }
 
 // ---- shuffling

@@ -136,8 +136,10 @@ public:
     enum DefaultEdit { kNormInMin, kNormInMax, kNormOutMin, kNormOutMax, kDeInMin, kDeInMax, kDeOutMin, kDeOutMax };
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // What Exit clears, the close box too: the set and its statistics go, and
+    // the window shows none of them.
+    void EndWindow() override;
     // A normalisation bound edit left for another control of this window.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The one place that decides every button, check box and item, after

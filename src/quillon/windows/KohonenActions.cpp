@@ -518,7 +518,7 @@ void Tsomfrm::SaveLabelResult(bool showName) {
 
 // ---- closing
 
-void Tsomfrm::CloseAll(bool exiting) {
+void Tsomfrm::CloseAll() {
     stopTraining_ = true;
     for (const char* alias : {kNetwork, kTrainer, kTrainData, kLabel, kOutput, kMap, kCoords, kRecallData})
         DestroyIfExists(alias);
@@ -530,7 +530,7 @@ void Tsomfrm::CloseAll(bool exiting) {
     ClearMapControls();
     ClearLabelControls();
     // No network is left: the Create page is where the next one is made,
-    // also when the window is shown again after Exit.
+    // also when the window is shown again after Exit or its close box.
     UnlockCreateControls();
     LockTrainControls();
     LockMapControls();
@@ -539,7 +539,6 @@ void Tsomfrm::CloseAll(bool exiting) {
     EdtNeigbour3->hide();
     // Reopened, the window starts where a new network is made.
     NBsom->setCurrentIndex(0);
-    if (exiting) hide();
     EmptyCells();
 }
 

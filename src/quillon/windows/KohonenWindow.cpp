@@ -299,8 +299,8 @@ void Tsomfrm::BuildMenus() {
             LocalSaveSOM();
     });
     Trigger(MnuSaveAs, [this] { LocalSaveSOMas(); });
-    Trigger(MnuCloseAll, [this] { CloseAll(false); });
-    Trigger(MnuExit, [this] { CloseAll(true); });
+    Trigger(MnuCloseAll, [this] { CloseAll(); });
+    Trigger(MnuExit, [this] { Exit(); });
     Trigger(MnuLoadTrain, [this] { LocalSOMLoadTrainData(); });
     Trigger(MnuTrain, [this] { LocalSOMTrain(); });
     Trigger(MnuLoadMap, [this] { LocalSOMLoadMapFile(); });
@@ -523,16 +523,9 @@ void Tsomfrm::ConnectChecks() {
     Changed(EdtEpochs, [this] { CheckIntegerEdit(EdtEpochs, QStringLiteral("Epochs should be an Integer")); });
     Changed(EdtLearningRate, [this] {
         // A real being typed ("0.", "1e") stays; a text no typing can make a real goes.
-        if (IsRealPrefix(EdtLearningRate->text())) return;
-        EdtLearningRate->clear();
-        Status(QStringLiteral("Learning Rate should be a Floating Point"));
+        if (!IsRealPrefix(EdtLearningRate->text())) EdtLearningRate->clear();
+        CheckRealEdit(EdtLearningRate, QStringLiteral("Learning Rate should be a Floating Point"));
     });
-}
-
-void Tsomfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
-    if (IsIntegerText(edit->text())) return;
-    if (!edit->text().isEmpty()) edit->clear();
-    Status(status);
 }
 
 } // namespace quillon

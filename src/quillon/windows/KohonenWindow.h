@@ -150,6 +150,8 @@ protected:
     // The one place that decides every button and item of the window: each
     // is offered exactly when its action can run on what the engine holds.
     void TakeBackControls() override;
+    // Exit and the close box clear the window as Close All does.
+    void EndWindow() override { CloseAll(); }
 
 private:
     // What the engine holds of this window's objects, as far as the window
@@ -195,7 +197,6 @@ private:
     void ConnectChecks();
     void ShowDimensions(bool three);
     void EmptyCells();
-    void CheckIntegerEdit(QLineEdit* edit, const QString& status);
 
     void LocalSOMCreateNetwork();
     void LocalLoadSOM();
@@ -236,7 +237,7 @@ private:
     void SaveRecallOutput();
     void LocalSOMLabel();
     void SaveLabelResult(bool showName);
-    void CloseAll(bool exiting);
+    void CloseAll();
     void ViewNetwork();
 
     QString networkFileName_;

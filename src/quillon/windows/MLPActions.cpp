@@ -379,32 +379,4 @@ void Tfwrdfrm::CloseAll() {
     Status(QStringLiteral("MLP Files All Closed"));
 }
 
-void Tfwrdfrm::Exit() {
-    CloseNetworkAndReset();
-    // Hidden rather than closed: closing the window destroys the training data too.
-    hide();
-}
-
-void Tfwrdfrm::CloseWindow() {
-    stopTraining_ = true;
-    networkFileName_.clear();
-    setWindowTitle(QStringLiteral("MLP     "));
-    BPtrainFile2->setText(QStringLiteral("None"));
-    for (QLineEdit* edit : {BPinputs, BPoutputs, layer1node, layerNnum, EdtRecallFilename, EdtOutputFilename})
-        edit->clear();
-    for (QLineEdit* edit : layerNnode) edit->clear();
-    LblEpochsCompleted->setText(QStringLiteral("0"));
-    ChkLWF->setChecked(false);
-    RdoBatch->setChecked(true);
-    RdoOneLayer->setChecked(true);
-    ShowOneLayer();
-    LblDecayRate->hide();
-    EdtDecay->hide();
-    // With the network gone nothing waits on the menus: they are as the window opens.
-    DisableNetworkMenus();
-    SetEnabled({BtnViewTrainingFile, BtnGATrain, BtnViewTraining, BtnOpenRecall, BtnOpenOutput}, false);
-    for (const char* alias : {kNetwork, kTrainingData, kRecallData, kBPTrainer, kGATrainer}) DestroyIfExists(alias);
-    Status(QString());
-}
-
 } // namespace quillon

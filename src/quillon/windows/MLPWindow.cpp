@@ -460,11 +460,9 @@ void Tfwrdfrm::ConnectChecks() {
     });
     for (int k = 0; k < 5; ++k) {
         QLineEdit* edit = layerNnode[k];
-        Changed(edit, [this, edit, k] {
-            const bool wrong = !IsIntegerText(edit->text());
-            Complain(wrong, QStringLiteral("Error! Number of nodes in Layer %1 should be a positive integer").arg(k + 1));
-            if (wrong) edit->clear();
-        });
+        const QString status =
+            QStringLiteral("Error! Number of nodes in Layer %1 should be a positive integer").arg(k + 1);
+        Changed(edit, [this, edit, status] { CheckIntegerEdit(edit, status); });
     }
     for (QLineEdit* edit : {EdtEpochs, EdtMLPpopGA, EdtMLPgenerations, EdtMLPnpointGA}) {
         Changed(edit, [edit] {
@@ -487,17 +485,11 @@ void Tfwrdfrm::ConnectChecks() {
     }
 }
 
-void Tfwrdfrm::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
-    const bool wrong = !IsIntegerText(edit->text());
-    if (wrong) edit->clear();
-    Complain(wrong, status);
-}
-
 // ---- events of the window
 
 void Tfwrdfrm::closeEvent(QCloseEvent* event) {
-    RunEvent([this] { CloseWindow(); });
-    event->accept();
+    WindowBase::closeEvent(event);
+    RunEvent([this] { DestroyIfExists(kTrainingData); });
 }
 
 } // namespace quillon

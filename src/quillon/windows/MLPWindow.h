@@ -133,7 +133,9 @@ public:
     static const QString kOutputFilter;
 
 protected:
+    // Closed, the window lets its training data go too: Exit keeps it.
     void closeEvent(QCloseEvent* event) override;
+    void EndWindow() override { CloseNetworkAndReset(); }
     void TakeBackControls() override;
 
 private:
@@ -158,11 +160,10 @@ private:
     void ClearResults();
     void Save();
     void SaveAs();
-    // What Close All and Exit share: the network's aliases gone, every page cleared and locked.
+    // What Close All, Exit and the close box share: the network's aliases
+    // gone, every page cleared and locked.
     void CloseNetworkAndReset();
     void CloseAll();
-    void Exit();
-    void CloseWindow();
     void LoadTrainingData();
     // A new network: the buttons and menu items of training agree, and are
     // enabled only for a loaded training file that fits it.
@@ -176,7 +177,6 @@ private:
     void ViewTraining();
     void ViewRecall();
     void ViewOutput();
-    void CheckIntegerEdit(QLineEdit* edit, const QString& status);
 
     QString networkFileName_;
     GAPage* gaPage_ = nullptr;

@@ -1,5 +1,4 @@
 // The Nerix window's network, recall, viewer and closing actions.
-#include <QCloseEvent>
 #include <algorithm>
 #include <memory>
 
@@ -396,25 +395,10 @@ void Tnerixfrm::DestroyAliases() {
         DestroyIfExists(alias);
 }
 
-void Tnerixfrm::CloseAll() {
-    ResetState();
-    DestroyAliases();
-    ClearPlot();
-    ClearCreateControls();
-    ClearBPTrainControls();
-    ClearGATrainControls();
-    ClearRecallControls();
-    ClearRulesControls();
-    LockBPTrainControls();
-    LockGATrainControls();
-    LockRecallControls();
-    LockRulesControls();
-    UnlockCreateControls();
-    rulesSaved_ = false;
-    ResetMenusAndFlags();
-}
+// Close All, Exit and the close box leave the window alike.
+void Tnerixfrm::CloseAll() { EndWindow(); }
 
-void Tnerixfrm::Exit() {
+void Tnerixfrm::EndWindow() {
     ResetState();
     ClearPlot();
     ClearCreateControls();
@@ -430,8 +414,6 @@ void Tnerixfrm::Exit() {
     LockRecallControls();
     rulesSaved_ = false;
     ResetMenusAndFlags();
-    // Hidden rather than closed: closing would run the clean-up a second time.
-    hide();
 }
 
 } // namespace quillon

@@ -1,7 +1,6 @@
 #include "quillon/windows/NerixWindow.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -527,13 +526,6 @@ void Tnerixfrm::UpdateEditorButtons() {
     if (EdtInputs->isReadOnly()) return;
     BtnEditInputMFs->setEnabled(IsIntegerText(EdtInputs->text()) && IsIntegerText(EdtMembers->text()));
     BtnEditOutputMFs->setEnabled(IsIntegerText(EdtOutputs->text()) && IsIntegerText(EdtActions->text()));
-}
-
-// ---- events of the window
-
-void Tnerixfrm::closeEvent(QCloseEvent* event) {
-    RunEvent([this] { CloseAll(); });
-    event->accept();
 }
 
 } // namespace quillon

@@ -174,7 +174,7 @@ public:
     static const QString kRuleOpenFilter;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void EndWindow() override;
     void TakeBackControls() override;
 
 private:
@@ -206,7 +206,6 @@ private:
     void Save();
     void SaveAs();
     void CloseAll();
-    void Exit();
     void ResetState();
     // Close All and Exit: the menus, flags and status line as the window opens.
     void ResetMenusAndFlags();

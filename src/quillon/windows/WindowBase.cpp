@@ -1,5 +1,6 @@
 #include "quillon/windows/WindowBase.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -25,11 +26,29 @@ bool WindowBase::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void WindowBase::closeEvent(QCloseEvent* event) {
+    RunEvent([this] { EndWindow(); });
+    event->accept();
+}
+
+void WindowBase::Exit() {
+    EndWindow();
+    // Hidden rather than closed: closing would end the window a second time.
+    hide();
+}
+
 void WindowBase::Complain(bool wrong, const QString& status) {
     if (wrong)
         Status(status);
     else if (StatusText() == status)
         Status(QString());
+}
+
+void WindowBase::CheckIntegerEdit(QLineEdit* edit, const QString& status) {
+    const bool wrong = !IsIntegerText(edit->text());
+    // Emptied, the edit is checked again, and stays wrong.
+    if (wrong) edit->clear();
+    Complain(wrong, status);
 }
 
 void WindowBase::CheckRealEdit(QLineEdit* edit, const QString& status) {

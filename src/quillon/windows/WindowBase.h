@@ -34,6 +34,17 @@ protected:
     WindowBase(Context& context, QWidget* parent);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The close box ends the window as Exit does (EndWindow), whether the
+    // window manager or the program closes it.
+    void closeEvent(QCloseEvent* event) override;
+
+    // What Exit clears as it ends the window: the window's objects gone from
+    // the engine, a training of its own told to stop, every page as the
+    // window first opens. Exit and the close box both run it, so the launcher
+    // opens the window again the same way after either.
+    virtual void EndWindow() = 0;
+    // Exit: the window ended, then hidden.
+    void Exit();
 
     // The window's own part of OfferControls: take back what cannot work,
     // and offer what the engine holds and the window's steps allow.
@@ -87,6 +98,9 @@ protected:
     // What an edit check says: the status while the edit's text is wrong,
     // taken back once it holds a valid value again.
     void Complain(bool wrong, const QString& status);
+    // The edit check of an integer: a text that is not one is emptied, and
+    // the status says so until the edit holds an integer again.
+    void CheckIntegerEdit(QLineEdit* edit, const QString& status);
     // The edit checks of a real: the text stays as typed, so a real can be
     // finished; the status says what is wrong.
     void CheckRealEdit(QLineEdit* edit, const QString& status);
@@ -100,7 +114,7 @@ protected:
     void Trigger(QAction* item, Action action);
     template <typename Action>
     void Changed(QLineEdit* edit, Action action);
-    // An event of the window's own (its close box): guarded, then offered.
+    // An event of the window's own (such as its close box): guarded, then offered.
     template <typename Action>
     void RunEvent(Action action) {
         RunGuarded(context_.ui, this, ThenOffer(std::move(action)));

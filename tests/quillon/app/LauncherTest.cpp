@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <stdexcept>
 
 #include "quillon/adapters/FileNames.h"
@@ -30,6 +31,7 @@
 #include "support/FakeUi.h"
 #include "support/RealEngine.h"
 #include "support/WindowSnapshot.h"
+#include "windows/WalkKit.h"
 #include "windows/WindowTestKit.h"
 
 using namespace quillon;
@@ -51,6 +53,69 @@ void OpenSomWithTraining(Application& app, FakeUi& ui, const QString& trainFile)
     w.MnuLoadTrain->trigger();
 }
 
+// The training files of the tests of open windows, over an empty engine:
+// plain has two inputs and one output, labelled two inputs and labels.
+struct TrainingFiles {
+    QTemporaryDir dir;
+    QString plain = test::WriteDataFile(dir, "net.trn", 2, "1", {"0 0 0", "0 1 1", "1 0 1"});
+    QString labelled = test::WriteDataFile(dir, "som.trn", 2, "Labels", {"0.1 0.2 [a]", "0.9 0.8 [b]"});
+    TrainingFiles() { RealEngine::Instance().Send("purge"); }
+};
+
+// A network window opened by the launcher, with a network made and a
+// training file that fits it loaded: what a test of its training uses.
+struct ReadyToTrain {
+    QToolButton* button = nullptr;
+    QWidget* window = nullptr;
+    QAction* exit = nullptr;
+    QLineEdit* epochs = nullptr;
+    QAbstractButton* train = nullptr;
+    QLabel* error = nullptr; // the error of the last epoch; null where none is shown
+    QLineEdit* create = nullptr; // an edit of the Create page
+    QAbstractButton* createButton = nullptr;
+    QAction* save = nullptr;
+    std::vector<std::string> aliases; // the network, its trainer and training set
+    std::function<bool()> training;
+};
+
+// Opens the MLP, Nerix or Kohonen window so.
+ReadyToTrain OpenReadyToTrain(Application& app, FakeUi& ui, const QString& window, const TrainingFiles& files) {
+    ReadyToTrain r;
+    if (window == "MLP") {
+        Tfwrdfrm& m = *app.MLPWindow();
+        r = {app.Launcher()->ffwd(), &m, m.MnuExit, m.EdtEpochs, m.BtnTrain, m.LblRMSError, m.BPinputs, m.BtnCreate,
+             m.MnuSave, {"TheMLP", "TheBPTrainer", "TrainingData"}, [&m] { return m.TrainingActive(); }};
+        r.button->click();
+        m.BPinputs->setText("2");
+        m.layer1node->setText("3");
+        m.BPoutputs->setText("1");
+        m.BtnCreate->click();
+        ui.openAnswers = {files.plain};
+        m.MnuLoadTraining->trigger();
+    } else if (window == "Nerix") {
+        Tnerixfrm& n = *app.NerixWindow();
+        r = {app.Launcher()->BtnNerix(), &n, n.MnuExit, n.EdtEpochsNerix, n.BtnTrain, n.LblRMSErrorNerix,
+             n.EdtInputs, n.BtnCreate, n.MnuSave, {"TheNerix", "TheNerixBPTrainer", "NerixTrainingData"},
+             [&n] { return n.TrainingActive(); }};
+        r.button->click();
+        n.EdtInputs->setText("2");
+        n.EdtOutputs->setText("1");
+        n.EdtMembers->setText("3");
+        n.EdtActions->setText("2");
+        n.EdtRules->setText("4");
+        n.BtnCreate->click();
+        ui.openAnswers = {files.plain};
+        n.MnuLoadTraining->trigger();
+    } else {
+        Tsomfrm& k = *app.KohonenWindow();
+        r = {app.Launcher()->BtnSom(), &k, k.MnuExit, k.EdtEpochs, k.BtnTrain, nullptr, k.EdtSominputs, k.BtnCreate,
+             k.MnuSave, {"TheKohonen", "TheKohonenTrainer", "TheKohonenTrainData"},
+             [&k] { return k.TrainingActive(); }};
+        OpenSomWithTraining(app, ui, files.labelled);
+    }
+    return r;
+}
+
 } // namespace
 
 class LauncherTest : public QObject {
@@ -64,7 +129,10 @@ private slots:
     void buttonOnAnOpenWindowOnlyBringsItToTheFront_data();
     void buttonOnAnOpenWindowOnlyBringsItToTheFront();
     void somButtonDuringATrainingLetsItRun();
-    void somButtonAfterTheCloseBoxLocksTraining();
+    void closeBoxEndsAWindowAsExit_data();
+    void closeBoxEndsAWindowAsExit();
+    void closeBoxDuringATrainingStopsIt_data();
+    void closeBoxDuringATrainingStopsIt();
     void minimisedFormComesBack();
     void somWindowAfterExitMakesANewMap();
     void closingWindowsAndLauncher();
@@ -175,12 +243,9 @@ void LauncherTest::buttonOnAnOpenWindowOnlyBringsItToTheFront_data() {
 
 void LauncherTest::buttonOnAnOpenWindowOnlyBringsItToTheFront() {
     QFETCH(QString, window);
-    QTemporaryDir dir;
-    const QString labelled = test::WriteDataFile(dir, "som.trn", 2, "Labels", {"0.1 0.2 [a]", "0.9 0.8 [b]"});
-    const QString plain = test::WriteDataFile(dir, "net.trn", 2, "1", {"0 0 0", "0 1 1", "1 0 1"});
-    const QString recall = test::WriteDataFile(dir, "net.rcl", 2, "0", {"0 1"});
+    const TrainingFiles files;
+    const QString recall = test::WriteDataFile(files.dir, "net.rcl", 2, "0", {"0 1"});
     RealEngine& engine = RealEngine::Instance();
-    engine.Send("purge");
     FakeUi ui;
     Application app(engine.Client(), ui);
     QToolButton* button = nullptr;
@@ -188,53 +253,36 @@ void LauncherTest::buttonOnAnOpenWindowOnlyBringsItToTheFront() {
     // What the window's work offers: all of it must stay offered.
     std::vector<QWidget*> work;
     std::vector<QAction*> items;
+    if (window != "Data") {
+        const ReadyToTrain r = OpenReadyToTrain(app, ui, window, files);
+        button = r.button;
+        w = r.window;
+    }
     if (window == "MLP") {
         Tfwrdfrm& m = *app.MLPWindow();
-        button = app.Launcher()->ffwd();
-        button->click();
-        m.BPinputs->setText("2");
-        m.layer1node->setText("3");
-        m.BPoutputs->setText("1");
-        m.BtnCreate->click();
-        ui.openAnswers = {plain, recall};
-        m.MnuLoadTraining->trigger();
+        ui.openAnswers = {recall};
         m.BtnOpenRecall->click();
-        w = &m;
         work = {m.BtnTrain, m.BtnGATrain, m.BtnOpenRecall, m.BtnRecall};
         items = {m.MnuLoadRecall, m.MnuRecall, m.MnuBackPropagation, m.MnuGeneticAlgorithm};
     } else if (window == "Nerix") {
         Tnerixfrm& n = *app.NerixWindow();
-        button = app.Launcher()->BtnNerix();
-        button->click();
-        n.EdtInputs->setText("2");
-        n.EdtOutputs->setText("1");
-        n.EdtMembers->setText("3");
-        n.EdtActions->setText("2");
-        n.EdtRules->setText("4");
-        n.BtnCreate->click();
-        ui.openAnswers = {plain};
-        n.MnuLoadTraining->trigger();
         n.BtnLabelNerix->click();
-        w = &n;
         work = {n.BtnTrain, n.BtnGATrain, n.BtnLabelNerix, n.BtnLoadRules, n.BtnExtractRules, n.BtnOpenRecall};
         items = {n.MnuBackPropagation, n.MnuGeneticAlgorithm, n.MnuLoadRecall, n.MnuLoadLabel};
     } else if (window == "Kohonen") {
         Tsomfrm& k = *app.KohonenWindow();
-        button = app.Launcher()->BtnSom();
-        OpenSomWithTraining(app, ui, labelled);
         ui.openAnswers = {recall};
         k.BtnTrain->click();
         k.BtnKohonenMap->click();
         k.BtnOpenRecallFile->click();
         k.BtnSOMRecall->click();
-        w = &k;
         work = {k.BtnTrain, k.BtnKohonenMap, k.BtnSOMRecall, k.BtnSOMlabel};
         items = {k.MnuTrain, k.MnuMap, k.MnuLabel};
     } else {
         TFrmData& d = *app.DataWindow();
         button = app.Launcher()->BtnData();
         button->click();
-        ui.openAnswers = {plain};
+        ui.openAnswers = {files.plain};
         d.MnuOpen()->trigger();
         d.EdtDefaultInputMins()->setText("0");
         d.EdtDefaultInputMax()->setText("10");
@@ -289,36 +337,143 @@ void LauncherTest::somButtonDuringATrainingLetsItRun() {
     w.MnuCloseAll->trigger();
 }
 
-// Opened again after its close box, which keeps its objects, the Kohonen
-// window has Train locked: the training file goes with it, so no file is
-// named beside a Train that cannot use it, until one is loaded again. The
-// network stays.
-void LauncherTest::somButtonAfterTheCloseBoxLocksTraining() {
-    QTemporaryDir dir;
-    const QString trainFile = test::WriteDataFile(dir, "som.trn", 2, "Labels", {"0.1 0.2 [a]", "0.9 0.8 [b]"});
+// Opened again after its close box, every window is as Exit leaves it: Exit
+// then changes nothing and sends no order. The MLP window makes a network
+// again after one was loaded and shows no error of one trained before, the
+// Kohonen window holds no map and makes the next, and the data window's
+// caption names no file.
+void LauncherTest::closeBoxEndsAWindowAsExit_data() {
+    QTest::addColumn<QString>("work");
+    for (const char* work : {"MLP loaded", "MLP trained", "Nerix trained", "Kohonen loaded", "Data opened"})
+        QTest::newRow(work) << QString(work);
+}
+
+void LauncherTest::closeBoxEndsAWindowAsExit() {
+    QFETCH(QString, work);
+    const TrainingFiles files;
+    const QTemporaryDir& dir = files.dir;
     FakeUi ui;
     Application app(RealEngine::Instance().Client(), ui);
-    Tsomfrm& w = *app.KohonenWindow();
-    OpenSomWithTraining(app, ui, trainFile);
-    QCOMPARE(w.LblTrainingFile->text(), trainFile);
-    QVERIFY(w.BtnTrain->isEnabled());
+    QToolButton* button = nullptr;
+    QWidget* w = nullptr;
+    QAction* exit = nullptr;
+    // What the window shows once opened again.
+    std::function<void()> reopened;
+    if (work == "MLP loaded") {
+        Tfwrdfrm& m = *app.MLPWindow();
+        button = app.Launcher()->ffwd();
+        w = &m;
+        exit = m.MnuExit;
+        button->click();
+        ui.openAnswers = {
+            test::WriteNetworkFile(dir, "mlp.wgt", "MLP", "layers 3 inputs 2 hidden {3} outputs 1 bias off")};
+        m.MnuLoadNetwork->trigger();
+        QCOMPARE(m.StatusText(), QString("MLP Network Loaded"));
+        QVERIFY(m.BPinputs->isReadOnly());
+        reopened = [&m] {
+            QVERIFY(!test::Exists("TheMLP"));
+            QVERIFY(!m.BPinputs->isReadOnly());
+            QVERIFY(m.BtnCreate->isEnabled());
+            QVERIFY(m.MnuCreateNetwork->isEnabled());
+        };
+    } else if (work.endsWith("trained")) {
+        const ReadyToTrain r = OpenReadyToTrain(app, ui, work.section(' ', 0, 0), files);
+        button = r.button;
+        w = r.window;
+        exit = r.exit;
+        r.epochs->setText("2");
+        r.train->click();
+        QVERIFY(!r.error->text().isEmpty());
+        reopened = [r] {
+            QCOMPARE(r.error->text(), QString());
+            for (const std::string& alias : r.aliases) QVERIFY2(!test::Exists(alias), alias.c_str());
+            QVERIFY(!r.create->isReadOnly());
+        };
+    } else if (work == "Kohonen loaded") {
+        Tsomfrm& k = *app.KohonenWindow();
+        button = app.Launcher()->BtnSom();
+        w = &k;
+        exit = k.MnuExit;
+        button->click();
+        ui.openAnswers = {test::WriteNetworkFile(dir, "som.wgt", "Kohonen", "inputs 2 dimensions 2 mapdim {3, 3}")};
+        k.MnuLoadNetwork->trigger();
+        QCOMPARE(k.StatusText(), QString("Kohonen Network Loaded"));
+        reopened = [&k] {
+            QVERIFY(!test::Exists("TheKohonen"));
+            QVERIFY(!k.MnuLoadTrain->isEnabled());
+            for (QLineEdit* edit : {k.EdtSominputs, k.EdtDim2x, k.EdtDim2y})
+                QVERIFY2(!edit->isReadOnly(), qPrintable(edit->objectName()));
+            QVERIFY(k.BtnCreate->isEnabled());
+        };
+    } else {
+        TFrmData& d = *app.DataWindow();
+        button = app.Launcher()->BtnData();
+        w = &d;
+        exit = d.MnuExit();
+        button->click();
+        ui.openAnswers = {files.plain};
+        d.MnuOpen()->trigger();
+        QCOMPARE(d.windowTitle(), "Data Analysis Tools " + files.plain);
+        reopened = [&d] {
+            QVERIFY(!test::Exists(TFrmData::kSourceData));
+            QCOMPARE(d.windowTitle(), QString("Data Analysis Tools"));
+            QCOMPARE(d.EdtInputs()->text(), QString());
+        };
+    }
+    if (QTest::currentTestFailed()) return;
 
-    w.close();
-    QVERIFY(test::Exists("TheKohonenTrainData"));
-    app.Launcher()->BtnSom()->click();
-    QVERIFY(w.isVisible());
-    QCOMPARE(w.LblTrainingFile->text(), QString("None"));
-    QCOMPARE(test::FirstEnabled({w.BtnTrain, w.BtnViewTrain, w.BtnKohonenMap}, {w.MnuTrain, w.MnuMap}), QString());
-    QVERIFY(!test::Exists("TheKohonenTrainData"));
-    QVERIFY(test::Exists("TheKohonen"));
+    w->close();
+    QVERIFY(!w->isVisible());
+    button->click();
+    QVERIFY(w->isVisible());
+    reopened();
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(test::WhatExitStillChanges(button, w, exit), QString());
+}
 
-    ui.openAnswers.push_back(trainFile);
-    w.MnuLoadTrain->trigger();
-    QCOMPARE(w.LblTrainingFile->text(), trainFile);
-    QCOMPARE(w.StatusText(), QString("Kohonen Training File Loaded"));
-    QVERIFY(w.BtnTrain->isEnabled());
-    QVERIFY(w.MnuTrain->isEnabled());
-    w.MnuCloseAll->trigger();
+// The close box pressed during a training ends the window as Exit does: the
+// training stops once its current epoch is done, and nothing of it is left in
+// the engine. The launcher pressed at once, while that epoch ends, only shows
+// the window; opened then or later, the window makes the next network.
+void LauncherTest::closeBoxDuringATrainingStopsIt_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("launcherAtOnce");
+    for (const char* window : {"MLP", "Nerix", "Kohonen"}) {
+        QTest::addRow("%s, launcher later", window) << QString(window) << false;
+        QTest::addRow("%s, launcher at once", window) << QString(window) << true;
+    }
+}
+
+void LauncherTest::closeBoxDuringATrainingStopsIt() {
+    QFETCH(QString, window);
+    QFETCH(bool, launcherAtOnce);
+    const TrainingFiles files;
+    RealEngine& engine = RealEngine::Instance();
+    FakeUi ui;
+    Application app(engine.Client(), ui);
+    const ReadyToTrain r = OpenReadyToTrain(app, ui, window, files);
+    QVERIFY(r.train->isEnabled());
+    r.epochs->setText("10");
+    engine.Clear();
+    int epochs = 0;
+    ui.onProcessMessages = [&] {
+        if (++epochs != 2) return;
+        r.window->close();
+        if (launcherAtOnce) r.button->click();
+    };
+    r.train->click();
+    ui.onProcessMessages = nullptr;
+    QCOMPARE(test::Count(engine.commands, "train "), 2);
+    QVERIFY(!r.training());
+    QCOMPARE(r.window->isVisible(), launcherAtOnce);
+    for (const std::string& alias : r.aliases) QVERIFY2(!test::Exists(alias), alias.c_str());
+
+    if (!launcherAtOnce) r.button->click();
+    QVERIFY(r.window->isVisible());
+    QVERIFY(!r.create->isReadOnly());
+    QVERIFY(r.createButton->isEnabled());
+    QVERIFY(!r.train->isEnabled());
+    QVERIFY(!r.save->isEnabled());
 }
 
 // Brought to the front, a minimised form comes back.

@@ -5,7 +5,8 @@
 // closed since the set was loaded), and no status or message box tells a
 // success the engine did not have; a failed conversion is told once. The
 // launcher's button is one of the actions: on the window open it changes
-// nothing.
+// nothing. So is the close box: the launcher then opens the window as Exit
+// leaves it, naming no file.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -163,7 +164,7 @@ private:
              }},
             Using("close all", w, w->MnuClose()),
             Using("exit", w, w->MnuExit()),
-            {"close the window", [this] { W().close(); }},
+            CloseBoxStep(stage_.Launcher(), w, w->MnuExit()),
         };
         AddLauncherSteps(actions, stage_.Launcher(), &W(), 8);
         // The window has no status line: only its message boxes tell.
@@ -268,9 +269,11 @@ private:
                 claims[QString(prefix) + what + " Successful"] = held;
         const QString wrong = FalseClaim(claims, QString(), messages);
         if (!wrong.isEmpty()) return wrong;
-        // A file named in the caption was saved there.
+        // A file named in the caption was saved there, or opened as the set held.
         if (W().windowTitle().startsWith("DATA ") && !FileThere(W().windowTitle().mid(5)))
             return "the caption names a file that was not saved";
+        if (W().windowTitle().startsWith("Data Analysis Tools ") && !held())
+            return "the caption names a file though no set is held";
         // One box for one failure.
         for (int i = 1; i < messages.size(); ++i)
             if (messages[i] == messages[i - 1]) return "\"" + messages[i] + "\" shown twice";

@@ -7,7 +7,8 @@
 // label); Create is where a new map is made whenever none is held, and no
 // status or message box tells a success the engine did not have. The
 // launcher's button is one of the actions: on the window open it changes
-// nothing, also during a training.
+// nothing, also during a training. So is the close box: the launcher then
+// opens the window as Exit leaves it.
 #include <QTest>
 
 #include "quillon/windows/KohonenWindow.h"
@@ -204,7 +205,7 @@ private:
              }},
             Using("close all", w, w->MnuCloseAll),
             Using("exit", w, w->MnuExit),
-            {"close the window", [this] { W().close(); }},
+            CloseBoxStep(stage_.Launcher(), w, w->MnuExit),
         };
         AddLauncherSteps(actions, stage_.Launcher(), &W(), 8);
         MarkSteps(actions, ui_, [this] { return W().StatusText(); }, stage_.marks);

@@ -153,6 +153,23 @@ private slots:
 
     void cleanup() { window_.reset(); }
 
+    void complaintGoesOnceTheEditIsValid_data() {
+        ComplaintColumns();
+        QTest::newRow("inputs") << "EdtSominputs" << "x" << "3" << "Inputs should be an Integer";
+        QTest::newRow("dimensions") << "EdtDimN" << "x" << "3" << "Dimensions should be an Integer";
+        const std::pair<const char*, const char*> sizes[] = {{"size X", "EdtDim2x"},      {"size Y", "EdtDim2y"},
+                                                             {"3-D size X", "EdtDimNx"}, {"3-D size Y", "EdtDimNy"},
+                                                             {"3-D size Z", "EdtDimNz"}};
+        for (const auto& [row, edit] : sizes)
+            QTest::newRow(row) << QString(edit) << "x" << "14" << "Dimensions  should be an Integer";
+        QTest::newRow("neighbourhood 1") << "EdtNeigbour1" << "n" << "3" << "Neighbour Hood should be an Integer";
+        QTest::newRow("neighbourhood 2") << "EdtNeigbour2" << "n" << "3" << "Neighbour Hood should be an Integer";
+        QTest::newRow("epochs") << "EdtEpochs" << "abc" << "12" << "Epochs should be an Integer";
+        QTest::newRow("learning rate") << "EdtLearningRate" << "abc" << "0.2"
+                                       << "Learning Rate should be a Floating Point";
+    }
+    void complaintGoesOnceTheEditIsValid() { CheckComplaintGoes(W()); }
+
     void sixByteRealRate_data() {
         QTest::addColumn<double>("typed");
         QTest::addColumn<QString>("sent");
@@ -650,7 +667,14 @@ private slots:
         QCOMPARE(W().BtnOpenLabel->isEnabled(), labelling == QStringList{"Labelling Successful"});
     }
 
-    void closeAllLeavesNoAlias() {
+    // Close All, Exit and the close box each leave no alias of the window
+    // behind, and a window that can make the next map at once.
+    void closingLeavesNoAlias_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Close All", "Exit", "close box"}) QTest::newRow(way) << QString(way);
+    }
+    void closingLeavesNoAlias() {
+        QFETCH(QString, way);
         CreateAndLoadTraining();
         W().BtnTrain->click();
         W().BtnKohonenMap->click();
@@ -663,12 +687,13 @@ private slots:
         engine_.Send("copy source TheKohonenTrainData destination TheKohonenLabel");
         for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
 
-        // The close box destroys nothing.
-        W().close();
-        for (const std::string& alias : kAliases) QVERIFY2(Exists(alias), alias.c_str());
-        Show(W());
-
-        W().MnuCloseAll->trigger();
+        if (way == "Close All")
+            W().MnuCloseAll->trigger();
+        else if (way == "Exit")
+            W().MnuExit->trigger();
+        else
+            W().close();
+        QCOMPARE(W().isVisible(), way == "Close All");
         for (const std::string& alias : kAliases) QVERIFY2(!Exists(alias), alias.c_str());
         QCOMPARE(W().StatusText(), QString("Kohonen Network and Files All Closed"));
         QVERIFY(!W().EdtSominputs->isReadOnly());

@@ -3,7 +3,9 @@
 // the engine, each action that what the engine holds allows is offered, each
 // menu item follows its button, and no status or message box tells a success
 // the engine did not have. The launcher's button is one of the actions: on the
-// window open it changes nothing, also during a training.
+// window open it changes nothing, also during a training. So is the close
+// box: the launcher then opens the window as Exit leaves it. With no network
+// held, the Create page is where the next is made.
 #include <QTest>
 
 #include "quillon/adapters/FileNames.h"
@@ -90,6 +92,8 @@ private:
         }));
         const QString withheld = Withheld(dues);
         if (!withheld.isEmpty()) return withheld;
+        const QString closed = CreatePageClosed(&W(), held_, W().BPinputs);
+        if (!closed.isEmpty()) return closed;
 
         const Claims claims = {
             {"MLP Network Created", network},

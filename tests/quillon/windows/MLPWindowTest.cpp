@@ -628,13 +628,14 @@ private slots:
         QCOMPARE(W().StatusText(), QString());
     }
 
+    // The close box ends the window as Exit does, and lets the training data go too.
     void closingTheWindowLeavesNoAlias() {
         CreateDefault();
         LoadTraining();
         W().close();
         for (const char* alias : {"TheMLP", "TheBPTrainer", "TheGATrainer", "RecallData", "TrainingData"})
             QVERIFY2(!Exists(alias), alias);
-        QCOMPARE(W().windowTitle(), QString("MLP     "));
+        QCOMPARE(W().windowTitle(), QString("MLP"));
         // With no network there is nothing to recall.
         QVERIFY(!W().MnuLoadRecall->isEnabled());
         QVERIFY(!W().MnuSave->isEnabled());

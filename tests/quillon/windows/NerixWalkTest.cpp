@@ -5,6 +5,8 @@
 // each menu item follows its button, and no status or message box tells a
 // success the engine did not have. The launcher's button is one of the
 // actions: on the window open it changes nothing, also during a training.
+// So is the close box: the launcher then opens the window as Exit leaves it.
+// With no network held, the Create page is where the next is made.
 #include <QTest>
 
 #include "quillon/adapters/FileNames.h"
@@ -171,6 +173,8 @@ private:
         dues.insert(dues.end(), ownDues.begin(), ownDues.end());
         const QString withheld = Withheld(dues);
         if (!withheld.isEmpty()) return withheld;
+        const QString closed = CreatePageClosed(&W(), held_, W().EdtInputs);
+        if (!closed.isEmpty()) return closed;
 
         const Claims claims = {
             {"Create Nerix successful", network},

@@ -253,6 +253,38 @@ inline void PressLauncher(QAbstractButton* launcher, QWidget* window) {
     if (sent.size() != before) QFAIL(("the launcher sent \"" + sent[before] + "\" for an open window").c_str());
 }
 
+// Opened again after its close box, the window is as Exit leaves it: Exit
+// chosen now, and the launcher's button pressed again, send no order to the
+// engine and change nothing the user sees. Empty when so; otherwise the first
+// thing Exit still changed.
+inline QString WhatExitStillChanges(QAbstractButton* launcher, QWidget* window, QAction* exit) {
+    const QStringList reopened = Snapshot(window);
+    std::vector<std::string>& sent = RealEngine::Instance().commands;
+    const auto before = std::ssize(sent);
+    exit->trigger();
+    launcher->click();
+    const std::vector<std::string> orders = Orders({sent.begin() + before, sent.end()});
+    if (!orders.empty()) return "Exit sent \"" + QString::fromStdString(orders.front()) + '"';
+    return FirstChange(reopened, Snapshot(window));
+}
+
+// The close box of a shown window, then the launcher's button: the window
+// opens again as Exit leaves it.
+inline void CloseBoxThenLauncher(QAbstractButton* launcher, QWidget* window, QAction* exit) {
+    if (!window->isVisible()) return;
+    window->close();
+    QVERIFY2(!window->isVisible(), "the close box left the window shown");
+    PressLauncher(launcher, window);
+    if (QTest::currentTestFailed()) return;
+    const QString changed = WhatExitStillChanges(launcher, window, exit);
+    QVERIFY2(changed.isEmpty(), qPrintable("after the close box Exit still changed: " + changed));
+}
+
+// The close box and then the launcher as one step of a walk.
+inline WalkAction CloseBoxStep(QAbstractButton* launcher, QWidget* window, QAction* exit) {
+    return {"close box, then the launcher", [launcher, window, exit] { CloseBoxThenLauncher(launcher, window, exit); }};
+}
+
 // The launcher pressed among the other steps, often enough (copies) that a
 // hidden window is soon opened again and the walk goes on inside it.
 inline void AddLauncherSteps(std::vector<WalkAction>& steps, QAbstractButton* launcher, QWidget* window,
@@ -302,7 +334,8 @@ struct NetworkWalkEdits {
 
 // The steps the MLP and Nerix windows share, through their controls of the
 // same names: networks, training files and both trainings, recall, saves,
-// viewers, closing, and the launcher showing the window again.
+// viewers, closing (the close box too), and the launcher showing the window
+// again.
 template <typename Window>
 std::vector<WalkAction> NetworkWindowSteps(FakeUi& ui, Window* w, const NetworkWalkFiles& f,
                                            const NetworkWalkEdits& e, QAbstractButton* launcher) {
@@ -369,10 +402,20 @@ std::vector<WalkAction> NetworkWindowSteps(FakeUi& ui, Window* w, const NetworkW
         {"no program opens files", [&ui] { ui.viewOpens = !ui.viewOpens; }},
         Using("close all", w, w->MnuCloseAll),
         Using("exit", w, w->MnuExit),
-        {"close the window", [w] { w->close(); }},
+        CloseBoxStep(launcher, w, w->MnuExit),
     };
     AddLauncherSteps(steps, launcher, w, 4);
     return steps;
+}
+
+// Shown with no network held and no training running, the window's Create
+// page is where the next network is made: its edits take typing and Create
+// is offered. Empty when so.
+template <typename Window, typename Shape>
+QString CreatePageClosed(Window* w, const NetworkInEngine<Shape>& engine, QLineEdit* create) {
+    if (!w->isVisible() || w->TrainingActive() || engine.Held()) return QString();
+    if (!create->isReadOnly() && w->BtnCreate->isEnabled()) return QString();
+    return "no network is held and the Create page cannot make one";
 }
 
 // What the controls the MLP and Nerix windows share need: the network the
